@@ -1,0 +1,53 @@
+# One-command set-up on a fresh Debian machine:
+#   make run    install what is missing, configure, build and start Quorrin
+#   make test   install what is missing, configure, build and run every test
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+WERROR ?= OFF
+JOBS ?= $(shell nproc)
+ASAN_BUILD ?= build-asan
+
+.PHONY: all deps configure build run test test-sanitize ci bench fuzz soak valgrind install format catalogue icons screenshots clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORRIN_WERROR=$(WERROR) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	$(BUILD)/bin/quorrin
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE slow
+
+bench: build
+	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
+	$(BUILD)/bench/run-benchmarks
+
+install: build
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+# Regenerates the shipped catalogue workbook and the icons (never done by a plain build).
+catalogue: build
+	$(BUILD)/tools/gen_catalogue src/gui/PROP_DATA.xlsx
+
+icons: build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/make_icons src/gui/icons
+
+format:
+	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

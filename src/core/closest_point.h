@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/prop_tables.h"
+
+namespace quorrin {
+
+constexpr double Kv = 0.44704;                   // metres per second in one mile per hour
+constexpr double rho_ref = 1.2267287671114326;  // density at which catalogue thrust applies
+
+// The design point and the selected propeller's curve, shared by the calculation (which
+// writes it) and the plots (which read it).
+struct OperatingState {
+    double T_design = std::numeric_limits<double>::quiet_NaN();  // N
+    double V_design = std::numeric_limits<double>::quiet_NaN();  // m/s
+    std::vector<double> VELOCITY;                                // m/s, block row order
+    std::vector<double> T;                                       // N, at the entered density
+};
+
+// The closest data point and the three output texts, rounded to three decimals.
+struct ClosestPoint {
+    double closest_V = 0.0;
+    double closest_T = 0.0;
+    std::string efficiency_text;  // per cent
+    std::string rpm_text;         // plain digits from a whole-number RPM table
+    std::string torque_text;      // N-m
+};
+
+// The block of propeller p as 0-based point rows [first, last): STARTNUM[p] - 1 up to
+// ENDNUM[p], clamped at the end of the point tables; first >= last means empty.
+// Throws std::out_of_range for a p with no propeller row and CatalogueError when
+// STARTNUM or ENDNUM cannot serve as row numbers.
+struct Block {
+    std::size_t first = 0;
+    std::size_t last = 0;
+};
+Block select_block(const PropTables& tables, std::size_t p);
+
+// Converts the block of propeller p to SI units, scales thrust to density rho, computes the
+// torque and finds the row nearest to (state.V_design, state.T_design). Writes VELOCITY and
+// T into state as soon as they are known. Throws ValueError when no row is comparable.
+ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, double rho,
+                                     OperatingState& state);
+
+}  // namespace quorrin

@@ -1,0 +1,19 @@
+#include "core/errors.h"
+
+#include <execinfo.h>
+
+namespace quorrin {
+
+namespace {
+constexpr int max_frames = 64;
+}
+
+Error::Error(const std::string& message) : std::runtime_error(message) {
+    // Only the return addresses are taken here (cheap); they are turned into names when a
+    // report is written, which for most errors is never.
+    void* buffer[max_frames];
+    const int n = ::backtrace(buffer, max_frames);
+    frames_.assign(buffer, buffer + (n > 0 ? n : 0));
+}
+
+}  // namespace quorrin

@@ -1,0 +1,45 @@
+#pragma once
+
+namespace quorrin {
+
+// Window size, position and minimum size for a design size on a screen, at display
+// scaling factor s: centred at s = 1, quotients truncated toward zero, never clamped.
+struct WindowGeometry {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int min_width = 0;
+    int min_height = 0;
+};
+WindowGeometry window_geometry(double screen_width, double screen_height, double s,
+                               int widget_width, int widget_height);
+
+// A rectangle in widget coordinates (origin top left, y downward).
+struct RectF {
+    double left = 0.0;
+    double top = 0.0;
+    double width = 0.0;
+    double height = 0.0;
+};
+
+// The plot area of a figure: the largest square inside the rectangle left 0.2, bottom 0.22,
+// width 0.6, height 0.7 of the figure (fractions from its lower-left corner), centred in it.
+RectF square_plot_area(double figure_width, double figure_height);
+
+// The figures' resolution: sizes inside the plots are given in points at this many dots
+// per inch.
+constexpr double figure_dpi = 100.0;
+double points_to_pixels(double points);
+
+// The largest whole-pixel image of the logo's aspect ratio that fits a canvas, centred.
+// Throws GeometryError for a canvas with no area.
+struct LogoFit {
+    int width = 0;
+    int height = 0;
+    int centre_x = 0;
+    int centre_y = 0;
+};
+LogoFit logo_fit(int canvas_width, int canvas_height, double image_ratio);
+
+}  // namespace quorrin

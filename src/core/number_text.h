@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace quorrin {
+
+// Rounds to three decimals: x * 1000 rounded half to even, divided by 1000.
+double round3(double x);
+
+// Shortest text that reads back as the same double, positional, with at least one digit
+// after the point: 72.5, 7.0, 0.12, 10000000000000000.0. Non-finite: "nan", "inf", "-inf".
+std::string double_text(double x);
+
+// A whole number as its plain digits (75); non-finite values as double_text gives them.
+std::string whole_text(double x);
+
+}  // namespace quorrin

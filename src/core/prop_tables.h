@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/workbook.h"
+
+namespace quorrin {
+
+// A table of numbers read from one sheet. Empty cells read as not-a-number.
+struct NumberArray {
+    std::vector<double> values;
+    // True when every cell held a whole number: the table is then one of whole numbers,
+    // which shows in number text (75, not 75.0) and can serve as row numbers.
+    bool whole = true;
+
+    std::size_t size() const { return values.size(); }
+};
+
+// The propeller tables: four with one element per propeller, four with one per data point.
+struct PropTables {
+    std::vector<Cell> DIAMETER;  // numbers (or texts), used only as text in the names
+    std::vector<Cell> PITCH;     // texts
+    NumberArray STARTNUM;        // first point row of each propeller's block, 1-based
+    NumberArray ENDNUM;          // last point row, inclusive
+    NumberArray V;               // airspeed, miles per hour
+    NumberArray RPM;             // revolutions per minute
+    NumberArray HP;              // shaft power, horsepower
+    NumberArray EFF;             // efficiency, fraction
+};
+
+// Reads the eight sheets from an open workbook in the catalogue's order: DIAMETER, then
+// PITCH, V, RPM, STARTNUM, ENDNUM, HP, EFF. after_first_sheet runs right after DIAMETER
+// has been read. Throws CatalogueError naming the file, sheet and row.
+PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet);
+
+// The same for the workbook file at path; a missing or unreadable file fails before
+// after_first_sheet runs.
+PropTables read_prop_tables(const std::string& path, const std::function<void()>& after_first_sheet);
+
+// The propeller names: diameter text + " X " + pitch text, one per propeller.
+// Throws CatalogueError when a pitch cell does not hold text.
+std::vector<std::string> prop_names(const PropTables& tables);
+
+}  // namespace quorrin

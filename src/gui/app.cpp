@@ -1,0 +1,172 @@
+#include "gui/app.h"
+
+#include <QImageReader>
+#include <QScreen>
+#include <iostream>
+#include <string_view>
+
+#include "core/closest_point.h"
+#include "core/design_number.h"
+#include "core/errors.h"
+#include "core/geometry.h"
+#include "core/prop_tables.h"
+#include "gui/appearance.h"
+#include "gui/plots/figure_canvas.h"
+#include "gui/process_state.h"
+#include "gui/quorrin_frames/frames.h"
+#include "gui/resources.h"
+#include "gui/widgets/formkit.h"
+#include "gui/widgets/grid_layout.h"
+#include "gui/widgets/rounded_frame.h"
+#include "gui/widgets/variables.h"
+
+namespace quorrin {
+
+namespace {
+
+std::u16string_view as_utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+}  // namespace
+
+App::App() : QWidget(nullptr) {
+    get_PropData();
+    setWindowTitle("Quorrin");
+    set_window_geometry(1550, 920);
+    set_appearance_mode(AppearanceMode::Dark);
+    set_window_icon();
+    createVariables();
+    lay_grid();
+    place_panels();
+    place_plot_backdrop();
+    create_plot_window();
+    calculate();
+    place_theme_switch();
+    build_footer();
+}
+
+App::~App() = default;
+
+void App::get_PropData() {
+    const std::string workbook = (CURRENT_DIR / "PROP_DATA.xlsx").string();
+    PROP_TABLES = read_prop_tables(workbook, [] { std::cout << "done" << std::endl; });
+}
+
+void App::set_window_geometry(int widget_width, int widget_height) {
+    const QScreen* screen = this->screen();
+    const QSize screen_size = screen ? screen->size() : QSize(widget_width, widget_height);
+    const double s = devicePixelRatioF();
+    const WindowGeometry g =
+        window_geometry(screen_size.width(), screen_size.height(), s, widget_width, widget_height);
+    resize(g.width, g.height);
+    move(g.x, g.y);
+    setMinimumSize(g.min_width, g.min_height);
+}
+
+void App::set_window_icon() {
+    const QString path = resource_path("icons/BelmorthLOGODarksquare.ico");
+    QImageReader reader(path);
+    QIcon icon;
+    // An icon file holds several sizes; take them all so the platform can choose.
+    do {
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            break;
+        }
+        icon.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    if (icon.isNull()) {
+        throw ResourceError("cannot read the window icon " + path.toStdString() + ": " +
+                            reader.errorString().toStdString());
+    }
+    setWindowIcon(icon);
+}
+
+void App::createVariables() {
+    Thrust_design = new TextVariable("1", this);
+    Velocity_design = new TextVariable("25", this);
+    Density_design = new TextVariable("1.225", this);
+
+    variable_list = {Thrust_design, Velocity_design, Density_design};
+    unit_list = {"N", "m/s", "kg/m^3"};
+    label_list = {"Thrust", "Velocity", "Density"};
+    const std::function<void()> recompute = [this] { calculate(); };
+    command_list = {recompute, recompute, recompute};
+    entryType_list = {"positive_decimal", "positive_decimal", "positive_decimal"};
+
+    prop_list.clear();
+    for (const std::string& name : prop_names(PROP_TABLES)) {
+        prop_list.append(QString::fromStdString(name));
+    }
+    prop_index = new IntVariable(0, this);
+
+    closest_EFF = new TextVariable("", this);
+    closest_RPM = new TextVariable("", this);
+    closest_TORQUE = new TextVariable("", this);
+    outputLabel_list = {"Efficiency", "RPM", "Torque"};
+    outputUnit_list = {"%", "", "N-m"};
+    outputVariable_list = {closest_EFF, closest_RPM, closest_TORQUE};
+}
+
+void App::lay_grid() { grid_ = new GridLayout(this, 3, 8); }
+
+void App::place_panels() {
+    auto* inputs = new titled_input_list(this, label_list, variable_list, command_list,
+                                         entryType_list, unit_list, QString("Cruise Conditions"));
+    grid_->addWidget(inputs, GridCell{.row = 0,
+                                      .column = 0,
+                                      .columnspan = 3,
+                                      .sticky = Sticky::All,
+                                      .padx = {50, 50},
+                                      .pady = {30, 30}});
+
+    propFrame = new class propFrame(this, prop_list, prop_index, [this] { calculate(); });
+    grid_->addWidget(propFrame, GridCell{.row = 0,
+                                         .column = 3,
+                                         .columnspan = 2,
+                                         .sticky = Sticky::All,
+                                         .padx = {0, 0},
+                                         .pady = {30, 30}});
+    propFrame->spinBox->EntryField->setFocus();
+
+    auto* outputs = new titled_label_table(this, outputLabel_list, outputVariable_list,
+                                           outputUnit_list, QString("Closest operating point"));
+    grid_->addWidget(outputs, GridCell{.row = 0,
+                                       .column = 5,
+                                       .columnspan = 3,
+                                       .sticky = Sticky::All,
+                                       .padx = {50, 50},
+                                       .pady = {30, 30}});
+}
+
+void App::place_plot_backdrop() {
+    auto* backdrop = new RoundedFrame(this, 5);
+    grid_->addWidget(backdrop, GridCell{.row = 1,
+                                        .column = 0,
+                                        .rowspan = 2,
+                                        .columnspan = 8,
+                                        .sticky = Sticky::All,
+                                        .ipady = 10});
+}
+
+void App::calculate() {
+    try {
+        const auto p = static_cast<std::size_t>(prop_index->get());
+        OPERATING_STATE.T_design = read_design_number(as_utf16(Thrust_design->get()));
+        OPERATING_STATE.V_design = read_design_number(as_utf16(Velocity_design->get()));
+        const double rho = read_design_number(as_utf16(Density_design->get()));
+        const ClosestPoint closest = closest_operating_point(PROP_TABLES, p, rho, OPERATING_STATE);
+        closest_V = closest.closest_V;
+        closest_T = closest.closest_T;
+        closest_EFF->set(QString::fromStdString(closest.efficiency_text));
+        closest_RPM->set(QString::fromStdString(closest.rpm_text));
+        closest_TORQUE->set(QString::fromStdString(closest.torque_text));
+        update_plot();
+    } catch (const ValueError&) {
+        // An input that is not a number, a block without a usable row or a plot limit that
+        // is not finite: the screen keeps what it shows, with no message.
+    }
+}
+
+}  // namespace quorrin

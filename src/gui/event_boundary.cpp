@@ -1,0 +1,28 @@
+#include "gui/event_boundary.h"
+
+#include <iostream>
+#include <stdexcept>
+
+#include "core/error_report.h"
+
+namespace quorrin {
+
+void report_error(const std::exception& error) {
+    std::cout.flush();
+    std::cerr << format_error_report(error) << std::flush;
+}
+
+QuorrinApplication::QuorrinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool QuorrinApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& error) {
+        report_error(error);
+    } catch (...) {
+        report_error(std::runtime_error("unknown error raised in an event callback"));
+    }
+    return false;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/closest_point.h"
+#include "core/prop_tables.h"
+
+namespace quorrin {
+
+// The propeller tables: read once at start-up by App::get_PropData, read-only afterwards.
+inline PropTables PROP_TABLES;
+
+// The design point and the selected propeller's curve: written only by App::calculate,
+// read only by App::update_plot.
+inline OperatingState OPERATING_STATE;
+
+}  // namespace quorrin
