@@ -117,7 +117,7 @@ void App::place_panels() {
     grid_->addWidget(inputs, GridCell{.row = 0,
                                       .column = 0,
                                       .columnspan = 3,
-                                      .sticky = Sticky::All,
+                                      .sticky = sticky::nsew,
                                       .padx = {50, 50},
                                       .pady = {30, 30}});
 
@@ -125,7 +125,7 @@ void App::place_panels() {
     grid_->addWidget(propFrame, GridCell{.row = 0,
                                          .column = 3,
                                          .columnspan = 2,
-                                         .sticky = Sticky::All,
+                                         .sticky = sticky::nsew,
                                          .padx = {0, 0},
                                          .pady = {30, 30}});
     propFrame->spinBox->EntryField->setFocus();
@@ -135,7 +135,7 @@ void App::place_panels() {
     grid_->addWidget(outputs, GridCell{.row = 0,
                                        .column = 5,
                                        .columnspan = 3,
-                                       .sticky = Sticky::All,
+                                       .sticky = sticky::nsew,
                                        .padx = {50, 50},
                                        .pady = {30, 30}});
 }
@@ -146,7 +146,7 @@ void App::place_plot_backdrop() {
                                         .column = 0,
                                         .rowspan = 2,
                                         .columnspan = 8,
-                                        .sticky = Sticky::All,
+                                        .sticky = sticky::nsew,
                                         .ipady = 10});
 }
 

@@ -32,7 +32,7 @@ QLabel* footer_label(QWidget* parent, const QString& text, const QFont& font) {
 
 void App::place_theme_switch() {
     auto* appearance = new themeSwitch(this);
-    place(appearance, Placement{.relx = 1.0, .rely = 0.01, .anchor = Anchor::NE});
+    place(appearance, Placement{.relx = 1.0, .rely = 0.01, .anchor = Anchor::ne});
 }
 
 void App::build_footer() {
@@ -50,15 +50,15 @@ void App::build_footer() {
                                  .rely = 0.959,
                                  .relwidth = 0.045,
                                  .relheight = 0.045,
-                                 .anchor = Anchor::Center});
+                                 .anchor = Anchor::center});
     connect(logo_canvas, &LogoCanvas::configured, this, &App::show_full_image);
 
     place(footer_label(this, ownership_notice, ui_font("Arial", 12)),
-          Placement{.relx = 0.489, .rely = 0.989, .anchor = Anchor::SW});
+          Placement{.relx = 0.489, .rely = 0.989, .anchor = Anchor::sw});
     place(footer_label(this, web_address, ui_font("Arial", 12)),
-          Placement{.relx = 0.995, .rely = 0.999, .anchor = Anchor::SE});
+          Placement{.relx = 0.995, .rely = 0.999, .anchor = Anchor::se});
     place(footer_label(this, "QUORRIN", ui_font("Eras Bold ITC", 30)),
-          Placement{.relx = 0.489, .rely = 0.969, .anchor = Anchor::SW});
+          Placement{.relx = 0.489, .rely = 0.969, .anchor = Anchor::sw});
 }
 
 void App::show_full_image(int canvas_width, int canvas_height) {

@@ -20,14 +20,14 @@ void App::create_plot_window() {
                                        .column = 0,
                                        .rowspan = 2,
                                        .columnspan = 4,
-                                       .sticky = Sticky::All});
+                                       .sticky = sticky::nsew});
 
     draw_first_figure(fig2, /*white_horizontal_label=*/false);
     grid_->addWidget(canvas2, GridCell{.row = 1,
                                        .column = 4,
                                        .rowspan = 2,
                                        .columnspan = 4,
-                                       .sticky = Sticky::All});
+                                       .sticky = sticky::nsew});
     canvas2->replot(QCustomPlot::rpImmediateRefresh);
 }
 

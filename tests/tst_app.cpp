@@ -1,0 +1,319 @@
+// The main window in process, offscreen: construction, the first result, recomputation on
+// input and steps, absorbed and reported failures, appearance, layout and the footer logo.
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <iostream>
+#include <sstream>
+
+#include "core/errors.h"
+#include "core/geometry.h"
+#include "gui/app.h"
+#include "gui/appearance.h"
+#include "gui/plots/figure_canvas.h"
+#include "gui/process_state.h"
+#include "gui/quorrin_frames/frames.h"
+#include "gui/resources.h"
+#include "gui/widgets/formkit.h"
+#include "gui/widgets/logo_canvas.h"
+#include "gui/widgets/switches.h"
+#include "gui/widgets/variables.h"
+#include "reference_model.h"
+#include "workbook_builders.h"
+
+using quorrin::App;
+
+namespace {
+
+std::u16string_view u16(const QString& s) {
+    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+}
+
+double number(const QString& s) { return std::stod(s.toStdString()); }
+
+// What the outputs must show for the window's current inputs and propeller.
+std::optional<reference::Result> expected(const App& app) {
+    return reference::closest(quorrin::PROP_TABLES, static_cast<std::size_t>(app.prop_index->get()),
+                              number(app.Thrust_design->get()), number(app.Velocity_design->get()),
+                              number(app.Density_design->get()));
+}
+
+void compare_outputs(const App& app) {
+    const auto want = expected(app);
+    QVERIFY(want.has_value());
+    QCOMPARE(app.closest_EFF->get().toStdString(), want->efficiency);
+    QCOMPARE(app.closest_RPM->get().toStdString(), want->rpm);
+    QCOMPARE(app.closest_TORQUE->get().toStdString(), want->torque);
+    QCOMPARE(app.closest_V, want->V);
+    QCOMPARE(app.closest_T, want->T);
+}
+
+class CapturedStream {
+public:
+    explicit CapturedStream(std::ostream& stream) : stream_(stream), old_(stream.rdbuf(buffer_.rdbuf())) {}
+    ~CapturedStream() { stream_.rdbuf(old_); }
+    std::string text() const { return buffer_.str(); }
+
+private:
+    std::ostream& stream_;
+    std::ostringstream buffer_;
+    std::streambuf* old_;
+};
+
+template <typename T>
+T* only_child(QWidget* parent) {
+    const auto found = parent->findChildren<T*>(Qt::FindDirectChildrenOnly);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+}  // namespace
+
+class TestApp : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir scratch_;
+
+    // A resource directory with the shipped icons and a catalogue of our own.
+    QString resource_dir_with(const std::function<void(const QString&)>& write_workbook) {
+        const QString dir = scratch_.filePath(QString::number(++dirs_));
+        QDir().mkpath(dir + "/icons");
+        for (const char* icon :
+             {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
+            QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon, dir + "/" + icon);
+        }
+        write_workbook(dir + "/PROP_DATA.xlsx");
+        return dir;
+    }
+    int dirs_ = 0;
+
+private slots:
+    void init() { quorrin::CURRENT_DIR = QUORRIN_BUILD_RESOURCE_DIR; }
+
+    void window_shell() {
+        CapturedStream out(std::cout);
+        App app;
+        QCOMPARE(out.text(), std::string("done\n"));
+        QCOMPARE(app.windowTitle(), QString("Quorrin"));
+        const QSize screen = app.screen()->size();
+        const auto g = quorrin::window_geometry(screen.width(), screen.height(),
+                                                app.devicePixelRatioF(), 1550, 920);
+        QCOMPARE(app.size(), QSize(g.width, g.height));
+        QCOMPARE(app.minimumSize(), QSize(g.min_width, g.min_height));
+        QCOMPARE(app.pos(), QPoint(g.x, g.y));
+        QVERIFY(!app.windowIcon().isNull());
+        QCOMPARE(quorrin::appearance_mode(), quorrin::AppearanceMode::Dark);
+        QCOMPARE(app.prop_list.size(), static_cast<qsizetype>(quorrin::PROP_TABLES.DIAMETER.size()));
+        QCOMPARE(app.prop_index->get(), 0);
+        QCOMPARE(app.command_list.size(), 3);
+        QCOMPARE(app.entryType_list, QStringList({"positive_decimal", "positive_decimal", "positive_decimal"}));
+        QCOMPARE(app.outputUnit_list, QStringList({"%", "", "N-m"}));
+        QVERIFY(app.fig1 == app.canvas1 && app.fig2 == app.canvas2);
+        QVERIFY(app.ax1 == app.canvas1->axisRect() && app.ax2 == app.canvas2->axisRect());
+        app.show();
+        QVERIFY(QTest::qWaitForWindowActive(&app));
+        QCOMPARE(QApplication::focusWidget(), app.propFrame->spinBox->EntryField);
+    }
+
+    // The outputs are filled before the window is first shown, with the default inputs and
+    // the first propeller, and agree with an independent recomputation.
+    void first_result() {
+        App app;
+        QCOMPARE(app.Thrust_design->get(), QString("1"));
+        QCOMPARE(app.Velocity_design->get(), QString("25"));
+        QCOMPARE(app.Density_design->get(), QString("1.225"));
+        QVERIFY(!app.closest_EFF->get().isEmpty());
+        compare_outputs(app);
+        QCOMPARE(quorrin::OPERATING_STATE.T_design, 1.0);
+        QCOMPARE(quorrin::OPERATING_STATE.V_design, 25.0);
+    }
+
+    void inputs_and_steps_recompute() {
+        App app;
+        app.Velocity_design->set("31.5");
+        app.calculate();
+        compare_outputs(app);
+        const QString before = app.closest_TORQUE->get();
+        QPushButton* down = nullptr;
+        for (auto* button : app.propFrame->spinBox->findChildren<QPushButton*>()) {
+            if (button->text() == QString::fromUtf8(" \u2BC6 ")) down = button;
+        }
+        QVERIFY(down != nullptr);
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(app.prop_index->get(), 1);
+        QCOMPARE(app.propFrame->spinBox->EntryField->text(), app.prop_list.at(1));
+        compare_outputs(app);
+        Q_UNUSED(before);
+    }
+
+    // An input that is not a number ends the calculation where it is read: what was stored
+    // before stays, and the outputs keep the last result.
+    void value_errors_are_absorbed_data() {
+        QTest::addColumn<QString>("thrust");
+        QTest::addColumn<QString>("velocity");
+        QTest::addColumn<double>("stored_T_design");
+        QTest::newRow("thrust empty") << "" << "30" << 1.0;
+        QTest::newRow("thrust lone point") << "." << "30" << 1.0;
+        QTest::newRow("velocity empty: thrust already stored") << "2" << "" << 2.0;
+    }
+    void value_errors_are_absorbed() {
+        QFETCH(QString, thrust);
+        QFETCH(QString, velocity);
+        QFETCH(double, stored_T_design);
+        App app;
+        const QStringList shown = {app.closest_EFF->get(), app.closest_RPM->get(),
+                                   app.closest_TORQUE->get()};
+        app.Thrust_design->set(thrust);
+        app.Velocity_design->set(velocity);
+        app.calculate();
+        QCOMPARE(QStringList({app.closest_EFF->get(), app.closest_RPM->get(),
+                              app.closest_TORQUE->get()}),
+                 shown);
+        QCOMPARE(quorrin::OPERATING_STATE.T_design, stored_T_design);
+    }
+
+    void other_errors_reach_the_caller() {
+        App app;
+        app.prop_index->set(1000000);
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, app.calculate());
+    }
+
+    // Start-up steps run in order: the tables are read ("done") before the names are built
+    // and before the icon is loaded; each failure ends construction with its own error.
+    void construction_failures_data() {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<std::string>("expected_out");
+        QTest::addColumn<QString>("message_part");
+        QTest::newRow("missing workbook") << "no-workbook" << std::string() << "PROP_DATA.xlsx";
+        QTest::newRow("pitch as a number") << "pitch-number" << std::string("done\n") << "PITCH";
+        QTest::newRow("missing icon") << "no-icon" << std::string("done\n") << "BelmorthLOGODarksquare.ico";
+        QTest::newRow("missing logo") << "no-logo" << std::string("done\n")
+                                      << "BelmorthLOGOsquareNobackgroundwhite.png";
+    }
+    void construction_failures() {
+        QFETCH(QString, breakage);
+        QFETCH(std::string, expected_out);
+        QFETCH(QString, message_part);
+        const QString dir = resource_dir_with([&](const QString& path) {
+            if (breakage == "pitch-number") {
+                testwb::write_xlsx(path.toStdString(),
+                                   {{"DIAMETER", {10.0, 12.0}},
+                                    {"PITCH", {std::string("6"), 8.0}},
+                                    {"STARTNUM", {1.0, 3.0}},
+                                    {"ENDNUM", {2.0, 4.0}},
+                                    {"V", {40.0, 50.0, 40.0, 50.0}},
+                                    {"RPM", {6000.0, 6000.0, 7000.0, 7000.0}},
+                                    {"HP", {0.1, 0.1, 0.2, 0.2}},
+                                    {"EFF", {0.5, 0.6, 0.5, 0.6}}});
+            } else if (breakage != "no-workbook") {
+                QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", path);
+            }
+        });
+        if (breakage == "no-icon") QFile::remove(dir + "/icons/BelmorthLOGODarksquare.ico");
+        if (breakage == "no-logo") QFile::remove(dir + "/icons/BelmorthLOGOsquareNobackgroundwhite.png");
+        quorrin::CURRENT_DIR = dir.toStdString();
+        CapturedStream out(std::cout);
+        try {
+            App app;
+            QFAIL("construction did not fail");
+        } catch (const quorrin::Error& error) {
+            QVERIFY2(QString(error.what()).contains(message_part), error.what());
+        }
+        QCOMPARE(out.text(), expected_out);
+    }
+
+    // The top row splits 3 : 2 : 3 and is one third of the window's height, at the default
+    // size and enlarged.
+    void top_row_layout_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("default") << QSize(1550, 920);
+        QTest::newRow("enlarged") << QSize(2000, 1200);
+    }
+    void top_row_layout() {
+        QFETCH(QSize, size);
+        App app;
+        app.resize(size);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* inputs = only_child<quorrin::titled_input_list>(&app);
+        auto* outputs = only_child<quorrin::titled_label_table>(&app);
+        QVERIFY(inputs && outputs);
+        const double col = size.width() / 8.0;
+        const double row = size.height() / 3.0;
+        QVERIFY(std::abs(inputs->x() - 50) <= 1);
+        QVERIFY(std::abs(inputs->width() - (3 * col - 100)) <= 2);
+        QVERIFY(std::abs(app.propFrame->x() - 3 * col) <= 1);
+        QVERIFY(std::abs(app.propFrame->width() - 2 * col) <= 2);
+        QVERIFY(std::abs(outputs->x() - (5 * col + 50)) <= 1);
+        QVERIFY(std::abs(outputs->width() - (3 * col - 100)) <= 2);
+        QVERIFY(std::abs(inputs->height() - (row - 60)) <= 2);
+        QVERIFY(std::abs(app.canvas1->y() - row) <= 1);
+        QVERIFY(std::abs(app.canvas1->width() - size.width() / 2.0) <= 1);
+        QVERIFY(std::abs(app.canvas2->x() - size.width() / 2.0) <= 1);
+    }
+
+    // One toggle turns the themed widgets light while plots and footer keep their colours;
+    // the second returns to dark.
+    void appearance_switch() {
+        App app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        auto* toggle = only_child<quorrin::themeSwitch>(&app);
+        QVERIFY(toggle != nullptr);
+        QVERIFY(toggle->text().isEmpty());
+        QVERIFY(!toggle->isLight && !toggle->isChecked());
+        // The top-right corner on the window's right edge at one hundredth of its height.
+        QCOMPARE(toggle->geometry().right() + 1, app.QWidget::width());
+        QCOMPARE(toggle->y(), static_cast<int>(app.QWidget::height() * 0.01));
+
+        auto* inputs = only_child<quorrin::titled_input_list>(&app);
+        const QPoint panel_point = inputs->mapTo(&app, QPoint(8, inputs->height() / 2));
+        const QRect area = app.ax1->rect();
+        const QPoint plot_point = app.canvas1->mapTo(&app, QPoint(area.left() + 3, area.top() + 3));
+        const QPoint footer_point(app.logo_canvas->geometry().left() + 1,
+                                  app.logo_canvas->geometry().top() + 1);
+        const auto colours = [&] {
+            const QImage shot = app.grab().toImage();
+            return std::array<QColor, 3>{shot.pixelColor(panel_point), shot.pixelColor(plot_point),
+                                         shot.pixelColor(footer_point)};
+        };
+        const auto dark = colours();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(toggle->isLight && toggle->isChecked());
+        QCOMPARE(quorrin::appearance_mode(), quorrin::AppearanceMode::Light);
+        const auto light = colours();
+        QVERIFY(light[0] != dark[0]);
+        QVERIFY(light[0].lightness() > dark[0].lightness());
+        QCOMPARE(light[1], dark[1]);
+        QCOMPARE(light[2], dark[2]);
+        QCOMPARE(dark[1], QColor("#242424"));
+        QCOMPARE(dark[2], QColor("#2b2b2b"));
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!toggle->isLight);
+        QCOMPARE(colours(), dark);
+    }
+
+    // The logo is rescaled from the original on every resize and only the newest shows;
+    // a canvas with no area is refused.
+    void logo_follows_the_canvas() {
+        App app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        for (const QSize size : {QSize(1550, 920), QSize(1900, 1000), QSize(1600, 1100)}) {
+            app.resize(size);
+            QCoreApplication::processEvents();
+            const QSize canvas = app.logo_canvas->size();
+            const auto fit = quorrin::logo_fit(canvas.width(), canvas.height(), app.image_ratio);
+            QCOMPARE(app.resized_tk.size(), QSize(fit.width, fit.height));
+            QCOMPARE(app.logo_canvas->shown_image().cacheKey(), app.resized_tk.cacheKey());
+            QCOMPARE(app.logo_canvas->shown_centre(), QPoint(fit.centre_x, fit.centre_y));
+        }
+        QVERIFY_THROWS_EXCEPTION(quorrin::GeometryError, app.show_full_image(0, 40));
+    }
+};
+
+QTEST_MAIN(TestApp)
+#include "tst_app.moc"

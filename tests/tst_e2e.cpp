@@ -1,0 +1,309 @@
+// End-to-end checks of the real installed program in a private X server.
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <memory>
+
+#include "e2e/x_session.h"
+
+using quorrin::e2e::XSession;
+
+namespace {
+
+constexpr int window_timeout_ms = 30000;
+
+bool copy_tree(const QString& from, const QString& to) {
+    QProcess cp;
+    cp.start("cp", {"-a", from, to});
+    return cp.waitForFinished(30000) && cp.exitCode() == 0;
+}
+
+// A catalogue of two propellers that lacks the "EFF" sheet.
+void write_workbook_without_eff(const QString& path) {
+    lxw_workbook* book = workbook_new(path.toLocal8Bit().constData());
+    const auto column = [&](const char* name, std::initializer_list<double> values) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book, name);
+        worksheet_write_string(sheet, 0, 0, name, nullptr);
+        lxw_row_t row = 1;
+        for (double v : values) {
+            worksheet_write_number(sheet, row++, 0, v, nullptr);
+        }
+    };
+    column("DIAMETER", {10, 12});
+    lxw_worksheet* pitch = workbook_add_worksheet(book, "PITCH");
+    worksheet_write_string(pitch, 0, 0, "PITCH", nullptr);
+    worksheet_write_string(pitch, 1, 0, "6", nullptr);
+    worksheet_write_string(pitch, 2, 0, "8", nullptr);
+    column("STARTNUM", {1, 3});
+    column("ENDNUM", {2, 4});
+    column("V", {20, 30, 20, 30});
+    column("RPM", {6000, 6000, 7000, 7000});
+    column("HP", {0.1, 0.1, 0.2, 0.2});
+    workbook_close(book);
+}
+
+struct Run {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+}  // namespace
+
+class TestEndToEnd : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir work_;
+    QString prefix_;
+    std::unique_ptr<XSession> x_;
+
+    QString program() const { return prefix_ + "/bin/quorrin"; }
+    QString resources(const QString& root) const { return root + "/share/quorrin"; }
+
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = x_->environment();
+        env.insert("XDG_RUNTIME_DIR", QString(QUORRIN_TEST_RUNTIME_DIR));
+        return env;
+    }
+
+    // Starts a program that is expected to end by itself (a failing start-up).
+    Run run_to_end(const QString& exe) {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(work_.path());
+        p.start(exe, {});
+        Run r;
+        if (!p.waitForFinished(window_timeout_ms)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+
+    // A copy of the installed tree to break in one way.
+    QString install_copy(const QString& name) {
+        const QString root = work_.filePath(name);
+        if (!copy_tree(prefix_, root)) {
+            return {};
+        }
+        return root;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(work_.isValid());
+        prefix_ = work_.filePath("prefix");
+        QProcess install;
+        install.start("cmake", {"--install", QUORRIN_BINARY_DIR, "--prefix", prefix_});
+        QVERIFY(install.waitForFinished(60000));
+        QCOMPARE(install.exitCode(), 0);
+        QVERIFY(QFile::exists(program()));
+        QVERIFY(QFile::exists(resources(prefix_) + "/PROP_DATA.xlsx"));
+        QVERIFY(QFile::exists(prefix_ + "/share/applications/quorrin.desktop"));
+        x_ = std::make_unique<XSession>(1920, 1080);
+        QVERIFY2(x_->ok(), "could not start Xvfb");
+    }
+
+    // Started from an unrelated working directory, through a symbolic link or directly,
+    // the program finds its resources, prints exactly "done", maps its centred window and
+    // exits 0 when the window is closed.
+    void starts_and_closes_data() {
+        QTest::addColumn<bool>("through_link");
+        QTest::newRow("installed binary") << false;
+        QTest::newRow("symbolic link elsewhere") << true;
+    }
+    void starts_and_closes() {
+        QFETCH(bool, through_link);
+        QString exe = program();
+        if (through_link) {
+            exe = work_.filePath("quorrin-link");
+            QFile::remove(exe);
+            QVERIFY(QFile::link(program(), exe));
+        }
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(QDir::rootPath());
+        p.start(exe, {});
+        QVERIFY(p.waitForStarted());
+        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        QVERIFY2(window != 0, p.readAllStandardError().constData());
+        QCOMPARE(x_->geometry(window), QRect(185, 80, 1550, 920));
+        x_->close_window(window);
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("done\n"));
+    }
+
+    // Every start-up failure ends the program before its window, with status 1 and a report
+    // whose last line is the error's kind and message; the trace follows DEBUG.
+    void startup_failures_data() {
+        QTest::addColumn<QString>("breakage");
+        QTest::addColumn<bool>("debug");
+        QTest::addColumn<QByteArray>("expected_out");
+        QTest::addColumn<QString>("last_line_start");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("workbook missing, DEBUG on")
+            << "no-workbook" << true << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+        QTest::newRow("workbook missing, DEBUG off")
+            << "no-workbook" << false << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+        QTest::newRow("workbook not a zip")
+            << "not-a-zip" << true << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+        QTest::newRow("EFF sheet missing")
+            << "no-eff" << true << QByteArray("done\n") << "CatalogueError: " << "EFF";
+        QTest::newRow("icon missing") << "no-icon" << true << QByteArray("done\n")
+                                      << "ResourceError: " << "BelmorthLOGODarksquare.ico";
+        QTest::newRow("logo missing") << "no-logo" << true << QByteArray("done\n")
+                                      << "ResourceError: "
+                                      << "BelmorthLOGOsquareNobackgroundwhite.png";
+    }
+    void startup_failures() {
+        QFETCH(QString, breakage);
+        QFETCH(bool, debug);
+        QFETCH(QByteArray, expected_out);
+        QFETCH(QString, last_line_start);
+        QFETCH(QString, named);
+
+        const QString root = install_copy(breakage + (debug ? "-debug" : "-nodebug"));
+        QVERIFY(!root.isEmpty());
+        const QString res = resources(root);
+        if (breakage == "no-workbook") {
+            QVERIFY(QFile::remove(res + "/PROP_DATA.xlsx"));
+        } else if (breakage == "not-a-zip") {
+            QFile f(res + "/PROP_DATA.xlsx");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("DIAMETER,PITCH\n10,6\n");
+        } else if (breakage == "no-eff") {
+            QVERIFY(QFile::remove(res + "/PROP_DATA.xlsx"));
+            write_workbook_without_eff(res + "/PROP_DATA.xlsx");
+        } else if (breakage == "no-icon") {
+            QVERIFY(QFile::remove(res + "/icons/BelmorthLOGODarksquare.ico"));
+        } else if (breakage == "no-logo") {
+            QVERIFY(QFile::remove(res + "/icons/BelmorthLOGOsquareNobackgroundwhite.png"));
+        }
+        if (!debug) {
+            QVERIFY(QFile::remove(root + "/bin/quorrin"));
+            QVERIFY(QFile::copy(QUORRIN_NODEBUG_EXE, root + "/bin/quorrin"));
+        }
+
+        const Run r = run_to_end(root + "/bin/quorrin");
+        QCOMPARE(r.exit_code, 1);
+        QCOMPARE(r.out, expected_out);
+        const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), "no error report");
+        const QString last = lines.last();
+        QVERIFY2(last.startsWith(last_line_start), qPrintable(last));
+        QVERIFY2(last.contains(named), qPrintable(last));
+        const bool has_trace = r.err.contains("Traceback (most recent call last):");
+        QCOMPARE(has_trace, debug);
+        if (debug) {
+            QVERIFY2(r.err.contains("quorrin::App::"), r.err.constData());
+        } else {
+            QCOMPARE(lines.size(), 1);
+        }
+    }
+
+    // Right after start the Down key steps to the second propeller (the focus is in the
+    // selector), and typing into "Velocity" recomputes: both change the outputs and plots.
+    void keys_step_and_recompute() {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        QVERIFY(window != 0);
+        const QString id = QString::number(window);
+        QVERIFY(x_->xdotool({"windowfocus", "--sync", id}));
+        QThread::msleep(500);
+        const QImage start = x_->grab(window);
+
+        const QRect outputs(1550 * 5 / 8, 0, 1550 * 3 / 8, 920 / 3);
+        const QRect selector(1550 * 3 / 8, 0, 1550 * 2 / 8, 920 / 3);
+        const QRect plots(0, 920 / 3, 1550, 920 * 2 / 3 - 60);
+
+        QVERIFY(x_->xdotool({"key", "--delay", "50", "Down"}));
+        QThread::msleep(500);
+        const QImage stepped = x_->grab(window);
+        QVERIFY2(start.copy(selector) != stepped.copy(selector), "the name did not change");
+        QVERIFY2(start.copy(outputs) != stepped.copy(outputs), "the outputs did not change");
+        QVERIFY2(start.copy(plots) != stepped.copy(plots), "the plots did not change");
+
+        // Back through the focus chain: the selector's field, then Density, then Velocity.
+        QVERIFY(x_->xdotool({"key", "--delay", "50", "shift+Tab", "shift+Tab", "End", "0"}));
+        QThread::msleep(500);
+        const QImage typed = x_->grab(window);
+        QVERIFY2(stepped.copy(outputs) != typed.copy(outputs), "typing did not recompute");
+        QVERIFY2(stepped.copy(plots) != typed.copy(plots), "typing did not redraw");
+
+        x_->close_window(window);
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    // The appearance switch turns the panels light and back while plots and footer stay
+    // dark; after an enlargement the switch is still at the top right and the footer follows.
+    void switch_and_resize() {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        QVERIFY(window != 0);
+        const QString id = QString::number(window);
+        QThread::msleep(500);
+        const QImage dark = x_->grab(window);
+        // A point of the window background between the top panels, one inside the full
+        // plot's area, and one of the footer strip.
+        const QPoint background(1550 * 5 / 8 + 25, 15);
+        const QPoint plot_area(1550 / 4, 920 / 3 + 120);
+        const QPoint footer(1550 * 3 / 4, 900);
+        const QColor dark_background = dark.pixelColor(background);
+        QVERIFY2(dark_background.lightness() < 80, qPrintable(dark_background.name()));
+
+        // The switch: its top-right corner sits on the window's right edge at 1 % height.
+        QVERIFY(x_->xdotool({"mousemove", "--window", id, "1530", "18", "click", "1"}));
+        QThread::msleep(500);
+        const QImage light = x_->grab(window);
+        QVERIFY2(light.pixelColor(background).lightness() > 170,
+                 qPrintable(light.pixelColor(background).name()));
+        QCOMPARE(light.pixelColor(plot_area), dark.pixelColor(plot_area));
+        QCOMPARE(light.pixelColor(footer), dark.pixelColor(footer));
+        light.save(QString(QUORRIN_TEST_OUTPUT_DIR) + "/e2e-light.png");
+
+        // Moved into the screen's corner first: only a window wholly on screen can be read back.
+        QVERIFY(x_->xdotool({"windowmove", "--sync", id, "0", "0"}));
+        QVERIFY(x_->xdotool({"windowsize", "--sync", id, "1850", "1040"}));
+        QThread::msleep(700);
+        const QImage large = x_->grab(window);
+        large.save(QString(QUORRIN_TEST_OUTPUT_DIR) + "/e2e-enlarged.png");
+        QCOMPARE(large.size(), QSize(1850, 1040));
+        // Still light, and the switch again at the top right.
+        QVERIFY(large.pixelColor(1850 * 5 / 8 + 25, 15).lightness() > 170);
+        QVERIFY(x_->xdotool({"mousemove", "--window", id, "1830", "20", "click", "1"}));
+        QThread::msleep(500);
+        const QImage dark_again = x_->grab(window);
+        QVERIFY2(dark_again.pixelColor(1850 * 5 / 8 + 25, 15).lightness() < 80,
+                 "the switch did not follow the resize");
+        // The logo follows: something light is drawn around its new centre.
+        const QPoint logo_centre(static_cast<int>(0.46 * 1850), static_cast<int>(0.959 * 1040));
+        QVERIFY(dark_again.pixelColor(logo_centre) != QColor("#2b2b2b") ||
+                dark_again.pixelColor(logo_centre + QPoint(5, 0)) != QColor("#2b2b2b"));
+
+        x_->close_window(window);
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitCode(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "tst_e2e.moc"
