@@ -36,6 +36,11 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/run-benchmarks
 
+# The keystroke soak at full length (the test suite runs a shorter one).
+soak: build
+	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(BUILD)/xdg-runtime QUORRIN_SOAK_EVENTS=$${QUORRIN_SOAK_EVENTS:-100000} \
+		$(BUILD)/tests/tst_soak
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 

@@ -133,19 +133,25 @@ QRect XSession::geometry(unsigned long window) const {
 
 QImage XSession::grab(unsigned long window) const {
     Display* display = dpy(display_);
-    XSync(display, False);
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) {
         return {};
     }
-    XImage* image = XGetImage(display, window, 0, 0, attributes.width, attributes.height,
-                              AllPlanes, ZPixmap);
+    return grab_region(window, QRect(0, 0, attributes.width, attributes.height));
+}
+
+QImage XSession::grab_region(unsigned long window, const QRect& region) const {
+    Display* display = dpy(display_);
+    XSync(display, False);
+    XImage* image = XGetImage(display, window, region.x(), region.y(),
+                              static_cast<unsigned>(region.width()),
+                              static_cast<unsigned>(region.height()), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }
-    QImage result(attributes.width, attributes.height, QImage::Format_RGB32);
-    for (int y = 0; y < attributes.height; ++y) {
-        for (int x = 0; x < attributes.width; ++x) {
+    QImage result(region.width(), region.height(), QImage::Format_RGB32);
+    for (int y = 0; y < region.height(); ++y) {
+        for (int x = 0; x < region.width(); ++x) {
             const unsigned long pixel = XGetPixel(image, x, y);
             result.setPixel(x, y, static_cast<QRgb>(0xff000000u | (pixel & 0xffffffu)));
         }

@@ -27,6 +27,8 @@ public:
     unsigned long wait_for_window(const QString& title, int timeout_ms) const;
     QRect geometry(unsigned long window) const;
     QImage grab(unsigned long window) const;
+    // A part of the window's picture.
+    QImage grab_region(unsigned long window, const QRect& region) const;
     // Asks the window to close, as a window manager does when the user closes it.
     void close_window(unsigned long window) const;
     // Runs xdotool with these arguments; true when it succeeded.

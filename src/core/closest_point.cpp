@@ -1,0 +1,137 @@
+#include "core/closest_point.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "core/errors.h"
+#include "core/number_text.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr double watts_per_horsepower = 745.7;
+constexpr double seconds_per_minute = 60;
+// Formed first, then multiplied by the revolutions per second; doubling is exact anyway.
+constexpr double two_pi = 2 * std::numbers::pi;
+
+std::string row_text(std::size_t p) {
+    return std::to_string(p + 1);
+}
+
+// The value of a row-number table for propeller p, checked to be usable as a row number.
+double row_number(const NumberArray& table, const char* sheet, std::size_t p) {
+    if (!table.whole) {
+        throw CatalogueError(std::string("the \"") + sheet +
+                             "\" sheet holds values that are not whole numbers, so they "
+                             "cannot serve as row numbers");
+    }
+    const double value = table.values[p];
+    if (!std::isfinite(value) || value != std::trunc(value)) {
+        throw CatalogueError(std::string("row ") + row_text(p) + " of the \"" + sheet +
+                             "\" sheet is not a whole number, so it cannot serve as a "
+                             "row number");
+    }
+    return value;
+}
+
+// The rows that exist: the longest point table decides where a block is cut off; a block
+// that then reaches rows missing from a shorter table is refused by the calculation.
+std::size_t point_rows(const PropTables& tables) {
+    return std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+}
+
+}  // namespace
+
+Block select_block(const PropTables& tables, std::size_t p) {
+    if (p >= tables.STARTNUM.size() || p >= tables.ENDNUM.size()) {
+        throw std::out_of_range("the propeller tables hold no propeller " + row_text(p));
+    }
+    const double start = row_number(tables.STARTNUM, "STARTNUM", p);
+    const double end = row_number(tables.ENDNUM, "ENDNUM", p);
+    if (start < 1) {
+        // Point rows count from 1; a smaller start names no row.
+        throw CatalogueError("row " + row_text(p) +
+                             " of the \"STARTNUM\" sheet is below 1, so it cannot serve as "
+                             "a row number");
+    }
+
+    // Clamp in double before converting, so that any whole value converts safely.
+    const double rows = static_cast<double>(point_rows(tables));
+    const double first = std::min(start - 1, rows);
+    const double last = std::clamp(end, 0.0, rows);
+    return Block{static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+}
+
+ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, double rho,
+                                     OperatingState& state) {
+    const Block block = select_block(tables, p);
+    const std::size_t first = block.first;
+    const std::size_t count = block.last > block.first ? block.last - block.first : 0;
+    if (count > 0) {
+        const std::size_t last = block.last;
+        if (tables.V.size() < last || tables.RPM.size() < last || tables.HP.size() < last ||
+            tables.EFF.size() < last) {
+            throw ValueError("the block of propeller " + row_text(p) +
+                             " reaches point rows that not every point table holds");
+        }
+    }
+
+    // Row j of the block is point row first + j of each table.
+    const double* const V = count > 0 ? tables.V.values.data() + first : nullptr;
+    const double* const HP = count > 0 ? tables.HP.values.data() + first : nullptr;
+    const double* const EFF = count > 0 ? tables.EFF.values.data() + first : nullptr;
+    const double* const RPM = count > 0 ? tables.RPM.values.data() + first : nullptr;
+    const double T_design = state.T_design;
+    const double V_design = state.V_design;
+
+    // One pass over the block, each row computed with exactly the operations and grouping
+    // below. The curve goes into the operating state before the search can fail.
+    state.VELOCITY.resize(count);
+    state.T.resize(count);
+    double* const VELOCITY = state.VELOCITY.data();
+    double* const T = state.T.data();
+
+    // The closest row: the earliest with the smallest distance that compares at all. A
+    // not-a-number distance (airspeed 0 with efficiency 0, say) never wins; infinite
+    // distances are taken only when nothing finite exists.
+    std::size_t closest = count;
+    double closest_distance = 0;
+    for (std::size_t j = 0; j < count; ++j) {
+        VELOCITY[j] = Kv * V[j];
+        const double P = watts_per_horsepower * HP[j];
+        const double T_sea = (EFF[j] * P) / VELOCITY[j];
+        T[j] = (rho * T_sea) / rho_ref;
+
+        const double a = T[j] - T_design;
+        const double b = VELOCITY[j] - V_design;
+        const double distance = std::sqrt(a * a + b * b);
+        if (!std::isnan(distance) && (closest == count || distance < closest_distance)) {
+            closest = j;
+            closest_distance = distance;
+        }
+    }
+    if (closest == count) {
+        throw ValueError(count == 0 ? "the block of propeller " + row_text(p) + " is empty"
+                                    : "no row of the block of propeller " + row_text(p) +
+                                          " has a distance to the design point");
+    }
+
+    // Torque is element-wise, so only the closest row's is needed.
+    const std::size_t i = closest;
+    const double n = RPM[i] / seconds_per_minute;
+    const double omega = two_pi * n;
+    const double torque = ((T[i] * VELOCITY[i]) / EFF[i]) / omega;
+
+    ClosestPoint result;
+    result.closest_V = VELOCITY[i];
+    result.closest_T = T[i];
+    result.efficiency_text = double_text(round3(EFF[i] * 100));
+    result.rpm_text = tables.RPM.whole ? whole_text(RPM[i]) : double_text(round3(RPM[i]));
+    result.torque_text = double_text(round3(torque));
+    return result;
+}
+
+}  // namespace quorrin

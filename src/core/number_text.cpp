@@ -1,0 +1,66 @@
+#include "core/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace quorrin {
+
+namespace {
+
+// Longest shortest-positional text of a double: DBL_MAX has 309 digits, the smallest
+// subnormal 0. plus 323 zeros and one digit; a sign comes on top.
+constexpr std::size_t text_capacity = 400;
+
+std::string non_finite_text(double x) {
+    if (std::isnan(x)) {
+        return "nan";  // whatever the sign bit
+    }
+    return x < 0 ? "-inf" : "inf";
+}
+
+std::string shortest_fixed(double x) {
+    char buffer[text_capacity];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + text_capacity, x, std::chars_format::fixed);
+    if (ec != std::errc()) {
+        // Cannot happen for a finite double with this capacity.
+        throw std::system_error(std::make_error_code(ec), "number text");
+    }
+    return std::string(buffer, end);
+}
+
+}  // namespace
+
+double round3(double x) {
+    // nearbyint follows the current rounding mode, which the program leaves at its
+    // default, to nearest with halves to even.
+    return std::nearbyint(x * 1000) / 1000;
+}
+
+std::string double_text(double x) {
+    if (!std::isfinite(x)) {
+        return non_finite_text(x);
+    }
+    std::string text = shortest_fixed(x);  // negative zero gives "-0"
+    if (text.find('.') == std::string::npos) {
+        text += ".0";
+    }
+    return text;
+}
+
+std::string whole_text(double x) {
+    if (!std::isfinite(x)) {
+        return non_finite_text(x);
+    }
+    if (x != std::trunc(x)) {
+        return double_text(x);  // not a whole number after all: keep every digit it has
+    }
+    if (x == 0) {
+        return "0";  // whole numbers have no negative zero
+    }
+    // The same shortest digits as double_text, without the point.
+    return shortest_fixed(x);
+}
+
+}  // namespace quorrin

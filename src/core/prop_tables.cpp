@@ -1,0 +1,175 @@
+// The propeller tables and names from the catalogue workbook.
+//
+// Beyond reading the eight sheets, a few layout faults that would otherwise give wrong
+// propellers without a word are refused here with the sheet and row: propeller sheets of
+// unequal length (names and blocks would pair up wrongly), a STARTNUM below 1 (a block
+// starting before the first point row), no propeller at all, and empty DIAMETER or PITCH
+// cells (a name without its diameter or pitch). Point sheets of unequal length and
+// STARTNUM/ENDNUM cells that are empty or fractional are left to the calculation, which
+// reports them when a block needs them.
+#include "core/prop_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/number_text.h"
+
+namespace quorrin {
+
+namespace {
+
+// Value row k (0-based) stands in sheet row k + 2, below the header.
+std::string sheet_row(const std::string& sheet, std::size_t k) {
+    return "sheet \"" + sheet + "\", row " + std::to_string(k + 2);
+}
+
+NumberArray to_numbers(const std::vector<Cell>& cells, const Workbook& book,
+                       const std::string& sheet) {
+    NumberArray out;
+    out.values.reserve(cells.size());
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        const Cell& cell = cells[k];
+        switch (cell.kind) {
+            case Cell::Kind::Number:
+            case Cell::Kind::Boolean:
+                out.values.push_back(cell.number);
+                if (!std::isfinite(cell.number) || cell.number != std::trunc(cell.number)) {
+                    out.whole = false;
+                }
+                break;
+            case Cell::Kind::Empty:
+                out.values.push_back(std::numeric_limits<double>::quiet_NaN());
+                out.whole = false;
+                break;
+            case Cell::Kind::Text:
+                throw CatalogueError(book.display_name() + ": " + sheet_row(sheet, k) +
+                                     ": the text \"" + cell.text + "\" where a number is expected");
+        }
+    }
+    return out;
+}
+
+std::vector<Cell> read_sheet(const Workbook& book, const std::string& sheet) {
+    return book.column_a(sheet);
+}
+
+// The propeller sheets describe the same propellers row by row, so they must be equally
+// long; the first row that one of them lacks is named.
+void check_propeller_rows(const Workbook& book, const std::string& sheet, std::size_t rows,
+                          std::size_t diameter_rows) {
+    if (rows == diameter_rows) {
+        return;
+    }
+    const std::size_t k = std::min(rows, diameter_rows);
+    const std::string longer = rows > diameter_rows ? sheet : "DIAMETER";
+    const std::string shorter = rows > diameter_rows ? "DIAMETER" : sheet;
+    throw CatalogueError(book.display_name() + ": " + sheet_row(shorter, k) + ": no value, but \"" +
+                         longer + "\" has one there (sheet \"" + sheet + "\" has " +
+                         std::to_string(rows) + " propeller rows, \"DIAMETER\" has " +
+                         std::to_string(diameter_rows) + ")");
+}
+
+bool is_whole(double x) {
+    return std::isfinite(x) && x == std::trunc(x);
+}
+
+}  // namespace
+
+PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet) {
+    PropTables t;
+    t.DIAMETER = read_sheet(book, "DIAMETER");
+    if (after_first_sheet) {
+        after_first_sheet();
+    }
+    const std::size_t propellers = t.DIAMETER.size();
+    if (propellers == 0) {
+        throw CatalogueError(book.display_name() +
+                             ": no propellers (sheet \"DIAMETER\" has no value below its header)");
+    }
+
+    t.PITCH = read_sheet(book, "PITCH");
+    check_propeller_rows(book, "PITCH", t.PITCH.size(), propellers);
+    t.V = to_numbers(read_sheet(book, "V"), book, "V");
+    t.RPM = to_numbers(read_sheet(book, "RPM"), book, "RPM");
+    t.STARTNUM = to_numbers(read_sheet(book, "STARTNUM"), book, "STARTNUM");
+    check_propeller_rows(book, "STARTNUM", t.STARTNUM.size(), propellers);
+    for (std::size_t k = 0; k < t.STARTNUM.size(); ++k) {
+        const double first = t.STARTNUM.values[k];
+        if (std::isfinite(first) && first < 1) {
+            throw CatalogueError(book.display_name() + ": " + sheet_row("STARTNUM", k) + ": " +
+                                 whole_text(first) + " is below 1; point rows are counted from 1");
+        }
+    }
+    t.ENDNUM = to_numbers(read_sheet(book, "ENDNUM"), book, "ENDNUM");
+    check_propeller_rows(book, "ENDNUM", t.ENDNUM.size(), propellers);
+    t.HP = to_numbers(read_sheet(book, "HP"), book, "HP");
+    t.EFF = to_numbers(read_sheet(book, "EFF"), book, "EFF");
+    return t;
+}
+
+PropTables read_prop_tables(const std::string& path,
+                            const std::function<void()>& after_first_sheet) {
+    const Workbook book(path);
+    return read_prop_tables(book, after_first_sheet);
+}
+
+std::vector<std::string> prop_names(const PropTables& tables) {
+    const auto& diameters = tables.DIAMETER;
+    const auto& pitches = tables.PITCH;
+    if (diameters.size() != pitches.size()) {
+        throw CatalogueError("sheet \"DIAMETER\" has " + std::to_string(diameters.size()) +
+                             " propeller rows but \"PITCH\" has " + std::to_string(pitches.size()));
+    }
+
+    // How the diameters read as text depends on the whole column: whole numbers as digits
+    // (10), numbers with any fraction among them all with a point (10.0, 10.5), and a column
+    // holding any text as each cell's own form.
+    bool any_text = false;
+    bool all_whole = true;
+    for (std::size_t k = 0; k < diameters.size(); ++k) {
+        const Cell& d = diameters[k];
+        if (d.kind == Cell::Kind::Empty) {
+            throw CatalogueError(sheet_row("DIAMETER", k) +
+                                 ": empty cell; every propeller needs a diameter");
+        }
+        if (d.kind == Cell::Kind::Text) {
+            any_text = true;
+        } else if (!is_whole(d.number)) {
+            all_whole = false;
+        }
+    }
+
+    std::vector<std::string> names;
+    names.reserve(diameters.size());
+    for (std::size_t k = 0; k < diameters.size(); ++k) {
+        const Cell& d = diameters[k];
+        const Cell& p = pitches[k];
+        if (p.kind == Cell::Kind::Empty) {
+            throw CatalogueError(sheet_row("PITCH", k) +
+                                 ": empty cell; every propeller needs a pitch text");
+        }
+        if (p.kind != Cell::Kind::Text) {
+            throw CatalogueError(sheet_row("PITCH", k) + ": a " +
+                                 (p.kind == Cell::Kind::Boolean ? "boolean" : "number") +
+                                 " where a text is expected (store the pitch as text)");
+        }
+        std::string name;
+        if (d.kind == Cell::Kind::Text) {
+            name = d.text;
+        } else if (any_text) {
+            name = is_whole(d.number) ? whole_text(d.number) : double_text(d.number);
+        } else if (all_whole) {
+            name = whole_text(d.number);
+        } else {
+            name = double_text(d.number);
+        }
+        name += " X ";
+        name += p.text;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <qcustomplot.h>
+
+class QResizeEvent;
+
+namespace quorrin {
+
+// A figure and the canvas widget that shows it, in one: QCustomPlot is both the drawing
+// surface and the widget. It holds exactly one plot area, axisRect(), whose rectangle is
+// kept at square_plot_area() of the widget's size: its margins are set by hand (auto margins
+// are off) at construction and on every resize.
+//
+// Fixed look: figure background dark_grey, plot area background darkest_grey, no legend,
+// no title, no grid lines; plottables and items are clipped to the plot area. Besides
+// QCustomPlot's own layers it has a layer, outline_layer(), directly below "main" for
+// elements that must lie below every line and marker while being drawn after them.
+class FigureCanvas : public QCustomPlot {
+    Q_OBJECT
+  public:
+    explicit FigureCanvas(QWidget* parent = nullptr);
+
+    // The layer for elements stacked below every line and marker of the plot area.
+    QCPLayer* outline_layer() const { return outline_layer_; }
+
+    // Recomputes the plot area's margins for the given widget size. Called by the
+    // constructor and on every resize; the plot area is laid out at the next replot.
+    void place_plot_area(const QSize& size);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    QCPLayer* outline_layer_ = nullptr;
+};
+
+}  // namespace quorrin

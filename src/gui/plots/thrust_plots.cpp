@@ -1,0 +1,279 @@
+#include "gui/plots/thrust_plots.h"
+
+#include <QFont>
+#include <QPen>
+#include <QString>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/errors.h"
+#include "core/geometry.h"
+#include "gui/plots/figure_canvas.h"
+
+namespace quorrin {
+
+namespace {
+
+// The plots keep these colours in both appearance modes.
+const QColor plot_grey(0x99, 0x99, 0x99);
+const QColor accent_blue(0x1f, 0x6a, 0xa5);
+const QColor indian_red(0xCD, 0x5C, 0x5C);
+const QColor light_salmon(0xFF, 0xA0, 0x7A);
+
+const QString thrust_label = QStringLiteral("Thrust (N)");
+const QString airspeed_label = QStringLiteral("V (m/s)");
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Sizes below are in points; QCustomPlot takes pixels, some of them whole.
+int whole_pixels(double points) {
+    return static_cast<int>(std::lround(points_to_pixels(points)));
+}
+
+QPen line_pen(const QColor& colour, double width_points) {
+    QPen pen(colour, points_to_pixels(width_points), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+    return pen;
+}
+
+// The generic sans-serif family, which fontconfig resolves to the machine's default sans
+// typeface.
+QFont sans_serif_font(double points, bool bold) {
+    QFont font(QStringLiteral("sans-serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(whole_pixels(points));
+    font.setBold(bold);
+    return font;
+}
+
+// A point that QCustomPlot cannot place is not drawn; infinities are turned into NaN
+// because QCustomPlot drops the whole rest of a line after an infinite point instead of
+// leaving a gap.
+double drawable(double v) {
+    return std::isfinite(v) ? v : nan;
+}
+
+// A plottable joined in array order: QCPCurve keeps the data order (its parameter is the
+// index), where QCPGraph would sort the points by airspeed.
+QCPCurve* add_curve(FigureCanvas* fig, const std::vector<double>& x, const std::vector<double>& y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    QVector<QCPCurveData> data;
+    data.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        data.append(QCPCurveData(static_cast<double>(i), drawable(x[i]), drawable(y[i])));
+    }
+    auto* curve = new QCPCurve(fig->xAxis, fig->yAxis);
+    curve->data()->set(data, true);
+    return curve;
+}
+
+// One marker at one point, no line.
+QCPCurve* add_marker(FigureCanvas* fig, double x, double y, const QCPScatterStyle& style) {
+    auto* marker = add_curve(fig, {x}, {y});
+    marker->setLineStyle(QCPCurve::lsNone);
+    marker->setScatterStyle(style);
+    return marker;
+}
+
+void add_design_marker(FigureCanvas* fig, const OperatingState& s) {
+    add_marker(fig, s.V_design, s.T_design,
+               QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(indian_red, 1.0),
+                               QBrush(indian_red), points_to_pixels(2.0)));
+}
+
+void add_closest_cross(FigureCanvas* fig, double closest_V, double closest_T) {
+    QPen pen = line_pen(indian_red, 5.0);
+    pen.setCapStyle(Qt::FlatCap);
+    add_marker(fig, closest_V, closest_T,
+               QCPScatterStyle(QCPScatterStyle::ssCross, pen, Qt::NoBrush, points_to_pixels(15.0)));
+}
+
+QCPCurve* add_thrust_curve(FigureCanvas* fig, const OperatingState& s) {
+    QCPCurve* curve = add_curve(fig, s.VELOCITY, s.T);
+    curve->setPen(line_pen(plot_grey, 3.0));
+    curve->setBrush(Qt::NoBrush);
+    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    return curve;
+}
+
+// A reference line across the whole plot area: fixed in data units along one axis and
+// spanning the plot area's edges along the other, so it stays a proper line whatever the
+// other axis' range. Hidden when its position is not finite.
+void add_reference_line(FigureCanvas* fig, double at, bool vertical) {
+    auto* line = new QCPItemStraightLine(fig);
+    line->setPen(line_pen(accent_blue, 3.0));
+    line->setVisible(std::isfinite(at));
+    QCPItemPosition* ends[] = {line->point1, line->point2};
+    for (int i = 0; i < 2; ++i) {
+        QCPItemPosition* end = ends[i];
+        if (vertical) {
+            end->setTypeX(QCPItemPosition::ptPlotCoords);
+            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            end->setCoords(drawable(at), i);
+        } else {
+            end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+            end->setTypeY(QCPItemPosition::ptPlotCoords);
+            end->setCoords(i, drawable(at));
+        }
+    }
+}
+
+void add_zoom_outline(FigureCanvas* fig, const OperatingState& s) {
+    auto* outline = new QCPItemRect(fig);
+    outline->setLayer(fig->outline_layer());
+    outline->setPen(line_pen(light_salmon, 2.0));
+    outline->setBrush(Qt::NoBrush);
+    const double left = s.V_design - 5;
+    const double bottom = s.T_design - 1;
+    const double right = left + 10;
+    const double top = bottom + 2;
+    outline->topLeft->setCoords(drawable(left), drawable(top));
+    outline->bottomRight->setCoords(drawable(right), drawable(bottom));
+    outline->setVisible(std::isfinite(left) && std::isfinite(right) && std::isfinite(bottom) &&
+                        std::isfinite(top));
+}
+
+void set_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to) {
+    const AxisLimits limits = axis_limits(from, to);
+    axis->setRangeReversed(limits.reversed);
+    axis->setRange(limits.lower, limits.upper);
+    frame_axis->setRangeReversed(limits.reversed);
+    frame_axis->setRange(limits.lower, limits.upper);
+}
+
+// Labels, ticks and the four frame lines, the same in both plots after a redraw.
+void style_axes(FigureCanvas* fig) {
+    const QFont label_font = sans_serif_font(30.0, true);
+    const QFont tick_font = sans_serif_font(15.0, false);
+    const QPen frame_pen = line_pen(plot_grey, 3.0);
+    QPen tick_pen = frame_pen;
+    tick_pen.setCapStyle(Qt::FlatCap);
+
+    fig->yAxis->setLabel(thrust_label);
+    fig->xAxis->setLabel(airspeed_label);
+    for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+        axis->setVisible(true);
+        axis->setLabelFont(label_font);
+        axis->setLabelPadding(whole_pixels(20.0));
+        axis->setLabelColor(plot_grey);
+        axis->setTicks(true);
+        axis->setTickLabels(true);
+        axis->setSubTicks(false);
+        axis->setTickLengthIn(0);
+        axis->setTickLengthOut(whole_pixels(20.0));
+        axis->setTickPen(tick_pen);
+        axis->setTickLabelFont(tick_font);
+        axis->setTickLabelColor(plot_grey);
+        axis->setTickLabelPadding(whole_pixels(10.0));
+        axis->setBasePen(frame_pen);
+    }
+    // The top and right axes serve only as frame lines.
+    for (QCPAxis* axis : {fig->xAxis2, fig->yAxis2}) {
+        axis->setVisible(true);
+        axis->setLabel(QString());
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->setSubTicks(false);
+        axis->setBasePen(frame_pen);
+    }
+}
+
+}  // namespace
+
+double largest_finite(const std::vector<double>& values) {
+    double largest = nan;
+    for (double v : values) {
+        if (std::isfinite(v) && !(v <= largest)) {
+            largest = v;
+        }
+    }
+    return largest;
+}
+
+AxisLimits axis_limits(double from, double to) {
+    if (!std::isfinite(from) || !std::isfinite(to)) {
+        throw ValueError("axis limit is not a finite number: " + std::to_string(from) + " to " +
+                         std::to_string(to));
+    }
+    from = std::clamp(from, -max_axis_limit, max_axis_limit);
+    to = std::clamp(to, -max_axis_limit, max_axis_limit);
+    AxisLimits limits;
+    limits.reversed = to < from;
+    limits.lower = std::min(from, to);
+    limits.upper = std::max(from, to);
+    // A limit so close to 0 against the other that their ratio overflows is 0 to any eye.
+    if (limits.lower > 0 && std::isinf(limits.upper / limits.lower)) {
+        limits.lower = 0;
+    }
+    if (limits.upper < 0 && std::isinf(limits.lower / limits.upper)) {
+        limits.upper = 0;
+    }
+    if (!QCPRange::validRange(limits.lower, limits.upper)) {
+        // Equal or indistinguishably close limits: widen around their middle.
+        const double middle = limits.lower / 2 + limits.upper / 2;
+        const double half = 0.05 * std::abs(middle);
+        limits.reversed = false;
+        limits.lower = middle - half;
+        limits.upper = middle + half;
+        if (!QCPRange::validRange(limits.lower, limits.upper)) {
+            limits.lower = middle - 1;
+            limits.upper = middle + 1;
+        }
+    }
+    return limits;
+}
+
+void draw_first_figure(FigureCanvas* fig, bool white_horizontal_label) {
+    const QFont label_font = sans_serif_font(16.0, false);
+    fig->yAxis->setLabel(thrust_label);
+    fig->xAxis->setLabel(airspeed_label);
+    for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+        axis->setLabelFont(label_font);
+        axis->setLabelColor(Qt::black);
+    }
+    if (white_horizontal_label) {
+        fig->xAxis->setLabelColor(Qt::white);
+    }
+}
+
+void clear_plot(FigureCanvas* fig) {
+    fig->clearPlottables();
+    fig->clearItems();
+    fig->xAxis->setLabel(QString());
+    fig->yAxis->setLabel(QString());
+}
+
+void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    add_design_marker(fig, s);
+    add_thrust_curve(fig, s);
+    add_reference_line(fig, s.V_design, true);
+    add_reference_line(fig, s.T_design, false);
+    add_zoom_outline(fig, s);
+    add_closest_cross(fig, closest_V, closest_T);
+
+    set_range(fig->xAxis, fig->xAxis2, 0.0, largest_finite(s.VELOCITY));
+    set_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
+
+    style_axes(fig);
+    fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    add_reference_line(fig, s.V_design, true);
+    add_reference_line(fig, s.T_design, false);
+    QCPCurve* curve = add_thrust_curve(fig, s);
+    curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(plot_grey, 1.0),
+                                           QBrush(plot_grey), points_to_pixels(6.0)));
+    add_closest_cross(fig, closest_V, closest_T);
+
+    set_range(fig->xAxis, fig->xAxis2, s.V_design - 5, s.V_design + 5);
+    set_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
+
+    style_axes(fig);
+    fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+}  // namespace quorrin

@@ -1,0 +1,49 @@
+#include "gui/widgets/entry.h"
+
+#include <stdexcept>
+
+#include "gui/widgets/line_binding.h"
+#include "gui/widgets/regex_list.h"
+#include "gui/widgets/variables.h"
+
+namespace quorrin {
+
+namespace {
+
+TextVariable* checked(TextVariable* variable) {
+    if (variable == nullptr) {
+        throw std::invalid_argument("Entry needs a text variable");
+    }
+    return variable;
+}
+
+}  // namespace
+
+Entry::Entry(QWidget* master, TextVariable* variable, std::function<void()> command,
+             const QString& entryType)
+    : QLineEdit(master),
+      variable(checked(variable)),
+      command(std::move(command)),
+      entryType(entryType) {
+    pattern_for(entryType);  // refuses an unknown kind now rather than on the first edit
+    bind_text_variable(this, this->variable);
+    setValidator(
+        new WouldBeValidator([this](const QString& text) { return is_valid_input(text); }, this));
+}
+
+bool Entry::is_valid_input(const QString& would_be) const {
+    return matches_whole(pattern_for(entryType), would_be);
+}
+
+QSize Entry::sizeHint() const {
+    return QSize(natural_width, QLineEdit::sizeHint().height());
+}
+
+void Entry::keyReleaseEvent(QKeyEvent* event) {
+    if (command) {
+        command();
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+}  // namespace quorrin

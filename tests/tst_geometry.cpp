@@ -1,0 +1,172 @@
+#include <QTest>
+
+#include "core/errors.h"
+#include "core/geometry.h"
+
+using namespace quorrin;
+
+class tst_geometry : public QObject {
+    Q_OBJECT
+  private slots:
+    void window_geometry_data();
+    void window_geometry();
+    void square_plot_area_data();
+    void square_plot_area();
+    void points_to_pixels_data();
+    void points_to_pixels();
+    void logo_fit_data();
+    void logo_fit();
+    void logo_fit_rejects_empty_canvas_data();
+    void logo_fit_rejects_empty_canvas();
+};
+
+// The main window's design size is 1550 x 920 layout units.
+void tst_geometry::window_geometry_data() {
+    QTest::addColumn<double>("screen_width");
+    QTest::addColumn<double>("screen_height");
+    QTest::addColumn<double>("s");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+
+    QTest::newRow("full HD, no scaling, centred")
+        << 1920.0 << 1080.0 << 1.0 << 185 << 80 << 1550 << 920;
+    QTest::newRow("screen smaller than the window: negative, truncated toward 0")
+        << 1365.0 << 767.0 << 1.0 << -92 << -76 << 1550 << 920;
+    QTest::newRow("scaling 1.25") << 1920.0 << 1080.0 << 1.25 << 425 << 215 << 1240 << 736;
+    QTest::newRow("scaling 1.5") << 1920.0 << 1080.0 << 1.5 << 665 << 350 << 1033 << 613;
+    QTest::newRow("scaling 1.75") << 1920.0 << 1080.0 << 1.75 << 905 << 485 << 885 << 525;
+    QTest::newRow("scaling 2") << 1920.0 << 1080.0 << 2.0 << 1145 << 620 << 775 << 460;
+}
+
+void tst_geometry::window_geometry() {
+    QFETCH(double, screen_width);
+    QFETCH(double, screen_height);
+    QFETCH(double, s);
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(int, width);
+    QFETCH(int, height);
+
+    const WindowGeometry g = quorrin::window_geometry(screen_width, screen_height, s, 1550, 920);
+    QCOMPARE(g.x, x);
+    QCOMPARE(g.y, y);
+    QCOMPARE(g.width, width);
+    QCOMPARE(g.height, height);
+    QCOMPARE(g.min_width, width);
+    QCOMPARE(g.min_height, height);
+}
+
+void tst_geometry::square_plot_area_data() {
+    QTest::addColumn<double>("figure_width");
+    QTest::addColumn<double>("figure_height");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<double>("top");
+    QTest::addColumn<double>("side");
+
+    // Reserved box of 775 x 613: left 155, width 465, bottom 134.86, height 429.1.
+    // The height limits; the square is centred horizontally in the box.
+    QTest::newRow("default canvas, height limits")
+        << 775.0 << 613.0 << 155.0 + (465.0 - 429.1) / 2 << 613.0 - 134.86 - 429.1 << 429.1;
+    // Box 600 x 700 for 1000 x 1000: the width limits; centred vertically.
+    QTest::newRow("square figure, width limits")
+        << 1000.0 << 1000.0 << 200.0 << 1000.0 - 220.0 - 50.0 - 600.0 << 600.0;
+    // Box exactly square: 0.6 w == 0.7 h.
+    QTest::newRow("box exactly square")
+        << 700.0 << 600.0 << 140.0 << 600.0 - 132.0 - 420.0 << 420.0;
+    QTest::newRow("tall narrow figure")
+        << 100.0 << 1000.0 << 20.0 << 1000.0 - 220.0 - 320.0 - 60.0 << 60.0;
+    QTest::newRow("empty figure") << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+}
+
+void tst_geometry::square_plot_area() {
+    QFETCH(double, figure_width);
+    QFETCH(double, figure_height);
+    QFETCH(double, left);
+    QFETCH(double, top);
+    QFETCH(double, side);
+
+    const RectF r = quorrin::square_plot_area(figure_width, figure_height);
+    constexpr double eps = 1e-9;
+    QVERIFY2(std::abs(r.left - left) < eps, qPrintable(QString::number(r.left, 'g', 17)));
+    QVERIFY2(std::abs(r.top - top) < eps, qPrintable(QString::number(r.top, 'g', 17)));
+    QVERIFY2(std::abs(r.width - side) < eps, qPrintable(QString::number(r.width, 'g', 17)));
+    QCOMPARE(r.height, r.width);
+    // The square never leaves the reserved box.
+    QVERIFY(r.left >= 0.2 * figure_width - eps);
+    QVERIFY(r.left + r.width <= 0.8 * figure_width + eps);
+    QVERIFY(r.top >= figure_height - 0.92 * figure_height - eps);
+    QVERIFY(r.top + r.height <= figure_height - 0.22 * figure_height + eps);
+}
+
+void tst_geometry::points_to_pixels_data() {
+    QTest::addColumn<double>("points");
+    QTest::addColumn<double>("pixels");
+
+    // 100 dots per inch, 72 points per inch.
+    QTest::newRow("one inch") << 72.0 << 100.0;
+    QTest::newRow("zero") << 0.0 << 0.0;
+    QTest::newRow("line width 3") << 3.0 << 300.0 / 72.0;
+    QTest::newRow("tick length 20") << 20.0 << 2000.0 / 72.0;
+    QTest::newRow("label font 30") << 30.0 << 3000.0 / 72.0;
+    QTest::newRow("cross size 15") << 15.0 << 1500.0 / 72.0;
+}
+
+void tst_geometry::points_to_pixels() {
+    QFETCH(double, points);
+    QFETCH(double, pixels);
+    QVERIFY(std::abs(quorrin::points_to_pixels(points) - pixels) < 1e-12);
+}
+
+void tst_geometry::logo_fit_data() {
+    QTest::addColumn<int>("canvas_width");
+    QTest::addColumn<int>("canvas_height");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("centre_x");
+    QTest::addColumn<int>("centre_y");
+
+    QTest::newRow("square logo on a wide canvas: height limits")
+        << 70 << 41 << 1.0 << 41 << 41 << 35 << 20;
+    QTest::newRow("ratio 1.5 on a wider canvas: width truncated")
+        << 70 << 41 << 1.5 << 61 << 41 << 35 << 20;
+    QTest::newRow("ratio 1.5 on a narrower canvas: width limits, height truncated")
+        << 60 << 41 << 1.5 << 60 << 40 << 30 << 20;
+    QTest::newRow("equal ratios take the width-limited branch")
+        << 40 << 40 << 1.0 << 40 << 40 << 20 << 20;
+}
+
+void tst_geometry::logo_fit() {
+    QFETCH(int, canvas_width);
+    QFETCH(int, canvas_height);
+    QFETCH(double, ratio);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, centre_x);
+    QFETCH(int, centre_y);
+
+    const LogoFit fit = quorrin::logo_fit(canvas_width, canvas_height, ratio);
+    QCOMPARE(fit.width, width);
+    QCOMPARE(fit.height, height);
+    QCOMPARE(fit.centre_x, centre_x);
+    QCOMPARE(fit.centre_y, centre_y);
+}
+
+void tst_geometry::logo_fit_rejects_empty_canvas_data() {
+    QTest::addColumn<int>("canvas_width");
+    QTest::addColumn<int>("canvas_height");
+    QTest::newRow("zero width") << 0 << 41;
+    QTest::newRow("zero height") << 70 << 0;
+    QTest::newRow("negative") << -5 << 10;
+}
+
+void tst_geometry::logo_fit_rejects_empty_canvas() {
+    QFETCH(int, canvas_width);
+    QFETCH(int, canvas_height);
+    QVERIFY_THROWS_EXCEPTION(GeometryError, quorrin::logo_fit(canvas_width, canvas_height, 1.0));
+}
+
+QTEST_APPLESS_MAIN(tst_geometry)
+#include "tst_geometry.moc"

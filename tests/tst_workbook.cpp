@@ -1,0 +1,368 @@
+// The workbook reader over files from different writers, hand-made layouts that real
+// writers produce, and broken files.
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <charconv>
+#include <limits>
+
+#include "core/errors.h"
+#include "core/workbook.h"
+#include "workbook_builders.h"
+
+using quorrin::CatalogueError;
+using quorrin::Cell;
+using quorrin::Workbook;
+
+namespace {
+
+// Cells as short texts, so that a failed comparison shows what was read:
+// "n:1.5" number (shortest round-trip digits), "t:abc" text, "b:1" boolean, "-" empty.
+QStringList describe(const std::vector<Cell>& cells) {
+    QStringList out;
+    for (const Cell& c : cells) {
+        switch (c.kind) {
+            case Cell::Kind::Empty:
+                out << "-";
+                break;
+            case Cell::Kind::Number: {
+                char buf[64];
+                const auto r = std::to_chars(buf, buf + sizeof buf, c.number);
+                out << "n:" + QString::fromLatin1(buf, int(r.ptr - buf));
+                break;
+            }
+            case Cell::Kind::Text:
+                out << "t:" + QString::fromStdString(c.text);
+                break;
+            case Cell::Kind::Boolean:
+                out << "b:" + QString::number(c.number);
+                break;
+        }
+    }
+    return out;
+}
+
+// The value list that tools/make_test_fixtures.py writes with openpyxl as well.
+std::vector<testwb::Value> writer_values() {
+    return {1.5,       std::string("6"),         true, std::monostate{},
+            -2.5e-300, std::string("Ünï & <x>"), 42.0, false,
+            1e300};
+}
+
+const QStringList writer_expected = {"n:1.5",       "t:6",  "b:1", "-",       "n:-2.5e-300",
+                                     "t:Ünï & <x>", "n:42", "b:0", "n:1e+300"};
+
+std::string row(int r, const std::string& cells) {
+    return "<row r=\"" + std::to_string(r) + "\">" + cells + "</row>";
+}
+
+std::string num(const std::string& ref, const std::string& v) {
+    return "<c r=\"" + ref + "\"><v>" + v + "</v></c>";
+}
+
+std::string one_sheet(const std::string& rows, const testwb::RawOptions& options = {}) {
+    return testwb::raw_workbook({{"S", testwb::sheet_xml(rows)}}, options);
+}
+
+std::string sst(const std::string& items) {
+    return std::string("<?xml version=\"1.0\"?><sst xmlns=\"") + testwb::main_ns + "\">" + items +
+           "</sst>";
+}
+
+}  // namespace
+
+class tst_workbook : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void writers_data();
+    void writers();
+    void layouts_data();
+    void layouts();
+    void formulas_fixture();
+    void broken_data();
+    void broken();
+    void file_errors();
+    void sheets_read_again();
+};
+
+void tst_workbook::writers_data() {
+    QTest::addColumn<QString>("file");  // empty: written here by libxlsxwriter
+    QTest::addColumn<int>("writer");
+    QTest::newRow("libxlsxwriter shared strings")
+        << QString() << int(testwb::Writer::SharedStrings);
+    QTest::newRow("libxlsxwriter constant memory, inline strings")
+        << QString() << int(testwb::Writer::ConstantMemory);
+    QTest::newRow("openpyxl, inline strings and absolute targets")
+        << QStringLiteral(QUORRIN_TEST_DATA_DIR "/openpyxl_cells.xlsx") << 0;
+}
+
+void tst_workbook::writers() {
+    QFETCH(QString, file);
+    QFETCH(int, writer);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::string path = file.toStdString();
+    if (path.empty()) {
+        path = dir.filePath("cells.xlsx").toStdString();
+        testwb::write_xlsx(path,
+                           {{"Other", {1.0, 2.0}}, {"Cells", writer_values()}, {"Cells2", {3.0}}},
+                           testwb::Writer(writer));
+    }
+    const Workbook book(path);
+    QCOMPARE(describe(book.column_a("Cells")), writer_expected);
+    // The same bytes opened from memory read the same.
+    const Workbook from_memory = Workbook::from_bytes(testwb::read_file(path), "mem.xlsx");
+    QCOMPARE(describe(from_memory.column_a("Cells")), writer_expected);
+    QCOMPARE(from_memory.display_name(), std::string("mem.xlsx"));
+}
+
+void tst_workbook::layouts_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("expected");
+    const auto add = [](const char* name, const std::string& bytes, const QStringList& expected,
+                        const char* sheet = "S") {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString(sheet) << expected;
+    };
+    const std::string header = row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c>");
+
+    add("sparse rows keep their places",
+        one_sheet(header + row(2, num("A2", "1")) + row(5, num("A5", "2")) +
+                  row(9, num("A9", "3"))),
+        {"n:1", "-", "-", "n:2", "-", "-", "-", "n:3"});
+    add("rows and cells without references count on",
+        one_sheet("<row><c><v>100</v></c></row><row><c><v>1</v></c><c><v>9</v></c></row>"
+                  "<row><c><v>2</v></c></row>"),
+        {"n:1", "n:2"});
+    add("a row without reference follows the previous one",
+        one_sheet(row(3, num("A3", "1")) + "<row><c><v>2</v></c></row>"), {"-", "n:1", "n:2"});
+    add("a row without reference takes its cells' row",
+        one_sheet("<row>" + num("A4", "4") + "</row>"), {"-", "-", "n:4"});
+    add("cells in other columns are ignored",
+        one_sheet(header + row(2, num("B2", "5")) + row(3, num("A3", "1") + num("B3", "6")) +
+                  row(4, num("C4", "7")) + row(50, num("B50", "8"))),
+        {"-", "n:1"});
+    add("a cell without reference after column A is not in A",
+        one_sheet(row(2, num("B2", "5") + "<c><v>6</v></c>") + row(3, num("A3", "1"))),
+        {"-", "n:1"});
+    add("styled blank cells are empty and do not extend the column",
+        one_sheet(row(2, "<c r=\"A2\" s=\"1\"/>") + row(3, num("A3", "1")) +
+                  row(4, "<c r=\"A4\" s=\"1\"/>") + row(5, "<c r=\"A5\" s=\"2\"><v></v></c>")),
+        {"-", "n:1"});
+    add("a header only gives no rows", one_sheet(header), {});
+    add("no sheetData gives no rows",
+        testwb::raw_workbook(
+            {{"S", std::string("<worksheet xmlns=\"") + testwb::main_ns + "\"/>"}}),
+        {});
+    add("shared strings with rich-text runs and preserved spaces",
+        one_sheet(row(2, "<c r=\"A2\" t=\"s\"><v>1</v></c>") +
+                      row(3, "<c r=\"A3\" t=\"s\"><v>0</v></c>") +
+                      row(4, "<c r=\"A4\" t=\"s\"><v> 2 </v></c>"),
+                  {sst("<si><t>plain</t></si><si><r><rPr><b/></rPr><t>10</t></r><r><t "
+                       "xml:space=\"preserve\"> X </t></r><r><t>6</t></r></si><si><t "
+                       "xml:space=\"preserve\"> </t></si>")}),
+        {"t:10 X 6", "t:plain", "t: "});
+    add("inline strings with runs, CDATA, escapes",
+        one_sheet(
+            row(2, "<c r=\"A2\" t=\"inlineStr\"><is><r><t>a</t></r><r><t>b</t></r></is></c>") +
+            row(3, "<c r=\"A3\" t=\"inlineStr\"><is><t><![CDATA[x<y]]></t></is></c>") +
+            row(4, "<c r=\"A4\" t=\"inlineStr\"><is><t>1&amp;2&#x263A;</t></is></c>") +
+            row(5, "<c r=\"A5\" t=\"inlineStr\"><is><t>a_x000D_b_x005F_x0041_</t></is></c>")),
+        {"t:ab", "t:x<y", QString::fromUtf8("t:1&2\u263A"), "t:a\rb_x0041_"});
+    add("element names with a namespace prefix",
+        testwb::raw_workbook(
+            {{"S", std::string("<x:worksheet xmlns:x=\"") + testwb::main_ns +
+                       "\"><x:sheetData><x:row r=\"2\"><x:c r=\"A2\"><x:v>3</x:v></x:c></x:row>"
+                       "</x:sheetData></x:worksheet>"}}),
+        {"n:3"});
+    add("absolute relationship targets",
+        one_sheet(row(2, num("A2", "1")), testwb::RawOptions{"", true, false}), {"n:1"});
+    add("sheet names are matched after XML escapes",
+        testwb::raw_workbook({{"A&amp;B", testwb::sheet_xml(row(2, num("A2", "1")))}}), {"n:1"},
+        "A&B");
+    add("formula cells read as their cached values",
+        one_sheet(row(2, "<c r=\"A2\"><f>1+1</f><v>2</v></c>") +
+                  row(3, "<c r=\"A3\" t=\"str\"><f>A1</f><v>10 X 6</v></c>") +
+                  row(4, "<c r=\"A4\" t=\"b\"><f>TRUE()</f><v>1</v></c>") +
+                  row(5, "<c r=\"A5\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>") +
+                  row(6, "<c r=\"A6\"><f>A2</f></c>") + row(7, num("A7", "7"))),
+        {"n:2", "t:10 X 6", "b:1", "t:#DIV/0!", "-", "n:7"});
+    add("numbers at the limits of double",
+        one_sheet(row(2, num("A2", "1.7976931348623157e308")) +
+                  row(3, num("A3", "-1.7976931348623157E+308")) +
+                  row(4, num("A4", "4.9406564584124654e-324")) +
+                  row(5, num("A5", "2.2250738585072014e-308")) +
+                  row(6, "<c r=\"A6\" t=\"n\"><v> +3 </v></c>") +
+                  row(7, num("A7", "1.797693134862316e+308")) + row(8, num("A8", "-1e400")) +
+                  row(9, num("A9", "1e-400")) + row(10, num("A10", "-0"))),
+        {"n:1.7976931348623157e+308", "n:-1.7976931348623157e+308", "n:5e-324",
+         "n:2.2250738585072014e-308", "n:3", "n:inf", "n:-inf", "n:0", "n:-0"});
+    add("rows out of order find their places",
+        one_sheet(row(4, num("A4", "3")) + row(2, num("A2", "1")) + row(3, num("A3", "2"))),
+        {"n:1", "n:2", "n:3"});
+    add("booleans",
+        one_sheet(row(2, "<c r=\"A2\" t=\"b\"><v>0</v></c>") +
+                  row(3, "<c r=\"A3\" t=\"b\"><v>true</v></c>")),
+        {"b:0", "b:1"});
+    add("lower-case cell references", one_sheet(row(2, num("a2", "1"))), {"n:1"});
+
+    // The relationship target in a different case and through "..": part names are
+    // case-insensitive and targets are relative to the workbook part's folder.
+    auto parts = testwb::raw_parts({{"S", testwb::sheet_xml(row(2, num("A2", "1")))}});
+    for (auto& [name, data] : parts) {
+        if (name == "xl/_rels/workbook.xml.rels") {
+            const auto at = data.find("worksheets/sheet1.xml");
+            data.replace(at, std::string("worksheets/sheet1.xml").size(),
+                         "../xl/./Worksheets/Sheet1.xml");
+        }
+    }
+    add("relative target with .. and another case", testwb::make_zip(parts), {"n:1"});
+
+    // The last row the format allows; rows in between are materialised as empty cells.
+    QStringList last(1048575, "-");
+    last.back() = "n:9";
+    add("a value in the last row of the format", one_sheet(row(1048576, num("A1048576", "9"))),
+        last);
+}
+
+void tst_workbook::layouts() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, expected);
+    const Workbook book = Workbook::from_bytes(bytes.toStdString(), "layout.xlsx");
+    const QStringList got = describe(book.column_a(sheet.toStdString()));
+    if (expected.size() > 100) {
+        QCOMPARE(got.size(), expected.size());
+        QCOMPARE(got.back(), expected.back());
+        QCOMPARE(got.count("-"), expected.count("-"));
+    } else {
+        QCOMPARE(got, expected);
+    }
+}
+
+void tst_workbook::formulas_fixture() {
+    // Written part by part as spreadsheet applications write it (tools/make_test_fixtures.py).
+    const Workbook book(QUORRIN_TEST_DATA_DIR "/formulas_cached.xlsx");
+    QCOMPARE(describe(book.column_a("Formulas")),
+             QStringList({"n:2", "t:10 X 6", "b:1", "t:#DIV/0!", "-", "-", "t:10 X 6", "t: "}));
+}
+
+void tst_workbook::broken_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("fragments");
+    const auto add = [](const char* name, const std::string& bytes, const QStringList& fragments,
+                        const char* sheet = "S") {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString(sheet) << fragments;
+    };
+    const std::string good = one_sheet(row(2, num("A2", "1")) + row(3, num("A3", "2")));
+    const std::string stored =
+        one_sheet(row(2, num("A2", "1")), testwb::RawOptions{"", false, true});
+
+    add("empty file", "", {"not a workbook: the file is empty"});
+    add("text file", "just some text, not a workbook\n", {"not a zip archive"});
+    add("truncated zip", good.substr(0, good.size() / 2), {"not a zip archive"});
+    add("zip cut inside its directory", good.substr(0, good.size() - 30), {"broken.xlsx: "});
+    std::string crc = stored;
+    crc[crc.find("<v>1</v>") + 3] = '7';
+    add("damaged entry data (CRC)", crc, {"sheet \"S\"", "xl/worksheets/sheet1.xml", "CRC"});
+    add("zip without a workbook part", testwb::make_zip({{"hello.txt", "hello"}}),
+        {"not a workbook (no xl/workbook.xml)"});
+    add("missing sheet", good, {"no sheet named \"EFF\""}, "EFF");
+    add("sheet names are exact", good, {"no sheet named \"s\""}, "s");
+    add("malformed sheet XML",
+        testwb::raw_workbook(
+            {{"S", "<worksheet><sheetData><row r=\"2\"><c r=\"A2\"><v>1</v></c>"}}),
+        {"sheet \"S\"", "xl/worksheets/sheet1.xml", "not well-formed XML"});
+    auto bad_book = testwb::raw_parts({{"S", testwb::sheet_xml("")}});
+    for (auto& [name, data] : bad_book) {
+        if (name == "xl/workbook.xml") {
+            data = "<workbook><sheets><sheet name=\"S\" r:id=\"rId1\"></sheets>";
+        }
+    }
+    add("malformed workbook part", testwb::make_zip(bad_book),
+        {"xl/workbook.xml is not well-formed XML"});
+    auto no_part = testwb::raw_parts({{"S", testwb::sheet_xml("")}});
+    no_part.erase(no_part.begin());
+    add("sheet part missing", testwb::make_zip(no_part),
+        {"sheet \"S\"", "part xl/worksheets/sheet1.xml is missing"});
+    add("not a worksheet", testwb::raw_workbook({{"S", "<chartsheet/>"}}), {"is not a worksheet"});
+    add("shared string index beyond the table",
+        one_sheet(row(3, "<c r=\"A3\" t=\"s\"><v>5</v></c>"), {sst("<si><t>a</t></si>")}),
+        {"sheet \"S\": row 3: shared string 5 does not exist"});
+    add("shared string index not a number", one_sheet(row(2, "<c r=\"A2\" t=\"s\"><v>x</v></c>")),
+        {"row 2: shared string index \"x\" is malformed"});
+    add("number with a decimal comma", one_sheet(row(7, num("A7", "1,5"))),
+        {"sheet \"S\": row 7: number \"1,5\" is malformed"});
+    add("number literal nan", one_sheet(row(2, num("A2", "nan"))), {"row 2: number \"nan\""});
+    add("hexadecimal number", one_sheet(row(2, num("A2", "0x10"))), {"number \"0x10\""});
+    add("boolean other than 0 or 1", one_sheet(row(4, "<c r=\"A4\" t=\"b\"><v>2</v></c>")),
+        {"row 4: boolean value \"2\" is malformed"});
+    add("unknown cell type", one_sheet(row(2, "<c r=\"A2\" t=\"q\"><v>2</v></c>")),
+        {"row 2: cell type \"q\" is unknown"});
+    add("row reference beyond the format's rows",
+        one_sheet(row(2, num("A2", "1")) + "<row r=\"99999999999\"><c><v>1</v></c></row>"),
+        {"sheet \"S\": row \"99999999999\" is not a row number from 1 to 1048576"});
+    add("row reference 0", one_sheet("<row r=\"0\"/>"), {"row \"0\""});
+    add("row reference not a number", one_sheet("<row r=\"2x\"/>"), {"row \"2x\""});
+    add("malformed cell reference", one_sheet(row(6, "<c r=\"6A\"><v>1</v></c>")),
+        {"row 6: cell reference \"6A\" is malformed"});
+    add("cell reference beyond the format's columns",
+        one_sheet(row(6, "<c r=\"ZZZZ6\"><v>1</v></c>")), {"row 6: cell reference \"ZZZZ6\""});
+    std::string bomb = good;
+    testwb::set_claimed_size(bomb, "xl/worksheets/sheet1.xml", 0xF0000000u);
+    add("entry claiming more than 1 GiB", bomb,
+        {"sheet \"S\"", "xl/worksheets/sheet1.xml claims 4026531840 bytes uncompressed"});
+}
+
+void tst_workbook::broken() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, fragments);
+    try {
+        const Workbook book = Workbook::from_bytes(bytes.toStdString(), "broken.xlsx");
+        book.column_a(sheet.toStdString());
+        QFAIL("no CatalogueError");
+    } catch (const CatalogueError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.startsWith("broken.xlsx: "), qPrintable(message));
+        for (const QString& f : fragments) {
+            QVERIFY2(message.contains(f), qPrintable(message + " lacks " + f));
+        }
+    }
+}
+
+void tst_workbook::file_errors() {
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string missing = dir.filePath("PROP_DATA.xlsx").toStdString();
+    QVERIFY_THROWS_EXCEPTION(CatalogueError, Workbook{missing});
+    try {
+        Workbook{missing};
+    } catch (const CatalogueError& e) {
+        QCOMPARE(std::string(e.what()), missing + ": cannot open: No such file or directory");
+    }
+    try {
+        Workbook{dir.path().toStdString()};
+        QFAIL("a folder opened as a workbook");
+    } catch (const CatalogueError& e) {
+        QVERIFY(std::string(e.what()).find("not a regular file") != std::string::npos);
+    }
+}
+
+void tst_workbook::sheets_read_again() {
+    // One open workbook serves any number of reads, also after being moved.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("a.xlsx").toStdString();
+    testwb::write_xlsx(path, {{"A", {1.0, std::string("x")}}, {"B", {2.0}}});
+    Workbook book(path);
+    const QStringList a = describe(book.column_a("A"));
+    QCOMPARE(describe(book.column_a("B")), QStringList({"n:2"}));
+    Workbook moved = std::move(book);
+    QCOMPARE(describe(moved.column_a("A")), a);
+    QCOMPARE(a, QStringList({"n:1", "t:x"}));
+}
+
+QTEST_APPLESS_MAIN(tst_workbook)
+#include "tst_workbook.moc"
