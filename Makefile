@@ -36,6 +36,10 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/run-benchmarks
 
+# Fuzzes the workbook reader for FUZZ_SECONDS (default 600); crash inputs land in fuzz/crashes/.
+fuzz: deps
+	scripts/fuzz
+
 # The keystroke soak at full length (the test suite runs a shorter one).
 soak: build
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(BUILD)/xdg-runtime QUORRIN_SOAK_EVENTS=$${QUORRIN_SOAK_EVENTS:-100000} \

@@ -28,11 +28,9 @@ using quorrin::App;
 
 namespace {
 
-std::u16string_view u16(const QString& s) {
-    return {reinterpret_cast<const char16_t*>(s.utf16()), static_cast<std::size_t>(s.size())};
+double number(const QString& s) {
+    return std::stod(s.toStdString());
 }
-
-double number(const QString& s) { return std::stod(s.toStdString()); }
 
 // What the outputs must show for the window's current inputs and propeller.
 std::optional<reference::Result> expected(const App& app) {
@@ -52,12 +50,13 @@ void compare_outputs(const App& app) {
 }
 
 class CapturedStream {
-public:
-    explicit CapturedStream(std::ostream& stream) : stream_(stream), old_(stream.rdbuf(buffer_.rdbuf())) {}
+  public:
+    explicit CapturedStream(std::ostream& stream)
+        : stream_(stream), old_(stream.rdbuf(buffer_.rdbuf())) {}
     ~CapturedStream() { stream_.rdbuf(old_); }
     std::string text() const { return buffer_.str(); }
 
-private:
+  private:
     std::ostream& stream_;
     std::ostringstream buffer_;
     std::streambuf* old_;
@@ -74,15 +73,15 @@ T* only_child(QWidget* parent) {
 class TestApp : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir scratch_;
 
     // A resource directory with the shipped icons and a catalogue of our own.
     QString resource_dir_with(const std::function<void(const QString&)>& write_workbook) {
         const QString dir = scratch_.filePath(QString::number(++dirs_));
         QDir().mkpath(dir + "/icons");
-        for (const char* icon :
-             {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
+        for (const char* icon : {"icons/BelmorthLOGODarksquare.ico",
+                                 "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
             QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon, dir + "/" + icon);
         }
         write_workbook(dir + "/PROP_DATA.xlsx");
@@ -90,7 +89,7 @@ private:
     }
     int dirs_ = 0;
 
-private slots:
+  private slots:
     void init() { quorrin::CURRENT_DIR = QUORRIN_BUILD_RESOURCE_DIR; }
 
     void window_shell() {
@@ -106,10 +105,12 @@ private slots:
         QCOMPARE(app.pos(), QPoint(g.x, g.y));
         QVERIFY(!app.windowIcon().isNull());
         QCOMPARE(quorrin::appearance_mode(), quorrin::AppearanceMode::Dark);
-        QCOMPARE(app.prop_list.size(), static_cast<qsizetype>(quorrin::PROP_TABLES.DIAMETER.size()));
+        QCOMPARE(app.prop_list.size(),
+                 static_cast<qsizetype>(quorrin::PROP_TABLES.DIAMETER.size()));
         QCOMPARE(app.prop_index->get(), 0);
         QCOMPARE(app.command_list.size(), 3);
-        QCOMPARE(app.entryType_list, QStringList({"positive_decimal", "positive_decimal", "positive_decimal"}));
+        QCOMPARE(app.entryType_list,
+                 QStringList({"positive_decimal", "positive_decimal", "positive_decimal"}));
         QCOMPARE(app.outputUnit_list, QStringList({"%", "", "N-m"}));
         QVERIFY(app.fig1 == app.canvas1 && app.fig2 == app.canvas2);
         QVERIFY(app.ax1 == app.canvas1->axisRect() && app.ax2 == app.canvas2->axisRect());
@@ -139,7 +140,8 @@ private slots:
         const QString before = app.closest_TORQUE->get();
         QPushButton* down = nullptr;
         for (auto* button : app.propFrame->spinBox->findChildren<QPushButton*>()) {
-            if (button->text() == QString::fromUtf8(" \u2BC6 ")) down = button;
+            if (button->text() == QString::fromUtf8(" \u2BC6 "))
+                down = button;
         }
         QVERIFY(down != nullptr);
         QTest::mouseClick(down, Qt::LeftButton);
@@ -155,9 +157,12 @@ private slots:
         QTest::addColumn<QString>("thrust");
         QTest::addColumn<QString>("velocity");
         QTest::addColumn<double>("stored_T_design");
-        QTest::newRow("thrust empty") << "" << "30" << 1.0;
-        QTest::newRow("thrust lone point") << "." << "30" << 1.0;
-        QTest::newRow("velocity empty: thrust already stored") << "2" << "" << 2.0;
+        QTest::newRow("thrust empty") << ""
+                                      << "30" << 1.0;
+        QTest::newRow("thrust lone point") << "."
+                                           << "30" << 1.0;
+        QTest::newRow("velocity empty: thrust already stored") << "2"
+                                                               << "" << 2.0;
     }
     void value_errors_are_absorbed() {
         QFETCH(QString, thrust);
@@ -169,8 +174,8 @@ private slots:
         app.Thrust_design->set(thrust);
         app.Velocity_design->set(velocity);
         app.calculate();
-        QCOMPARE(QStringList({app.closest_EFF->get(), app.closest_RPM->get(),
-                              app.closest_TORQUE->get()}),
+        QCOMPARE(QStringList(
+                     {app.closest_EFF->get(), app.closest_RPM->get(), app.closest_TORQUE->get()}),
                  shown);
         QCOMPARE(quorrin::OPERATING_STATE.T_design, stored_T_design);
     }
@@ -189,9 +194,10 @@ private slots:
         QTest::addColumn<QString>("message_part");
         QTest::newRow("missing workbook") << "no-workbook" << std::string() << "PROP_DATA.xlsx";
         QTest::newRow("pitch as a number") << "pitch-number" << std::string("done\n") << "PITCH";
-        QTest::newRow("missing icon") << "no-icon" << std::string("done\n") << "BelmorthLOGODarksquare.ico";
-        QTest::newRow("missing logo") << "no-logo" << std::string("done\n")
-                                      << "BelmorthLOGOsquareNobackgroundwhite.png";
+        QTest::newRow("missing icon")
+            << "no-icon" << std::string("done\n") << "BelmorthLOGODarksquare.ico";
+        QTest::newRow("missing logo")
+            << "no-logo" << std::string("done\n") << "BelmorthLOGOsquareNobackgroundwhite.png";
     }
     void construction_failures() {
         QFETCH(QString, breakage);
@@ -199,21 +205,22 @@ private slots:
         QFETCH(QString, message_part);
         const QString dir = resource_dir_with([&](const QString& path) {
             if (breakage == "pitch-number") {
-                testwb::write_xlsx(path.toStdString(),
-                                   {{"DIAMETER", {10.0, 12.0}},
-                                    {"PITCH", {std::string("6"), 8.0}},
-                                    {"STARTNUM", {1.0, 3.0}},
-                                    {"ENDNUM", {2.0, 4.0}},
-                                    {"V", {40.0, 50.0, 40.0, 50.0}},
-                                    {"RPM", {6000.0, 6000.0, 7000.0, 7000.0}},
-                                    {"HP", {0.1, 0.1, 0.2, 0.2}},
-                                    {"EFF", {0.5, 0.6, 0.5, 0.6}}});
+                testwb::write_xlsx(path.toStdString(), {{"DIAMETER", {10.0, 12.0}},
+                                                        {"PITCH", {std::string("6"), 8.0}},
+                                                        {"STARTNUM", {1.0, 3.0}},
+                                                        {"ENDNUM", {2.0, 4.0}},
+                                                        {"V", {40.0, 50.0, 40.0, 50.0}},
+                                                        {"RPM", {6000.0, 6000.0, 7000.0, 7000.0}},
+                                                        {"HP", {0.1, 0.1, 0.2, 0.2}},
+                                                        {"EFF", {0.5, 0.6, 0.5, 0.6}}});
             } else if (breakage != "no-workbook") {
                 QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", path);
             }
         });
-        if (breakage == "no-icon") QFile::remove(dir + "/icons/BelmorthLOGODarksquare.ico");
-        if (breakage == "no-logo") QFile::remove(dir + "/icons/BelmorthLOGOsquareNobackgroundwhite.png");
+        if (breakage == "no-icon")
+            QFile::remove(dir + "/icons/BelmorthLOGODarksquare.ico");
+        if (breakage == "no-logo")
+            QFile::remove(dir + "/icons/BelmorthLOGOsquareNobackgroundwhite.png");
         quorrin::CURRENT_DIR = dir.toStdString();
         CapturedStream out(std::cout);
         try {

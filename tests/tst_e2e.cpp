@@ -58,7 +58,7 @@ struct Run {
 class TestEndToEnd : public QObject {
     Q_OBJECT
 
-private:
+  private:
     QTemporaryDir work_;
     QString prefix_;
     std::unique_ptr<XSession> x_;
@@ -99,7 +99,7 @@ private:
         return root;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         QVERIFY(work_.isValid());
         prefix_ = work_.filePath("prefix");
@@ -154,18 +154,23 @@ private slots:
         QTest::addColumn<QString>("last_line_start");
         QTest::addColumn<QString>("named");
         QTest::newRow("workbook missing, DEBUG on")
-            << "no-workbook" << true << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+            << "no-workbook" << true << QByteArray() << "CatalogueError: "
+            << "PROP_DATA.xlsx";
         QTest::newRow("workbook missing, DEBUG off")
-            << "no-workbook" << false << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+            << "no-workbook" << false << QByteArray() << "CatalogueError: "
+            << "PROP_DATA.xlsx";
         QTest::newRow("workbook not a zip")
-            << "not-a-zip" << true << QByteArray() << "CatalogueError: " << "PROP_DATA.xlsx";
+            << "not-a-zip" << true << QByteArray() << "CatalogueError: "
+            << "PROP_DATA.xlsx";
         QTest::newRow("EFF sheet missing")
-            << "no-eff" << true << QByteArray("done\n") << "CatalogueError: " << "EFF";
-        QTest::newRow("icon missing") << "no-icon" << true << QByteArray("done\n")
-                                      << "ResourceError: " << "BelmorthLOGODarksquare.ico";
-        QTest::newRow("logo missing") << "no-logo" << true << QByteArray("done\n")
-                                      << "ResourceError: "
-                                      << "BelmorthLOGOsquareNobackgroundwhite.png";
+            << "no-eff" << true << QByteArray("done\n") << "CatalogueError: "
+            << "EFF";
+        QTest::newRow("icon missing")
+            << "no-icon" << true << QByteArray("done\n") << "ResourceError: "
+            << "BelmorthLOGODarksquare.ico";
+        QTest::newRow("logo missing")
+            << "no-logo" << true << QByteArray("done\n") << "ResourceError: "
+            << "BelmorthLOGOsquareNobackgroundwhite.png";
     }
     void startup_failures() {
         QFETCH(QString, breakage);

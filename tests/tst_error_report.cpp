@@ -26,7 +26,7 @@ std::string report_of(F raise) {
 
 class TestErrorReport : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cleanup() { quorrin::set_trace_depth(-1); }
 
     void own_error_carries_trace_to_the_raising_function() {
@@ -36,15 +36,17 @@ private slots:
         QVERIFY2(report.find("tst_error_report.cpp") != std::string::npos, report.c_str());
         // The error machinery itself is not a frame worth showing.
         QVERIFY2(report.find("Error::Error") == std::string::npos, report.c_str());
-        const std::string last_line = "CatalogueError: /nowhere/PROP_DATA.xlsx: cannot open the workbook\n";
+        const std::string last_line =
+            "CatalogueError: /nowhere/PROP_DATA.xlsx: cannot open the workbook\n";
         QVERIFY(report.size() > last_line.size());
         QCOMPARE(report.substr(report.size() - last_line.size()), last_line);
     }
 
     void depth_zero_gives_kind_and_message_only() {
         quorrin::set_trace_depth(0);
-        QCOMPARE(report_of(open_missing_catalogue),
-                 std::string("CatalogueError: /nowhere/PROP_DATA.xlsx: cannot open the workbook\n"));
+        QCOMPARE(
+            report_of(open_missing_catalogue),
+            std::string("CatalogueError: /nowhere/PROP_DATA.xlsx: cannot open the workbook\n"));
     }
 
     void outermost_frames_are_dropped_beyond_the_depth() {

@@ -12,10 +12,10 @@
 namespace {
 
 class FailingWidget : public QWidget {
-public:
+  public:
     int releases = 0;
 
-protected:
+  protected:
     void keyReleaseEvent(QKeyEvent*) override {
         ++releases;
         throw quorrin::CatalogueError("STARTNUM row 3 cannot serve as a row number");
@@ -29,12 +29,12 @@ protected:
 
 // Captures what is written to std::cerr while it lives.
 class CapturedErr {
-public:
+  public:
     CapturedErr() : old_(std::cerr.rdbuf(buffer_.rdbuf())) {}
     ~CapturedErr() { std::cerr.rdbuf(old_); }
     std::string text() const { return buffer_.str(); }
 
-private:
+  private:
     std::ostringstream buffer_;
     std::streambuf* old_;
 };
@@ -43,7 +43,7 @@ private:
 
 class TestEventBoundary : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void key_release_error_is_reported_and_events_go_on() {
         FailingWidget widget;
         widget.show();
@@ -52,7 +52,8 @@ private slots:
         QTest::keyRelease(&widget, Qt::Key_B);
         QCOMPARE(widget.releases, 2);
         const std::string text = err.text();
-        QVERIFY2(text.find("Traceback (most recent call last):") != std::string::npos, text.c_str());
+        QVERIFY2(text.find("Traceback (most recent call last):") != std::string::npos,
+                 text.c_str());
         QVERIFY(text.find("CatalogueError: STARTNUM row 3 cannot serve as a row number\n") !=
                 std::string::npos);
     }
@@ -85,7 +86,8 @@ private slots:
         CapturedErr err;
         widget->resize(0, 50);
         QCoreApplication::processEvents();
-        QVERIFY2(err.text().find("GeometryError: no area\n") != std::string::npos, err.text().c_str());
+        QVERIFY2(err.text().find("GeometryError: no area\n") != std::string::npos,
+                 err.text().c_str());
     }
 };
 

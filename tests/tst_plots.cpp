@@ -628,7 +628,7 @@ void tst_plots::rendering_curve_order_and_gaps() {
     // breaks at those points and goes on after them. Then back to (5, 1): the line is
     // joined in array order, so it runs diagonally back, not sorted by airspeed.
     OperatingState s;
-    s.V_design = 25;
+    s.V_design = 12;
     s.T_design = 1;
     for (int i = 0; i <= 30; ++i) {
         s.VELOCITY.push_back(5.0 + i);
@@ -649,11 +649,17 @@ void tst_plots::rendering_curve_order_and_gaps() {
         double v, t;
         QColor colour;
     } samples[] = {
-        {10, 5, plot_grey},      {15, 5, darkest_grey}, {20, 5, plot_grey}, {22, 5, plot_grey},
-        {27.5, 5, plot_grey},    {33, 5, plot_grey},    {20, 3, plot_grey},  // on the way back from
-                                                                             // (35, 5) to (5, 1)
-        {5, 3, darkest_grey},  // sorted by airspeed, the line would rise here
-        {20, 1.2, darkest_grey},
+        // Along the straight run, broken at 15 and 25 m/s.
+        {10, 5, plot_grey},
+        {15, 5, darkest_grey},
+        {20, 5, plot_grey},
+        {25, 5, darkest_grey},
+        {27.5, 5, plot_grey},
+        {33, 5, plot_grey},
+        // On the way back from (35, 5) to (5, 1); sorted by airspeed, the line would
+        // instead rise at 5 m/s.
+        {20, 3, plot_grey},
+        {5, 3, darkest_grey},
     };
     for (const auto& sample : samples) {
         QVERIFY2(near_colour(colour_at(sample.v, sample.t), sample.colour),

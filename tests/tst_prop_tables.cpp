@@ -348,14 +348,16 @@ void tst_prop_tables::catalogue_extremes() {
     c.EFF = numbers({0, 1e-300, 0, 0, 1});
     c.DIAMETER = numbers({10, 10});
     c.PITCH = {S("6"), S("6")};
+    c.STARTNUM = numbers({1, 999999});
     c.ENDNUM = numbers({2, 1e6});
     const PropTables t = quorrin::read_prop_tables(write("extremes.xlsx", c.sheets()), {});
     QCOMPARE(t.V.values, std::vector<double>({1e308, -1e308, 1e-320, 0, 2.225073858507201e-308}));
     QCOMPARE(t.RPM.values, std::vector<double>({1e300, 0, 4e-320, 0, 5}));
     QVERIFY(!t.RPM.whole);  // 4e-320 has a fraction
     QCOMPARE(t.EFF.values, std::vector<double>({0, 1e-300, 0, 0, 1}));
+    QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 999999}));
     QCOMPARE(t.ENDNUM.values, std::vector<double>({2, 1e6}));
-    QVERIFY(t.ENDNUM.whole);
+    QVERIFY(t.STARTNUM.whole && t.ENDNUM.whole);
     QCOMPARE(names_of(t), QStringList({"10 X 6", "10 X 6"}));  // repeated names stay
 }
 

@@ -70,6 +70,13 @@ REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships"
 PKG = "http://schemas.openxmlformats.org/package/2006/relationships"
 
 
+def zip_entry(name, compression):
+    """An entry with a fixed time stamp, so that the hand-written files come out the same."""
+    info = zipfile.ZipInfo(name, date_time=(2024, 1, 1, 0, 0, 0))
+    info.compress_type = compression
+    return info
+
+
 def formulas_fixture(path):
     parts = {
         "[Content_Types].xml":
@@ -117,7 +124,7 @@ def formulas_fixture(path):
     }
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, text in parts.items():
-            z.writestr(name, text)
+            z.writestr(zip_entry(name, zipfile.ZIP_DEFLATED), text)
 
 
 CATALOGUE = {
@@ -174,7 +181,7 @@ def catalogue_seed(path, shared, compression):
             f"<si><t>{t}</t></si>" for t in strings) + "</sst>"
     with zipfile.ZipFile(path, "w", compression) as z:
         for name, text in parts.items():
-            z.writestr(name, text)
+            z.writestr(zip_entry(name, compression), text)
 
 
 # Seeds that the fuzzer wraps into a workbook itself: a sheet part, optionally followed by
@@ -195,7 +202,7 @@ XML_SEEDS = {
         '</x:row><x:row r="3"><x:c r="A3"><x:v>2</x:v></x:c></x:row></x:sheetData></x:worksheet>',
     "sheet_escapes.xml":
         f'<worksheet xmlns="{NS}"><sheetData><row r="2"><c r="A2" t="inlineStr"><is><t>'
-        '<![CDATA[1<2]]>&amp;_x000D_&#x263A;</t></is></c></row><row r="1048576"><c r="A1048576">'
+        '<![CDATA[1<2]]>&amp;_x000D_&#x263A;</t></is></c></row><row r="70"><c r="A70">'
         '<v>3</v></c></row></sheetData></worksheet>',
 }
 

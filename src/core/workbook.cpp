@@ -18,8 +18,17 @@
 // - Error cells (t="e") read as their text ("#DIV/0!"), which is what a spreadsheet
 //   shows; a caller expecting a number rejects them like any text.
 // - Formula cells read as their cached value; a formula without one reads as empty.
+// - Error cells and date cells (t="d", an ISO date text) read as text.
+// - A number text beyond the range of double reads as IEEE rounding gives it (an infinity
+//   or zero); "inf", "nan", hexadecimal and decimal-comma texts are malformed.
 // - Each part is inflated into memory with a limit of 1 GiB, which no real catalogue
-//   comes near; larger claims are refused before anything is inflated.
+//   comes near; larger claims are refused before anything is inflated. Files above 2 GiB
+//   are refused unread.
+// - Rows between the header and the last value of column A are materialised as empty
+//   cells, so a sheet whose only value sits in row 1048576 gives about a million cells
+//   (some 50 MB): bounded, and what the sheet's layout says.
+// Messages start with the file's name; those about a sheet name it and the sheet row
+// ("sheet "V": row 12: ..."), counted as a spreadsheet counts them, header included.
 #include "core/workbook.h"
 
 #include <zip.h>
@@ -357,7 +366,12 @@ PartText Workbook::Impl::read_part(const std::string& name, const std::string& c
     PartText out;
     std::size_t capacity = 1 << 16;
     if (st.valid & ZIP_STAT_SIZE) {
-        capacity = static_cast<std::size_t>(std::min<zip_uint64_t>(st.size, 256u << 20));
+        zip_uint64_t bound = std::min<zip_uint64_t>(st.size, 256u << 20);
+        if (st.valid & ZIP_STAT_COMP_SIZE) {
+            // Deflate inflates at most about 1032 to 1; a claim beyond that is not believed.
+            bound = std::min<zip_uint64_t>(bound, st.comp_size * 1032 + (1 << 16));
+        }
+        capacity = static_cast<std::size_t>(bound);
     }
     out.data.reset(new char[capacity]);
     for (;;) {
@@ -765,6 +779,13 @@ Workbook::Workbook(const std::string& path) {
     if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
         std::fclose(f);
         fail(path, "cannot open: not a regular file");
+    }
+    // Far above any catalogue, and below what the parts inside could be allowed to inflate to.
+    constexpr off_t max_file_size = off_t{1} << 31;
+    if (st.st_size > max_file_size) {
+        std::fclose(f);
+        fail(path,
+             "the file is larger than the limit of " + std::to_string(max_file_size) + " bytes");
     }
     impl->bytes.resize(static_cast<std::size_t>(st.st_size));
     const std::size_t n = std::fread(impl->bytes.data(), 1, impl->bytes.size(), f);

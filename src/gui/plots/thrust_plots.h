@@ -26,6 +26,9 @@ class FigureCanvas;
 // the range is set: after their elements are drawn and before anything is repainted. So a
 // failure in the full plot leaves both canvases showing their previous pictures, and one in
 // the zoom plot leaves the full plot repainted and the zoom plot's canvas unchanged.
+//
+// Curve points that are not finite leave gaps in the line; reference lines, the zoom window
+// outline and markers at a position that is not finite are not drawn.
 
 // Labels "Thrust (N)" and "V (m/s)" in sans-serif normal 16 pt, black; with
 // white_horizontal_label the horizontal one is white. Range, ticks, tick labels and axis
