@@ -45,6 +45,10 @@ soak: build
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(BUILD)/xdg-runtime QUORRIN_SOAK_EVENTS=$${QUORRIN_SOAK_EVENTS:-100000} \
 		$(BUILD)/tests/tst_soak
 
+# The test suite once under valgrind memcheck (memory errors and definite leaks fail it).
+valgrind: build
+	scripts/valgrind-tests $(BUILD)
+
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
@@ -56,7 +60,7 @@ icons: build
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/make_icons src/gui/icons
 
 format:
-	find src tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

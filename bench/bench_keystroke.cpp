@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
         double p99_goal_ms;
     };
     bool met = true;
-    for (const Case c : {Case{"30-row block", 0, 5.0, 10.0}, Case{"1,350-row block", 1, 8.0, 0.0}}) {
+    for (const Case c :
+         {Case{"30-row block", 0, 5.0, 10.0}, Case{"1,350-row block", 1, 8.0, 0.0}}) {
         window.prop_index->set(c.propeller);
         window.calculate();
         std::vector<double> release_ms;
@@ -84,9 +85,10 @@ int main(int argc, char** argv) {
         }
         const Figures key = figures(release_ms);
         const Figures calc = figures(calculate_ms);
-        std::printf("keystroke %-16s release->repainted: median %.2f ms, p99 %.2f ms"
-                    "   calculate+renderings: median %.2f ms, p99 %.2f ms\n",
-                    c.label, key.median_ms, key.p99_ms, calc.median_ms, calc.p99_ms);
+        std::printf(
+            "keystroke %-16s release->repainted: median %.2f ms, p99 %.2f ms"
+            "   calculate+renderings: median %.2f ms, p99 %.2f ms\n",
+            c.label, key.median_ms, key.p99_ms, calc.median_ms, calc.p99_ms);
         met = met && key.median_ms <= c.median_goal_ms &&
               (c.p99_goal_ms <= 0 || key.p99_ms <= c.p99_goal_ms);
     }

@@ -38,7 +38,8 @@ QString install_tree(const QTemporaryDir& dir, const QString& name, const QStrin
     QDir().mkpath(root + "/bin");
     QDir().mkpath(root + "/share/quorrin/icons");
     QFile::copy(QUORRIN_PROGRAM, root + "/bin/quorrin");
-    QFile::setPermissions(root + "/bin/quorrin", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(root + "/bin/quorrin",
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const char* icon :
          {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
         QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon,
@@ -101,7 +102,9 @@ int main() {
         long goal_kib;
     };
     const Case cases[] = {
-        {"shipped catalogue", install_tree(dir, "shipped", QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx"), 0.3, 80 * 1024},
+        {"shipped catalogue",
+         install_tree(dir, "shipped", QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx"), 0.3,
+         80 * 1024},
         {"309,000-row catalogue", install_tree(dir, "big", big), 1.2, 200 * 1024},
     };
     bool met = true;
@@ -122,8 +125,9 @@ int main() {
         std::sort(peaks.begin(), peaks.end());
         const double median = seconds[seconds.size() / 2];
         const long peak = peaks[peaks.size() / 2];
-        std::printf("start-up %-22s first frame: median %.3f s (min %.3f, max %.3f), peak memory %.1f MB\n",
-                    c.label, median, seconds.front(), seconds.back(), peak / 1024.0);
+        std::printf(
+            "start-up %-22s first frame: median %.3f s (min %.3f, max %.3f), peak memory %.1f MB\n",
+            c.label, median, seconds.front(), seconds.back(), peak / 1024.0);
         met = met && median <= c.goal_s && peak <= c.goal_kib;
     }
     std::printf("start-up goals (0.3 s / 80 MB; 1.2 s / 200 MB): %s\n", met ? "met" : "MISSED");

@@ -82,7 +82,8 @@ inline void write_catalogue(const std::string& path, const std::vector<int>& blo
 // 528 propellers sharing 309,000 point rows, like a full manufacturer data set.
 inline std::vector<int> catalogue_scale_blocks() {
     std::vector<int> sizes(528, 309000 / 528);
-    for (int p = 0; p < 309000 % 528; ++p) ++sizes[static_cast<std::size_t>(p)];
+    for (int p = 0; p < 309000 % 528; ++p)
+        ++sizes[static_cast<std::size_t>(p)];
     return sizes;
 }
 

@@ -20,16 +20,21 @@ struct Result {
 };
 
 inline std::string shortest(double x) {
-    if (std::isnan(x)) return "nan";
-    if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+    if (std::isnan(x))
+        return "nan";
+    if (std::isinf(x))
+        return x > 0 ? "inf" : "-inf";
     char buffer[400];
     auto end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed).ptr;
     std::string s(buffer, end);
-    if (s.find('.') == std::string::npos) s += ".0";
+    if (s.find('.') == std::string::npos)
+        s += ".0";
     return s;
 }
 
-inline double r3(double x) { return std::nearbyint(x * 1000) / 1000; }
+inline double r3(double x) {
+    return std::nearbyint(x * 1000) / 1000;
+}
 
 // Nothing when the block has no row with a comparable distance.
 inline std::optional<Result> closest(const quorrin::PropTables& t, std::size_t p, double T_design,
@@ -49,7 +54,8 @@ inline std::optional<Result> closest(const quorrin::PropTables& t, std::size_t p
         const double a = thrust - T_design;
         const double b = v - V_design;
         const double distance = std::sqrt(a * a + b * b);
-        if (std::isnan(distance)) continue;
+        if (std::isnan(distance))
+            continue;
         if (!best || distance < best_distance) {
             best_distance = distance;
             Result r;
@@ -59,7 +65,8 @@ inline std::optional<Result> closest(const quorrin::PropTables& t, std::size_t p
             if (t.RPM.whole) {
                 char digits[400];
                 auto end = std::to_chars(digits, digits + sizeof digits, t.RPM.values[k],
-                                         std::chars_format::fixed).ptr;
+                                         std::chars_format::fixed)
+                               .ptr;
                 r.rpm.assign(digits, end);
             } else {
                 r.rpm = shortest(r3(t.RPM.values[k]));

@@ -54,7 +54,7 @@ class TestErrorReport : public QObject {
         const std::string report = report_of(open_missing_catalogue);
         // One frame line between the header and the last line: the innermost one.
         QCOMPARE(std::count(report.begin(), report.end(), '\n'), 3);
-        QVERIFY(report.find("open_missing_catalogue") != std::string::npos);
+        QVERIFY2(report.find("open_missing_catalogue") != std::string::npos, report.c_str());
     }
 
     void foreign_errors_are_named_by_their_type() {

@@ -5,6 +5,7 @@
 //
 // QUORRIN_SOAK_EVENTS sets the length (default 4000, a run of well under a minute);
 // QUORRIN_SOAK_SEED the seed.
+#include <malloc.h>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <malloc.h>
 
 #include <fstream>
 #include <random>
@@ -57,7 +57,8 @@ long resident_kib(QWidget& window) {
 // Reads a design text the way a user means it: digits of any script, one point, one final
 // line feed ignored. Nothing when it is not a number.
 std::optional<double> meant_number(QString text) {
-    if (text.endsWith('\n')) text.chop(1);
+    if (text.endsWith('\n'))
+        text.chop(1);
     std::string ascii;
     bool digit = false;
     for (const QChar c : text) {
@@ -70,7 +71,8 @@ std::optional<double> meant_number(QString text) {
             return std::nullopt;
         }
     }
-    if (!digit) return std::nullopt;
+    if (!digit)
+        return std::nullopt;
     return std::strtod(ascii.c_str(), nullptr);
 }
 
@@ -89,8 +91,10 @@ class TestSoak : public QObject {
         static const QString alphabet = digits_ascii + digits_arabic_indic + "..--abcXyz ,e+";
         QString text;
         const int length = pick(8);
-        for (int i = 0; i < length; ++i) text += alphabet[pick(alphabet.size())];
-        if (pick(3) == 0) text += '\n';
+        for (int i = 0; i < length; ++i)
+            text += alphabet[pick(alphabet.size())];
+        if (pick(3) == 0)
+            text += '\n';
         return text;
     }
 
@@ -105,24 +109,44 @@ class TestSoak : public QObject {
                 QTest::sendKeyEvent(QTest::Release, field, Qt::Key_unknown, digit, Qt::NoModifier);
                 break;
             }
-            case 1: QTest::keyClick(field, '.'); break;
-            case 2: QTest::keyClick(field, Qt::Key_Minus); break;
-            case 3: QTest::keyClick(field, static_cast<char>('a' + pick(26))); break;
-            case 4: QTest::keyClick(field, Qt::Key_Backspace); break;
-            case 5: QTest::keyClick(field, Qt::Key_Delete); break;
-            case 6: QTest::keyClick(field, pick(2) ? Qt::Key_Left : Qt::Key_Right); break;
-            case 7: QTest::keyClick(field, pick(2) ? Qt::Key_Up : Qt::Key_Down); break;
-            case 8: QTest::keyClick(field, Qt::Key_Shift); break;
+            case 1:
+                QTest::keyClick(field, '.');
+                break;
+            case 2:
+                QTest::keyClick(field, Qt::Key_Minus);
+                break;
+            case 3:
+                QTest::keyClick(field, static_cast<char>('a' + pick(26)));
+                break;
+            case 4:
+                QTest::keyClick(field, Qt::Key_Backspace);
+                break;
+            case 5:
+                QTest::keyClick(field, Qt::Key_Delete);
+                break;
+            case 6:
+                QTest::keyClick(field, pick(2) ? Qt::Key_Left : Qt::Key_Right);
+                break;
+            case 7:
+                QTest::keyClick(field, pick(2) ? Qt::Key_Up : Qt::Key_Down);
+                break;
+            case 8:
+                QTest::keyClick(field, Qt::Key_Shift);
+                break;
             case 9:
                 QGuiApplication::clipboard()->setText(random_text());
                 QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
                 break;
-            case 10: QTest::keyClick(field, Qt::Key_Home); break;
-            default: QTest::keyClick(field, static_cast<char>('0' + pick(10))); break;
+            case 10:
+                QTest::keyClick(field, Qt::Key_Home);
+                break;
+            default:
+                QTest::keyClick(field, static_cast<char>('0' + pick(10)));
+                break;
         }
     }
 
-private slots:
+  private slots:
     void random_events() {
         const int events = qEnvironmentVariableIntValue("QUORRIN_SOAK_EVENTS") > 0
                                ? qEnvironmentVariableIntValue("QUORRIN_SOAK_EVENTS")
@@ -188,13 +212,19 @@ private slots:
                 QCOMPARE(now, shown);
             }
             shown = now;
-            if (event == 999) rss_after_warmup = resident_kib(app);
+            if (event == 999)
+                rss_after_warmup = resident_kib(app);
             if (event % 1000 == 999 && qEnvironmentVariableIsSet("QUORRIN_SOAK_TRACE")) {
                 const long rss = resident_kib(app);
                 qInfo("after %d events: %ld KiB resident, %zu KiB live heap", event + 1, rss,
                       mallinfo2().uordblks / 1024);
             }
         }
+#if defined(__SANITIZE_ADDRESS__)
+        // AddressSanitizer holds freed memory back in quarantine: resident memory says
+        // nothing about leaks there (its own leak checker does).
+        rss_after_warmup = 0;
+#endif
         if (rss_after_warmup > 0) {
             const long growth = resident_kib(app) - rss_after_warmup;
             qInfo("resident memory after %d events: %ld KiB more than after 1,000", events, growth);

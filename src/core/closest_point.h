@@ -9,7 +9,7 @@
 
 namespace quorrin {
 
-constexpr double Kv = 0.44704;                   // metres per second in one mile per hour
+constexpr double Kv = 0.44704;                  // metres per second in one mile per hour
 constexpr double rho_ref = 1.2267287671114326;  // density at which catalogue thrust applies
 
 // The design point and the selected propeller's curve, shared by the calculation (which

@@ -12,6 +12,10 @@
 
 #include "core/errors.h"
 
+#ifndef QUORRIN_SOURCE_DIR
+#define QUORRIN_SOURCE_DIR "/"
+#endif
+
 namespace quorrin {
 
 namespace {
@@ -32,8 +36,8 @@ std::string kind_of(const std::exception& error) {
     return demangled(typeid(error).name());
 }
 
-// The frames worth showing: code of our own with source positions, outermost first,
-// without the error's own constructor.
+// The frames worth showing: code of our own (its source files lie in our source tree),
+// outermost first, without the error's own constructor.
 std::vector<std::string> helpful_frames(const Error& error) {
     std::vector<std::string> lines;
     for (void* address : error.frames()) {
@@ -42,7 +46,7 @@ std::vector<std::string> helpful_frames(const Error& error) {
             reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(
                 reinterpret_cast<std::uintptr_t>(address) - 1));
         const std::string file = frame.source_file();
-        if (file.empty()) {
+        if (file.rfind(QUORRIN_SOURCE_DIR, 0) != 0) {
             continue;
         }
         const std::string name = frame.name();
@@ -61,8 +65,12 @@ std::vector<std::string> helpful_frames(const Error& error) {
 
 }  // namespace
 
-void set_trace_depth(int depth) { depth_limit = depth; }
-int trace_depth() { return depth_limit; }
+void set_trace_depth(int depth) {
+    depth_limit = depth;
+}
+int trace_depth() {
+    return depth_limit;
+}
 
 std::string format_error_report(const std::exception& error) {
     std::ostringstream report;

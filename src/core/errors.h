@@ -10,7 +10,7 @@ namespace quorrin {
 // at the point where it was raised, so that an error report can show where it arose;
 // symbols are resolved only when a report is written.
 class Error : public std::runtime_error {
-public:
+  public:
     explicit Error(const std::string& message);
 
     // Short name of the error's kind, shown in reports ("CatalogueError", ...).
@@ -18,14 +18,14 @@ public:
 
     const std::vector<void*>& frames() const noexcept { return frames_; }
 
-private:
+  private:
     std::vector<void*> frames_;
 };
 
 // A catalogue workbook that cannot be read, or whose tables cannot be used.
 // The message names the file and, where it applies, the sheet and row.
 class CatalogueError : public Error {
-public:
+  public:
     using Error::Error;
     const char* kind() const noexcept override { return "CatalogueError"; }
 };
@@ -33,21 +33,21 @@ public:
 // The one failure that the calculation absorbs: a design input that is not a number,
 // a block with no usable row, or a plot limit that is not finite. Only calculate catches it.
 class ValueError : public Error {
-public:
+  public:
     using Error::Error;
     const char* kind() const noexcept override { return "ValueError"; }
 };
 
 // A request that cannot be served, such as drawing into a canvas with no area.
 class GeometryError : public Error {
-public:
+  public:
     using Error::Error;
     const char* kind() const noexcept override { return "GeometryError"; }
 };
 
 // A resource file of the program (icon, logo) that is missing or cannot be decoded.
 class ResourceError : public Error {
-public:
+  public:
     using Error::Error;
     const char* kind() const noexcept override { return "ResourceError"; }
 };

@@ -39,7 +39,9 @@ RectF square_plot_area(double figure_width, double figure_height) {
     return r;
 }
 
-double points_to_pixels(double points) { return points * figure_dpi / 72.0; }
+double points_to_pixels(double points) {
+    return points * figure_dpi / 72.0;
+}
 
 LogoFit logo_fit(int canvas_width, int canvas_height, double image_ratio) {
     if (canvas_width <= 0 || canvas_height <= 0) {

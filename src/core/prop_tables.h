@@ -38,7 +38,8 @@ PropTables read_prop_tables(const Workbook& book, const std::function<void()>& a
 
 // The same for the workbook file at path; a missing or unreadable file fails before
 // after_first_sheet runs.
-PropTables read_prop_tables(const std::string& path, const std::function<void()>& after_first_sheet);
+PropTables read_prop_tables(const std::string& path,
+                            const std::function<void()>& after_first_sheet);
 
 // The propeller names: diameter text + " X " + pitch text, one per propeller.
 // Throws CatalogueError when a pitch cell does not hold text.

@@ -17,7 +17,7 @@ struct Cell {
 // A read-only Office Open XML workbook (.xlsx). Every failure is a CatalogueError whose
 // message names the file and, where it applies, the sheet and row.
 class Workbook {
-public:
+  public:
     // Opens the file at path.
     explicit Workbook(const std::string& path);
     // Opens a workbook held in memory; display_name stands for the file in messages.
@@ -33,7 +33,7 @@ public:
 
     const std::string& display_name() const;
 
-private:
+  private:
     struct Impl;
     explicit Workbook(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;

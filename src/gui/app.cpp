@@ -109,7 +109,9 @@ void App::createVariables() {
     outputVariable_list = {closest_EFF, closest_RPM, closest_TORQUE};
 }
 
-void App::lay_grid() { grid_ = new GridLayout(this, 3, 8); }
+void App::lay_grid() {
+    grid_ = new GridLayout(this, 3, 8);
+}
 
 void App::place_panels() {
     auto* inputs = new titled_input_list(this, label_list, variable_list, command_list,

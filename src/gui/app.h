@@ -27,7 +27,7 @@ class propFrame;
 
 class App : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Builds the whole window in a fixed order: the tables before the variables, the
     // variables before the panels, the plots before the first calculation. The event loop
     // is run by the caller once construction has finished.
@@ -87,7 +87,7 @@ public:
     LogoCanvas* logo_canvas = nullptr;
     QPixmap resized_tk;
 
-private:
+  private:
     // The construction steps, in order.
     void set_window_icon();
     void lay_grid();

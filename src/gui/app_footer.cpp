@@ -64,9 +64,8 @@ void App::build_footer() {
 void App::show_full_image(int canvas_width, int canvas_height) {
     // Always from the original, so repeated resizes never compound resampling losses.
     const LogoFit fit = logo_fit(canvas_width, canvas_height, image_ratio);
-    resized_tk = QPixmap::fromImage(image_original.scaled(fit.width, fit.height,
-                                                          Qt::IgnoreAspectRatio,
-                                                          Qt::SmoothTransformation));
+    resized_tk = QPixmap::fromImage(image_original.scaled(
+        fit.width, fit.height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     logo_canvas->show_image(resized_tk, QPoint(fit.centre_x, fit.centre_y));
 }
 

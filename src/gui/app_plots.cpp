@@ -16,18 +16,14 @@ void App::create_plot_window() {
 
     draw_first_figure(fig1, /*white_horizontal_label=*/true);
     canvas1->replot(QCustomPlot::rpImmediateRefresh);
-    grid_->addWidget(canvas1, GridCell{.row = 1,
-                                       .column = 0,
-                                       .rowspan = 2,
-                                       .columnspan = 4,
-                                       .sticky = sticky::nsew});
+    grid_->addWidget(
+        canvas1,
+        GridCell{.row = 1, .column = 0, .rowspan = 2, .columnspan = 4, .sticky = sticky::nsew});
 
     draw_first_figure(fig2, /*white_horizontal_label=*/false);
-    grid_->addWidget(canvas2, GridCell{.row = 1,
-                                       .column = 4,
-                                       .rowspan = 2,
-                                       .columnspan = 4,
-                                       .sticky = sticky::nsew});
+    grid_->addWidget(
+        canvas2,
+        GridCell{.row = 1, .column = 4, .rowspan = 2, .columnspan = 4, .sticky = sticky::nsew});
     canvas2->replot(QCustomPlot::rpImmediateRefresh);
 }
 

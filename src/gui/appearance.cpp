@@ -27,29 +27,19 @@ struct Theme {
 // Close to a modern dark desktop theme: window #242424, panels #2b2b2b, near-white text,
 // blue accents; the light theme mirrors it.
 const Theme dark_theme{
-    QColor("#242424"),
-    {QColor("#2b2b2b"), QColor("#333333"), QColor("#3a3a3a")},
-    QColor("#dce4ee"),
-    QColor("#7f8790"),
-    QColor("#343638"),
-    QColor("#1f6aa5"),
-    QColor("#dce4ee"),
-    QColor("#1f6aa5"),
-    QColor("#ffffff"),
-    QColor("#565b5e"),
+    QColor("#242424"), {QColor("#2b2b2b"), QColor("#333333"), QColor("#3a3a3a")},
+    QColor("#dce4ee"), QColor("#7f8790"),
+    QColor("#343638"), QColor("#1f6aa5"),
+    QColor("#dce4ee"), QColor("#1f6aa5"),
+    QColor("#ffffff"), QColor("#565b5e"),
 };
 
 const Theme light_theme{
-    QColor("#ebebeb"),
-    {QColor("#dbdbdb"), QColor("#cfcfcf"), QColor("#c4c4c4")},
-    QColor("#1a1a1a"),
-    QColor("#8a8a8a"),
-    QColor("#f9f9fa"),
-    QColor("#3b8ed0"),
-    QColor("#ffffff"),
-    QColor("#3b8ed0"),
-    QColor("#ffffff"),
-    QColor("#979da2"),
+    QColor("#ebebeb"), {QColor("#dbdbdb"), QColor("#cfcfcf"), QColor("#c4c4c4")},
+    QColor("#1a1a1a"), QColor("#8a8a8a"),
+    QColor("#f9f9fa"), QColor("#3b8ed0"),
+    QColor("#ffffff"), QColor("#3b8ed0"),
+    QColor("#ffffff"), QColor("#979da2"),
 };
 
 const Theme& theme(AppearanceMode mode) {
@@ -95,7 +85,9 @@ void set_appearance_mode(AppearanceMode mode) {
     }
 }
 
-AppearanceMode appearance_mode() { return current_mode; }
+AppearanceMode appearance_mode() {
+    return current_mode;
+}
 
 QColor frame_colour(int depth) {
     const Theme& t = theme(current_mode);

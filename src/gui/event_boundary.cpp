@@ -15,6 +15,9 @@ void report_error(const std::exception& error) {
 QuorrinApplication::QuorrinApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool QuorrinApplication::notify(QObject* receiver, QEvent* event) {
+    // The error unwinds through Qt's own dispatch frames on its way here; Qt releases some
+    // bookkeeping of those frames only on a normal return (a few bytes per reported error),
+    // which is the price of one reporting point instead of a guard in every handler.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {

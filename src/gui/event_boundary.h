@@ -13,7 +13,7 @@ void report_error(const std::exception& error);
 // boundary where an error raised in a callback (a key release, a click, a resize) is
 // reported, after which the event loop goes on.
 class QuorrinApplication : public QApplication {
-public:
+  public:
     QuorrinApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };

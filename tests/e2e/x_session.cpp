@@ -13,11 +13,15 @@ namespace quorrin::e2e {
 
 namespace {
 
-Display* dpy(void* d) { return static_cast<Display*>(d); }
+Display* dpy(void* d) {
+    return static_cast<Display*>(d);
+}
 
 // A failed request (such as reading back a window that has just gone) must fail the check
 // that made it, not end the whole test program.
-int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+int ignore_x_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 QString window_title(Display* display, Window window) {
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -143,9 +147,9 @@ QImage XSession::grab(unsigned long window) const {
 QImage XSession::grab_region(unsigned long window, const QRect& region) const {
     Display* display = dpy(display_);
     XSync(display, False);
-    XImage* image = XGetImage(display, window, region.x(), region.y(),
-                              static_cast<unsigned>(region.width()),
-                              static_cast<unsigned>(region.height()), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, window, region.x(), region.y(), static_cast<unsigned>(region.width()),
+                  static_cast<unsigned>(region.height()), AllPlanes, ZPixmap);
     if (image == nullptr) {
         return {};
     }

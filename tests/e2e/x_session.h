@@ -13,7 +13,7 @@
 namespace quorrin::e2e {
 
 class XSession {
-public:
+  public:
     XSession(int width, int height);
     ~XSession();
     XSession(const XSession&) = delete;
@@ -34,7 +34,7 @@ public:
     // Runs xdotool with these arguments; true when it succeeded.
     bool xdotool(const QStringList& arguments) const;
 
-private:
+  private:
     QProcess server_;
     QString name_;
     void* display_ = nullptr;  // Display*

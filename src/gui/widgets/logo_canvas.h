@@ -11,7 +11,7 @@ namespace quorrin {
 // first layout included, through configured.
 class LogoCanvas : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit LogoCanvas(QWidget* parent);
 
     // Shows image centred at centre (canvas pixels), in place of the image shown before.
@@ -20,14 +20,14 @@ public:
     const QPixmap& shown_image() const { return image_; }
     QPoint shown_centre() const { return centre_; }
 
-signals:
+  signals:
     void configured(int width, int height);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QPixmap image_;
     QPoint centre_;
 };

@@ -13,11 +13,10 @@ namespace quorrin {
 // QWidget::width() and QWidget::height() inside this class (use rect() there).
 class themeSwitch : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit themeSwitch(QWidget* master, int width = 15, int height = 15,
-                         double corner_radius = 7.5, int switch_width = 30,
-                         int switch_height = 15, const QString& font = "Arial Black",
-                         int fontsize = 15);
+                         double corner_radius = 7.5, int switch_width = 30, int switch_height = 15,
+                         const QString& font = "Arial Black", int fontsize = 15);
 
     void toggleTheme();
 
@@ -32,7 +31,7 @@ public:
     int fontsize;
     bool isLight = false;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };
 

@@ -9,7 +9,7 @@ namespace quorrin {
 // once and follow every change through the changed signal.
 class TextVariable : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit TextVariable(const QString& value = QString(), QObject* parent = nullptr)
         : QObject(parent), value_(value) {}
 
@@ -22,17 +22,17 @@ public:
         emit changed(value_);
     }
 
-signals:
+  signals:
     void changed(const QString& value);
 
-private:
+  private:
     QString value_;
 };
 
 // An observable integer value, such as the selected propeller's position.
 class IntVariable : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit IntVariable(int value = 0, QObject* parent = nullptr)
         : QObject(parent), value_(value) {}
 
@@ -45,10 +45,10 @@ public:
         emit changed(value_);
     }
 
-signals:
+  signals:
     void changed(int value);
 
-private:
+  private:
     int value_;
 };
 
