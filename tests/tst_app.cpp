@@ -126,8 +126,13 @@ class TestApp : public QObject {
         QCOMPARE(app.Thrust_design->get(), QString("1"));
         QCOMPARE(app.Velocity_design->get(), QString("25"));
         QCOMPARE(app.Density_design->get(), QString("1.225"));
-        QVERIFY(!app.closest_EFF->get().isEmpty());
         compare_outputs(app);
+        // Worked out with python3 and openpyxl from the shipped workbook for "5 X 4": the closest
+        // point is its 32nd row (56.1492 mph, 15,900 RPM), 25.1009 m/s and 0.99936 N.
+        QCOMPARE(app.prop_list.first(), QString("5 X 4"));
+        QCOMPARE(app.closest_EFF->get(), QString("72.542"));
+        QCOMPARE(app.closest_RPM->get(), QString("15900"));
+        QCOMPARE(app.closest_TORQUE->get(), QString("0.021"));
         QCOMPARE(quorrin::OPERATING_STATE.T_design, 1.0);
         QCOMPARE(quorrin::OPERATING_STATE.V_design, 25.0);
     }
@@ -137,18 +142,12 @@ class TestApp : public QObject {
         app.Velocity_design->set("31.5");
         app.calculate();
         compare_outputs(app);
-        const QString before = app.closest_TORQUE->get();
-        QPushButton* down = nullptr;
-        for (auto* button : app.propFrame->spinBox->findChildren<QPushButton*>()) {
-            if (button->text() == QString::fromUtf8(" \u2BC6 "))
-                down = button;
-        }
+        auto* down = app.propFrame->spinBox->findChild<QPushButton*>("DownButton");
         QVERIFY(down != nullptr);
         QTest::mouseClick(down, Qt::LeftButton);
         QCOMPARE(app.prop_index->get(), 1);
         QCOMPARE(app.propFrame->spinBox->EntryField->text(), app.prop_list.at(1));
         compare_outputs(app);
-        Q_UNUSED(before);
     }
 
     // An input that is not a number ends the calculation where it is read: what was stored

@@ -214,10 +214,14 @@ upDown::upDown(QWidget* master, IntVariable* index_variable, int minVar, int max
     auto* grid = new GridLayout(this, 2, 1);
     const QFont button_font = ui_font(QStringLiteral("Arial"), 20);
     auto* UpButton = new QPushButton(QStringLiteral(" \u2BC5 "), this);
+    UpButton->setObjectName(QStringLiteral("UpButton"));
+    UpButton->setAccessibleName(QStringLiteral("Previous propeller"));
     UpButton->setFont(button_font);
     connect(UpButton, &QPushButton::clicked, this, &upDown::decrease);
     grid->addWidget(UpButton, GridCell{.row = 0, .column = 0, .sticky = sticky::nsew});
     auto* DownButton = new QPushButton(QStringLiteral(" \u2BC6 "), this);
+    DownButton->setObjectName(QStringLiteral("DownButton"));
+    DownButton->setAccessibleName(QStringLiteral("Next propeller"));
     DownButton->setFont(button_font);
     connect(DownButton, &QPushButton::clicked, this, &upDown::increase);
     grid->addWidget(DownButton, GridCell{.row = 1, .column = 0, .sticky = sticky::nsew});
