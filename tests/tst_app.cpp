@@ -26,6 +26,8 @@
 
 using quorrin::App;
 
+Q_DECLARE_METATYPE(std::vector<testwb::Sheet>)
+
 namespace {
 
 double number(const QString& s) {
@@ -229,6 +231,63 @@ class TestApp : public QObject {
             QVERIFY2(QString(error.what()).contains(message_part), error.what());
         }
         QCOMPARE(out.text(), expected_out);
+    }
+
+    // Catalogues at the edges still give a working window: the outputs hold the independent
+    // result, or stay empty when the first propeller has no usable row.
+    void catalogue_extremes_data() {
+        QTest::addColumn<std::vector<testwb::Sheet>>("sheets");
+        QTest::addColumn<bool>("has_result");
+        const auto catalogue = [](std::vector<testwb::Value> startnum,
+                                  std::vector<testwb::Value> endnum, std::vector<testwb::Value> v,
+                                  std::vector<testwb::Value> hp, std::vector<testwb::Value> eff) {
+            const std::size_t n = v.size();
+            return std::vector<testwb::Sheet>{
+                {"DIAMETER", std::vector<testwb::Value>(startnum.size(), 10.0)},
+                {"PITCH", std::vector<testwb::Value>(startnum.size(), std::string("6"))},
+                {"STARTNUM", startnum},
+                {"ENDNUM", endnum},
+                {"V", v},
+                {"RPM", std::vector<testwb::Value>(n, 6000.0)},
+                {"HP", hp},
+                {"EFF", eff}};
+        };
+        QTest::newRow("one propeller with one row")
+            << catalogue({1.0}, {1.0}, {50.0}, {0.1}, {0.6}) << true;
+        QTest::newRow("a row with every value 0")
+            << std::vector<testwb::Sheet>{{"DIAMETER", {0.0}}, {"PITCH", {std::string("0")}},
+                                          {"STARTNUM", {1.0}}, {"ENDNUM", {1.0}},
+                                          {"V", {0.0}},        {"RPM", {0.0}},
+                                          {"HP", {0.0}},       {"EFF", {0.0}}}
+            << false;
+        QTest::newRow("STARTNUM above the point rows")
+            << catalogue({5.0}, {6.0}, {50.0, 60.0}, {0.1, 0.1}, {0.6, 0.6}) << false;
+        QTest::newRow("values near the double limits")
+            << catalogue({1.0}, {2.0}, {1e-300, 1e300}, {1.7e308, 4e-320}, {0.9, 1e-300}) << true;
+    }
+    void catalogue_extremes() {
+        QFETCH(std::vector<testwb::Sheet>, sheets);
+        QFETCH(bool, has_result);
+        const QString dir = resource_dir_with(
+            [&](const QString& path) { testwb::write_xlsx(path.toStdString(), sheets); });
+        quorrin::CURRENT_DIR = dir.toStdString();
+        App app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        if (has_result) {
+            compare_outputs(app);
+        } else {
+            QVERIFY(!expected(app).has_value());
+            QCOMPARE(app.closest_EFF->get(), QString());
+            QCOMPARE(app.closest_TORQUE->get(), QString());
+        }
+        // Stepping and typing go on working.
+        app.propFrame->spinBox->findChild<QPushButton*>("DownButton")->click();
+        app.Velocity_design->set("40");
+        app.calculate();
+        if (has_result) {
+            compare_outputs(app);
+        }
     }
 
     // The top row splits 3 : 2 : 3 and is one third of the window's height, at the default
