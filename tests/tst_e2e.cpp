@@ -90,6 +90,21 @@ class TestEndToEnd : public QObject {
         return r;
     }
 
+    // Starts a program with the session's display and waits for its window.
+    unsigned long start_window(QProcess& p, const QString& exe, const QString& working_dir) {
+        p.setProcessEnvironment(environment());
+        p.setWorkingDirectory(working_dir);
+        p.start(exe, {});
+        return x_->wait_for_window("Quorrin", window_timeout_ms);
+    }
+
+    // Closes the window as a window manager would; true when the program then exits 0.
+    bool close_cleanly(QProcess& p, unsigned long window) {
+        x_->close_window(window);
+        return p.waitForFinished(window_timeout_ms) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
     // A copy of the installed tree to break in one way.
     QString install_copy(const QString& name) {
         const QString root = work_.filePath(name);
@@ -131,17 +146,10 @@ class TestEndToEnd : public QObject {
             QVERIFY(QFile::link(program(), exe));
         }
         QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(QDir::rootPath());
-        p.start(exe, {});
-        QVERIFY(p.waitForStarted());
-        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        const unsigned long window = start_window(p, exe, QDir::rootPath());
         QVERIFY2(window != 0, p.readAllStandardError().constData());
         QCOMPARE(x_->geometry(window), QRect(185, 80, 1550, 920));
-        x_->close_window(window);
-        QVERIFY(p.waitForFinished(window_timeout_ms));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(close_cleanly(p, window));
         QCOMPARE(p.readAllStandardOutput(), QByteArray("done\n"));
     }
 
@@ -222,10 +230,7 @@ class TestEndToEnd : public QObject {
     // selector), and typing into "Velocity" recomputes: both change the outputs and plots.
     void keys_step_and_recompute() {
         QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(work_.path());
-        p.start(program(), {});
-        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        const unsigned long window = start_window(p, program(), work_.path());
         QVERIFY(window != 0);
         const QString id = QString::number(window);
         QVERIFY(x_->xdotool({"windowfocus", "--sync", id}));
@@ -250,19 +255,14 @@ class TestEndToEnd : public QObject {
         QVERIFY2(stepped.copy(outputs) != typed.copy(outputs), "typing did not recompute");
         QVERIFY2(stepped.copy(plots) != typed.copy(plots), "typing did not redraw");
 
-        x_->close_window(window);
-        QVERIFY(p.waitForFinished(window_timeout_ms));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(close_cleanly(p, window));
     }
 
     // The appearance switch turns the panels light and back while plots and footer stay
     // dark; after an enlargement the switch is still at the top right and the footer follows.
     void switch_and_resize() {
         QProcess p;
-        p.setProcessEnvironment(environment());
-        p.setWorkingDirectory(work_.path());
-        p.start(program(), {});
-        const unsigned long window = x_->wait_for_window("Quorrin", window_timeout_ms);
+        const unsigned long window = start_window(p, program(), work_.path());
         QVERIFY(window != 0);
         const QString id = QString::number(window);
         QThread::msleep(500);
@@ -304,9 +304,7 @@ class TestEndToEnd : public QObject {
         QVERIFY(dark_again.pixelColor(logo_centre) != QColor("#2b2b2b") ||
                 dark_again.pixelColor(logo_centre + QPoint(5, 0)) != QColor("#2b2b2b"));
 
-        x_->close_window(window);
-        QVERIFY(p.waitForFinished(window_timeout_ms));
-        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(close_cleanly(p, window));
     }
 };
 
