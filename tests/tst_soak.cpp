@@ -228,10 +228,10 @@ class TestSoak : public QObject {
         if (rss_after_warmup > 0) {
             const long growth = resident_kib(app) - rss_after_warmup;
             qInfo("resident memory after %d events: %ld KiB more than after 1,000", events, growth);
-            // Within a few MB: 100,000 events grew it by about 6 MB here, all of it where
-            // appearance switches and resizes interleave, with no allocation of ours among
-            // what stays held; a leak of ours on the keystroke path (a curve, a plot item,
-            // a few hundred bytes an event) would break this bound.
+            // Within a few MB: 100,000 events grew it by 6 to 7 MB here. What stays held is
+            // Qt's (style-cache keys for ever new widget sizes, font glyph caches, the line
+            // edits' undo history), none of it allocated by our code; a leak of ours on the
+            // keystroke path (a curve, a plot item: hundreds of bytes an event) breaks this.
             QVERIFY2(growth < 8 * 1024, qPrintable(QString("grew by %1 KiB").arg(growth)));
         }
     }
