@@ -1,5 +1,6 @@
 // Reading the propeller tables from generated catalogue workbooks: median wall time of
-// read_prop_tables (open, eight sheets, element types) and the names, plus peak memory.
+// read_prop_tables (open, eight sheets, element types) and the names, plus peak memory:
+// of a fresh process reading each book once, and of this process after the timed runs.
 //
 //   bench_workbook [runs]      default 7 runs per workbook
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/prop_tables.h"
@@ -87,6 +89,24 @@ void run(const char* label, const std::string& path, int runs, double goal_s) {
         goal_s, median <= goal_s ? "ok" : "SLOW", names);
 }
 
+// Peak resident memory of a fresh process that reads the workbook once, as start-up does;
+// -1 if the child failed.
+long peak_rss_of_one_read_kb(const std::string& path) {
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const quorrin::PropTables t = quorrin::read_prop_tables(path, {});
+        std::_Exit(quorrin::prop_names(t).empty() ? 1 : 0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,6 +130,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("bench_workbook: %d runs each\n", runs);
+    // Each book alone in a fresh process first: the peak that reading it costs start-up.
+    for (const auto& [label, path] :
+         {std::pair{"100k book", small}, std::pair{"309k book", full}}) {
+        std::printf("peak RSS of a process reading only the %s once: %ld KB\n", label,
+                    peak_rss_of_one_read_kb(path));
+    }
     const long before = peak_rss_kb();
     run("8 sheets, 100 propellers, 100,000 points", small, runs, 0.25);
     const long after_small = peak_rss_kb();

@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/workbook.h"
+#include "core/xml_memory.h"
 #include "workbook_builders.h"
 
 using quorrin::CatalogueError;
@@ -69,6 +70,40 @@ std::string sst(const std::string& items) {
            "</sst>";
 }
 
+// Rows for sheets larger than the pieces in which sheets are parsed (some tens of kilobytes):
+// rows from..to-1 without row or cell references, or with both; the value of row k is k.
+std::string counted_rows(int from, int to, bool references, const std::string& prefix = "") {
+    std::string out;
+    for (int k = from; k < to; ++k) {
+        const std::string n = std::to_string(k);
+        out += references ? "<" + prefix + "row r=\"" + n + "\"><" + prefix + "c r=\"A" + n +
+                                "\"><" + prefix + "v>" + n + "</" + prefix + "v></" + prefix +
+                                "c></" + prefix + "row>"
+                          : "<" + prefix + "row><" + prefix + "c><" + prefix + "v>" + n + "</" +
+                                prefix + "v></" + prefix + "c></" + prefix + "row>";
+    }
+    return out;
+}
+
+// What counted_rows(2, to) reads as.
+QStringList counted_values(int to) {
+    QStringList out;
+    for (int k = 2; k < to; ++k) {
+        out << "n:" + QString::number(k);
+    }
+    return out;
+}
+
+// Text of about 100 KB that repeats row end and start tags, for places where a text search
+// for the end of a row would find them.
+std::string row_tags_text() {
+    std::string out;
+    while (out.size() < 100000) {
+        out += "</row><row>";
+    }
+    return out;
+}
+
 }  // namespace
 
 class tst_workbook : public QObject {
@@ -84,6 +119,11 @@ class tst_workbook : public QObject {
     void broken();
     void file_errors();
     void sheets_read_again();
+    void pieces_data();
+    void pieces();
+    void errors_across_pieces_data();
+    void errors_across_pieces();
+    void large_sheet_is_never_held_whole();
 };
 
 void tst_workbook::writers_data() {
@@ -362,6 +402,182 @@ void tst_workbook::sheets_read_again() {
     Workbook moved = std::move(book);
     QCOMPARE(describe(moved.column_a("A")), a);
     QCOMPARE(a, QStringList({"n:1", "t:x"}));
+}
+
+// Sheets are parsed in pieces of whole rows; these layouts put the places where a piece
+// could end (a row end tag) where it must not, and check that numbering carries on.
+void tst_workbook::pieces_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected");
+    const auto add = [](const char* name, const std::string& bytes, const QStringList& expected) {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << expected;
+    };
+    const std::string header = row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c>");
+    const int n = 8000;  // some 200 KB of rows
+
+    add("rows and cells without references across pieces",
+        one_sheet(header + counted_rows(2, n, false)), counted_values(n));
+    // References in the middle jump ahead; the rows after them count on from there.
+    QStringList jumped = counted_values(4000);
+    for (int k = 4000; k < 5000; ++k) {
+        jumped << "-";
+    }
+    for (int k = 5000; k < 5000 + n; ++k) {
+        jumped << "n:" + QString::number(k);
+    }
+    add("numbering continues after a reference in another piece",
+        one_sheet(counted_rows(1, 4000, false) + counted_rows(5000, 5001, true) +
+                  counted_rows(5001, 5000 + n, false)),
+        jumped);
+    add("prefixed element names across pieces",
+        testwb::raw_workbook(
+            {{"S", std::string("<?xml version=\"1.0\"?><x:worksheet xmlns:x=\"") + testwb::main_ns +
+                       "\"><x:sheetData>" + counted_rows(1, n, false, "x:") +
+                       "</x:sheetData></x:worksheet>"}}),
+        counted_values(n));
+
+    std::string indented = "\r\n  ";
+    for (int k = 1; k < n; ++k) {
+        indented += counted_rows(k, k + 1, k % 2 == 0) + "\r\n  ";
+    }
+    add("indented rows with CRLF line ends", one_sheet(indented), counted_values(n));
+
+    const std::string tags = row_tags_text();
+    QStringList cdata = counted_values(n);
+    cdata[0] = QString::fromStdString("t:" + tags);
+    add("CDATA holding row end tags where a piece would end",
+        one_sheet(header + "<row><c t=\"inlineStr\"><is><t><![CDATA[" + tags +
+                  "]]></t></is></c></row>" + counted_rows(3, n, false)),
+        cdata);
+    add("a comment holding row end tags where a piece would end",
+        one_sheet(header + counted_rows(2, 100, false) + "<!-- " + tags + " -->" +
+                  counted_rows(100, n, false)),
+        counted_values(n));
+    // Rows nested in another element are not rows of the sheet; their end tags are not
+    // places where a piece may end.
+    std::string nested;
+    for (int k = 0; k < 5000; ++k) {
+        nested += "<row><c><v>99</v></c></row>";
+    }
+    add("row end tags nested inside a row",
+        one_sheet(header + "<row><c><v>2</v></c><extLst>" + nested + "</extLst></row>" +
+                  counted_rows(3, n, false)),
+        counted_values(n));
+    add("sheetData named in a comment before it and after it",
+        testwb::raw_workbook(
+            {{"S", std::string("<?xml version=\"1.0\"?><worksheet xmlns=\"") + testwb::main_ns +
+                       "\"><!-- <sheetData> --><sheetData>" + counted_rows(1, n, true) +
+                       "</sheetData><!-- </sheetData> --></worksheet>"}}),
+        counted_values(n));
+    add("shared strings and rows spread over pieces",
+        one_sheet(header + counted_rows(2, n / 2, false) + "<row><c t=\"s\"><v>1</v></c></row>" +
+                      counted_rows(n / 2 + 1, n, false),
+                  {sst("<si><t>a</t></si><si><t>10 X 6</t></si>")}),
+        [&] {
+            QStringList out = counted_values(n);
+            out[n / 2 - 2] = "t:10 X 6";
+            return out;
+        }());
+}
+
+void tst_workbook::pieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, expected);
+    const Workbook book = Workbook::from_bytes(bytes.toStdString(), "pieces.xlsx");
+    QCOMPARE(describe(book.column_a("S")), expected);
+}
+
+void tst_workbook::errors_across_pieces_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("fragments");
+    QTest::addColumn<QString>("absent");
+    const auto add = [](const char* name, const std::string& bytes, const QStringList& fragments,
+                        const char* absent = "") {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << fragments << QString(absent);
+    };
+    const int n = 8000;
+    const std::string before = counted_rows(1, n, false);
+
+    add("a row error in a later piece names its row",
+        one_sheet(before + "<row><c><v>x</v></c></row>"),
+        {"broken.xlsx: sheet \"S\": row 8000: number \"x\" is malformed"});
+    add("an unclosed row in a later piece", one_sheet(before + "<row><c><v>1</v></c>"),
+        {"sheet \"S\": xl/worksheets/sheet1.xml is not well-formed XML (Start-end tags mismatch"});
+    add("a stray end tag in a later piece",
+        one_sheet(before + "</row>" + counted_rows(n, n + 10, false)),
+        {"sheet \"S\": xl/worksheets/sheet1.xml is not well-formed XML"});
+    add("a DOCTYPE among the rows",
+        one_sheet(before + "<!DOCTYPE x>" + counted_rows(n, n + 10, false)),
+        {"xl/worksheets/sheet1.xml is not well-formed XML (Error parsing document type"});
+    // The parser takes a NUL byte for the end of its input; a piece that ended there would
+    // hide the rest of the sheet (found by fuzzing).
+    add("a NUL byte among the rows",
+        one_sheet(before + std::string(1, '\0') + counted_rows(n, n + 10, false)),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"});
+    // The parser overlooks text and "<" and one more byte at the very end of its input
+    // (found by fuzzing).
+    add("text and \"<>\" before the end of sheetData", one_sheet(before + "t<>"),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"});
+    add("text and \"<x\" before the end of sheetData", one_sheet(before + "t<x"),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"});
+    add("an unterminated comment among the rows", one_sheet(before + "<!-- " + before),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"});
+    add("malformed XML after the rows",
+        testwb::raw_workbook({{"S", std::string("<worksheet><sheetData>") + before +
+                                        "</sheetData><x></worksheet>"}}),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"});
+    // Parsed whole, the XML is checked before any row is read; so it is in pieces too.
+    add("malformed XML further down comes before a row error",
+        one_sheet("<row><c><v>1</v></c></row><row><c><v>x</v></c></row>" + before +
+                  "<row><c><v>1</v></c>"),
+        {"xl/worksheets/sheet1.xml is not well-formed XML"}, "malformed");
+    add("a root that is not a worksheet",
+        testwb::raw_workbook(
+            {{"S", std::string("<chartsheet><sheetData>") + before + "</sheetData></chartsheet>"}}),
+        {"xl/worksheets/sheet1.xml is not a worksheet"});
+}
+
+void tst_workbook::errors_across_pieces() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, fragments);
+    QFETCH(QString, absent);
+    try {
+        const Workbook book = Workbook::from_bytes(bytes.toStdString(), "broken.xlsx");
+        book.column_a("S");
+        QFAIL("no CatalogueError");
+    } catch (const CatalogueError& e) {
+        const QString message = QString::fromUtf8(e.what());
+        for (const QString& f : fragments) {
+            QVERIFY2(message.contains(f), qPrintable(message + " lacks " + f));
+        }
+        if (!absent.isEmpty()) {
+            QVERIFY2(!message.contains(absent), qPrintable(message + " has " + absent));
+        }
+    }
+}
+
+void tst_workbook::large_sheet_is_never_held_whole() {
+    // 60,000 rows: parsed as one document their nodes take some 20 MB.
+    const int n = 60000;
+    const std::string rows = counted_rows(1, n, true);
+    const Workbook book = Workbook::from_bytes(one_sheet(rows), "large.xlsx");
+    quorrin::detail::take_xml_memory_peak();
+    const std::vector<Cell> cells = book.column_a("S");
+    const std::size_t in_pieces = quorrin::detail::take_xml_memory_peak();
+    QCOMPARE(cells.size(), std::size_t(n - 2));
+    QCOMPARE(cells.back().number, double(n - 1));
+    QVERIFY2(in_pieces < (4u << 20), qPrintable(QString::number(in_pieces)));
+
+    // The measure tells the two apart: a CDATA section that holds row end tags where the
+    // first piece would end sends the sheet to the parser of the whole document.
+    const Workbook whole =
+        Workbook::from_bytes(one_sheet("<row><c t=\"inlineStr\"><is><t><![CDATA[" +
+                                       row_tags_text() + "]]></t></is></c></row>" + rows),
+                             "whole.xlsx");
+    quorrin::detail::take_xml_memory_peak();
+    QCOMPARE(whole.column_a("S").size(), std::size_t(n - 2));
+    const std::size_t at_once = quorrin::detail::take_xml_memory_peak();
+    QVERIFY2(at_once > (10u << 20), qPrintable(QString::number(at_once)));
 }
 
 QTEST_APPLESS_MAIN(tst_workbook)

@@ -1,5 +1,6 @@
 #include "core/xml_memory.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <mutex>
@@ -22,6 +23,13 @@ constexpr std::size_t largest_cached = 64 * 1024;
 std::mutex mutex;
 int scopes = 0;
 std::unordered_map<std::size_t, std::vector<void*>>* cache = nullptr;
+std::size_t in_use = 0;  // bytes handed to pugixml and not yet given back
+std::size_t peak = 0;    // the most of in_use since the last take_xml_memory_peak
+
+void count_allocated(std::size_t size) {
+    in_use += size;
+    peak = std::max(peak, in_use);
+}
 
 void* allocate(std::size_t size) {
     {
@@ -31,6 +39,7 @@ void* allocate(std::size_t size) {
             if (found != cache->end() && !found->second.empty()) {
                 void* block = found->second.back();
                 found->second.pop_back();
+                count_allocated(size);
                 return static_cast<char*>(block) + header;
             }
         }
@@ -40,6 +49,10 @@ void* allocate(std::size_t size) {
         return nullptr;  // pugixml reports out of memory
     }
     *static_cast<std::size_t*>(block) = size;
+    {
+        const std::lock_guard lock(mutex);
+        count_allocated(size);
+    }
     return static_cast<char*>(block) + header;
 }
 
@@ -51,6 +64,7 @@ void deallocate(void* ptr) {
     const std::size_t size = *static_cast<std::size_t*>(block);
     {
         const std::lock_guard lock(mutex);
+        in_use -= size;
         if (cache != nullptr && size <= largest_cached) {
             try {
                 (*cache)[size].push_back(block);
@@ -94,6 +108,13 @@ XmlMemoryScope::~XmlMemoryScope() {
     if (--scopes == 0) {
         release_all();
     }
+}
+
+std::size_t take_xml_memory_peak() {
+    const std::lock_guard lock(mutex);
+    const std::size_t out = peak;
+    peak = in_use;
+    return out;
 }
 
 }  // namespace quorrin::detail
