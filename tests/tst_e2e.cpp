@@ -101,8 +101,13 @@ class TestEndToEnd : public QObject {
     // Closes the window as a window manager would; true when the program then exits 0.
     bool close_cleanly(QProcess& p, unsigned long window) {
         x_->close_window(window);
-        return p.waitForFinished(window_timeout_ms) && p.exitStatus() == QProcess::NormalExit &&
-               p.exitCode() == 0;
+        const bool clean = p.waitForFinished(window_timeout_ms) &&
+                           p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (!clean) {
+            qWarning("the program did not exit cleanly; its standard error:\n%s",
+                     p.readAllStandardError().constData());
+        }
+        return clean;
     }
 
     // A copy of the installed tree to break in one way.
