@@ -41,37 +41,24 @@ std::pair<int, int> fit(int start, int length, const Pad& pad, int natural, bool
 }  // namespace
 
 GridLayout::GridLayout(QWidget* parent, int rows, int columns)
-    : QLayout(parent), rows_(rows), columns_(columns) {
+    : ItemLayout(parent), rows_(rows), columns_(columns) {
     if (rows < 0 || columns < 0) {
         throw std::invalid_argument("a grid needs a non-negative number of rows and columns");
-    }
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(0);
-}
-
-GridLayout::~GridLayout() {
-    for (const Entry& e : entries_) {
-        delete e.item;
     }
 }
 
 void GridLayout::addWidget(QWidget* widget, const GridCell& cell) {
-    if (widget == nullptr) {
-        throw std::invalid_argument("GridLayout::addWidget: null widget");
-    }
     if (cell.row < 0 || cell.column < 0 || cell.rowspan < 1 || cell.columnspan < 1 ||
         cell.row + cell.rowspan > rows_ || cell.column + cell.columnspan > columns_) {
         throw std::invalid_argument("GridLayout::addWidget: cell outside the grid");
     }
-    addChildWidget(widget);
-    entries_.append({new QWidgetItem(widget), cell});
-    invalidate();
+    add_entry(widget, cell, "GridLayout::addWidget");
 }
 
 const GridCell* GridLayout::cellOf(const QWidget* widget) const {
     for (const Entry& e : entries_) {
         if (e.item->widget() == widget) {
-            return &e.cell;
+            return &e.options;
         }
     }
     return nullptr;
@@ -86,29 +73,6 @@ QRect GridLayout::cellRect(const QRect& area, int row, int column, int rowspan,
     return QRect(left, top, right - left, bottom - top);
 }
 
-void GridLayout::addItem(QLayoutItem* item) {
-    // Items without a cell go to the first cell; addWidget is the way to say where.
-    entries_.append({item, GridCell{}});
-    invalidate();
-}
-
-QLayoutItem* GridLayout::itemAt(int index) const {
-    return index >= 0 && index < entries_.size() ? entries_[index].item : nullptr;
-}
-
-QLayoutItem* GridLayout::takeAt(int index) {
-    if (index < 0 || index >= entries_.size()) {
-        return nullptr;
-    }
-    QLayoutItem* item = entries_.takeAt(index).item;
-    invalidate();
-    return item;
-}
-
-int GridLayout::count() const {
-    return static_cast<int>(entries_.size());
-}
-
 QSize GridLayout::needed() const {
     // In one uniform group every row is as high as the most demanding one, a spanning widget
     // asking each of its rows for an equal part; columns alike.
@@ -119,10 +83,10 @@ QSize GridLayout::needed() const {
             continue;
         }
         const QSize hint = e.item->sizeHint();
-        const int w = hint.width() + 2 * e.cell.ipadx + e.cell.padx.total();
-        const int h = hint.height() + 2 * e.cell.ipady + e.cell.pady.total();
-        column_width = std::max(column_width, ceil_div(std::max(0, w), e.cell.columnspan));
-        row_height = std::max(row_height, ceil_div(std::max(0, h), e.cell.rowspan));
+        const int w = hint.width() + 2 * e.options.ipadx + e.options.padx.total();
+        const int h = hint.height() + 2 * e.options.ipady + e.options.pady.total();
+        column_width = std::max(column_width, ceil_div(std::max(0, w), e.options.columnspan));
+        row_height = std::max(row_height, ceil_div(std::max(0, h), e.options.rowspan));
     }
     const QMargins m = contentsMargins();
     return QSize(column_width * columns_ + m.left() + m.right(),
@@ -151,7 +115,7 @@ void GridLayout::setGeometry(const QRect& rect) {
         if (e.item->isEmpty()) {
             continue;
         }
-        const GridCell& c = e.cell;
+        const GridCell& c = e.options;
         const QRect cell = cellRect(area, c.row, c.column, c.rowspan, c.columnspan);
         const QSize hint = e.item->sizeHint();
         const auto [x, w] = fit(cell.x(), cell.width(), c.padx, hint.width() + 2 * c.ipadx,

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QLayout>
-#include <QList>
+
+#include "gui/widgets/item_layout.h"
 
 namespace quorrin {
 
@@ -51,13 +52,12 @@ struct GridCell {
 // contents (the rounding remainder goes to the later rows and columns, cell edges at
 // floor(i * size / count)). The layout asks for at least what its largest cell needs on every
 // row and column. It has no margins and no spacing of its own.
-class GridLayout : public QLayout {
+class GridLayout : public ItemLayout<GridCell> {
     Q_OBJECT
   public:
     // Installs itself as the layout of parent (when given). Throws std::invalid_argument for a
     // negative row or column count.
     GridLayout(QWidget* parent, int rows, int columns);
-    ~GridLayout() override;
 
     // Adds a widget (reparenting it to the layout's widget, as QLayout does) in the given cell.
     // Throws std::invalid_argument when the cell lies outside the grid or has no extent.
@@ -72,25 +72,16 @@ class GridLayout : public QLayout {
                    int columnspan = 1) const;
 
     // QLayout
-    void addItem(QLayoutItem* item) override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    int count() const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override;
 
   private:
-    struct Entry {
-        QLayoutItem* item;
-        GridCell cell;
-    };
     QSize needed() const;
 
     int rows_;
     int columns_;
-    QList<Entry> entries_;
 };
 
 }  // namespace quorrin

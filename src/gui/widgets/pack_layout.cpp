@@ -6,46 +6,10 @@
 
 namespace quorrin {
 
-PackLayout::PackLayout(QWidget* parent) : QLayout(parent) {
-    setContentsMargins(0, 0, 0, 0);
-    setSpacing(0);
-}
-
-PackLayout::~PackLayout() {
-    for (const Entry& e : entries_) {
-        delete e.item;
-    }
-}
+PackLayout::PackLayout(QWidget* parent) : ItemLayout(parent) {}
 
 void PackLayout::addWidget(QWidget* widget, const PackItem& options) {
-    if (widget == nullptr) {
-        throw std::invalid_argument("PackLayout::addWidget: null widget");
-    }
-    addChildWidget(widget);
-    entries_.append({new QWidgetItem(widget), options});
-    invalidate();
-}
-
-void PackLayout::addItem(QLayoutItem* item) {
-    entries_.append({item, PackItem{}});
-    invalidate();
-}
-
-QLayoutItem* PackLayout::itemAt(int index) const {
-    return index >= 0 && index < entries_.size() ? entries_[index].item : nullptr;
-}
-
-QLayoutItem* PackLayout::takeAt(int index) {
-    if (index < 0 || index >= entries_.size()) {
-        return nullptr;
-    }
-    QLayoutItem* item = entries_.takeAt(index).item;
-    invalidate();
-    return item;
-}
-
-int PackLayout::count() const {
-    return static_cast<int>(entries_.size());
+    add_entry(widget, options, "PackLayout::addWidget");
 }
 
 // The widget's natural size with its internal padding, without its outer padding.

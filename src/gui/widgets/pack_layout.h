@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QLayout>
-#include <QList>
 
 #include "gui/widgets/grid_layout.h"  // Pad
+#include "gui/widgets/item_layout.h"
 
 namespace quorrin {
 
@@ -26,32 +26,21 @@ struct PackItem {
 // equally among the expanding widgets, whatever their natural sizes (the remainder goes to the
 // later ones). When the layout is too short, the later parcels are cut first. No margins, no
 // spacing of its own.
-class PackLayout : public QLayout {
+class PackLayout : public ItemLayout<PackItem> {
     Q_OBJECT
   public:
     explicit PackLayout(QWidget* parent);
-    ~PackLayout() override;
 
     void addWidget(QWidget* widget, const PackItem& options);
 
     // QLayout
-    void addItem(QLayoutItem* item) override;
-    QLayoutItem* itemAt(int index) const override;
-    QLayoutItem* takeAt(int index) override;
-    int count() const override;
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect& rect) override;
     Qt::Orientations expandingDirections() const override;
 
   private:
-    struct Entry {
-        QLayoutItem* item;
-        PackItem options;
-    };
     QSize natural(const Entry& entry) const;
-
-    QList<Entry> entries_;
 };
 
 }  // namespace quorrin
