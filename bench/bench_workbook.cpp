@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 namespace {
 

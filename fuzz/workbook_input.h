@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 namespace quorrin::fuzz {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 namespace reference {
 

@@ -19,7 +19,7 @@
 
 #include "catalogue_model.h"
 #include "core/closest_point.h"
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 using quorrin::catalogue::evaluate;
 using quorrin::catalogue::Propeller;

@@ -14,7 +14,7 @@
 #include <random>
 
 #include "core/errors.h"
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 #include "workbook_builders.h"
 
 using quorrin::CatalogueError;

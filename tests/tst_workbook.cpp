@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "core/workbook.h"
-#include "core/xml_memory.h"
+#include "core/catalogue/workbook.h"
+#include "core/catalogue/xml_memory.h"
 #include "workbook_builders.h"
 
 using quorrin::CatalogueError;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 namespace quorrin {
 

@@ -9,7 +9,7 @@
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/geometry.h"
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 #include "gui/appearance.h"
 #include "gui/plots/figure_canvas.h"
 #include "gui/process_state.h"

@@ -33,7 +33,7 @@
 //   column_a_in_pieces).
 // Messages start with the file's name; those about a sheet name it and the sheet row
 // ("sheet "V": row 12: ..."), counted as a spreadsheet counts them, header included.
-#include "core/workbook.h"
+#include "core/catalogue/workbook.h"
 
 #include <zip.h>
 
@@ -56,7 +56,7 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/xml_memory.h"
+#include "core/catalogue/xml_memory.h"
 
 namespace quorrin {
 
@@ -1156,6 +1156,10 @@ Workbook::~Workbook() = default;
 
 std::vector<Cell> Workbook::column_a(const std::string& sheet_name) const {
     return impl_->column_a(sheet_name);
+}
+
+bool Workbook::has_sheet(const std::string& sheet_name) const {
+    return impl_->sheet_parts.find(sheet_name) != impl_->sheet_parts.end();
 }
 
 const std::string& Workbook::display_name() const {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workbook.h"
+#include "core/catalogue/workbook.h"
 
 namespace quorrin {
 

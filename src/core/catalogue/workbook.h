@@ -31,6 +31,9 @@ class Workbook {
     // the last row that has a value in column A; rows without a cell in A are Empty.
     std::vector<Cell> column_a(const std::string& sheet_name) const;
 
+    // Whether the workbook has a sheet with exactly this name.
+    bool has_sheet(const std::string& sheet_name) const;
+
     const std::string& display_name() const;
 
   private:

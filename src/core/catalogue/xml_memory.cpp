@@ -1,4 +1,4 @@
-#include "core/xml_memory.h"
+#include "core/catalogue/xml_memory.h"
 
 #include <algorithm>
 #include <cstddef>

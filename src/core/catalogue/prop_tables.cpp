@@ -7,7 +7,7 @@
 // cells (a name without its diameter or pitch). Point sheets of unequal length and
 // STARTNUM/ENDNUM cells that are empty or fractional are left to the calculation, which
 // reports them when a block needs them.
-#include "core/prop_tables.h"
+#include "core/catalogue/prop_tables.h"
 
 #include <algorithm>
 #include <cmath>

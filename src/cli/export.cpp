@@ -1,0 +1,14 @@
+#include <CLI/CLI.hpp>
+
+#include "cli/commands.h"
+
+namespace quorrin::cli {
+
+// Placeholder until the command is built: refuses to run.
+void add_export_command(CLI::App& tool, int& status) {
+    CLI::App* command = tool.add_subcommand("export", "(not yet available)");
+    command->allow_extras();
+    command->callback([&status] { status = 1; });
+}
+
+}  // namespace quorrin::cli
