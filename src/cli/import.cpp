@@ -4,11 +4,12 @@
 
 namespace quorrin::cli {
 
-// Placeholder until the command is built: refuses to run.
 void add_import_command(CLI::App& tool, int& status) {
-    CLI::App* command = tool.add_subcommand("import", "(not yet available)");
-    command->allow_extras();
-    command->callback([&status] { status = 1; });
+    CLI::App* import = tool.add_subcommand(
+        "import", "Builds a catalogue workbook from measured propeller data.");
+    import->require_subcommand(1, 1);
+    add_import_uiuc_command(*import, status);
+    add_import_csv_command(*import, status);
 }
 
 }  // namespace quorrin::cli
