@@ -1,0 +1,19 @@
+#pragma once
+
+// Column A of a sheet part, read from its XML.
+
+#include <string>
+#include <vector>
+
+#include "core/catalogue/package.h"
+#include "core/catalogue/workbook.h"
+
+namespace quorrin::detail {
+
+// The cells of column A of the sheet in part, from row 2 down to its last value;
+// context starts every message ("sheet "V": ").
+std::vector<Cell> read_column_a(const Package& package,
+                                const std::vector<std::string>& shared_strings,
+                                const std::string& part, const std::string& context);
+
+}  // namespace quorrin::detail
