@@ -13,8 +13,8 @@
 #include <limits>
 #include <random>
 
-#include "core/errors.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/errors.h"
 #include "workbook_builders.h"
 
 using quorrin::CatalogueError;
@@ -64,6 +64,9 @@ std::vector<Cell> cells(const Column& column) {
         } else if (const std::string* s = std::get_if<std::string>(&v)) {
             c.kind = Cell::Kind::Text;
             c.text = *s;
+        } else if (const bool* b = std::get_if<bool>(&v)) {
+            c.kind = Cell::Kind::Boolean;
+            c.number = *b ? 1.0 : 0.0;
         }
         out.push_back(c);
     }
@@ -238,6 +241,12 @@ void tst_prop_tables::name_errors_data() {
                                       << "sheet \"PITCH\", row 3: empty cell";
     QTest::newRow("empty diameter cell")
         << Column{10.0, {}} << Column{S("6"), S("8")} << "sheet \"DIAMETER\", row 3: empty cell";
+    QTest::newRow("pitch stored as a boolean")
+        << numbers({10, 12}) << Column{true, S("8")}
+        << "sheet \"PITCH\", row 2: a boolean where a text is expected";
+    QTest::newRow("fewer pitches than diameters")
+        << numbers({10, 12, 14}) << Column{S("6"), S("8")}
+        << "sheet \"DIAMETER\" has 3 propeller rows but \"PITCH\" has 2";
 }
 
 void tst_prop_tables::name_errors() {
@@ -247,8 +256,12 @@ void tst_prop_tables::name_errors() {
     PropTables t;
     t.DIAMETER = cells(diameters);
     t.PITCH = cells(pitches);
+    // Tables made in code have no file to name; tables read from one name it first.
+    QVERIFY2(error_of([&] { quorrin::prop_names(t); }).startsWith(fragment),
+             qPrintable(error_of([&] { quorrin::prop_names(t); })));
+    t.source = "catalogue.xlsx";
     const QString message = error_of([&] { quorrin::prop_names(t); });
-    QVERIFY2(message.contains(fragment), qPrintable(message));
+    QVERIFY2(message.startsWith("catalogue.xlsx: " + fragment), qPrintable(message));
 }
 
 void tst_prop_tables::first_sheet_callback_data() {
@@ -269,6 +282,20 @@ void tst_prop_tables::first_sheet_callback_data() {
             << QString::fromStdString(path) << (std::string(missing) == "DIAMETER" ? 0 : 1)
             << QString("no sheet named \"%1\"").arg(missing);
     }
+    // Several missing sheets are named in one message, in the catalogue's order, where the
+    // first of them would have been missed.
+    const auto without = [&](const char* file, const std::vector<std::string>& missing) {
+        auto sheets = c.sheets();
+        std::erase_if(sheets, [&](const testwb::Sheet& s) {
+            return std::find(missing.begin(), missing.end(), s.name) != missing.end();
+        });
+        return QString::fromStdString(write(file, sheets));
+    };
+    QTest::newRow("missing sheets PITCH and EFF") << without("no_pitch_eff.xlsx", {"EFF", "PITCH"})
+                                                  << 1 << "no sheets named \"PITCH\" and \"EFF\"";
+    QTest::newRow("missing sheets DIAMETER, RPM and HP")
+        << without("no_three.xlsx", {"HP", "DIAMETER", "RPM"}) << 0
+        << "no sheets named \"DIAMETER\", \"RPM\" and \"HP\"";
     QTest::newRow("complete workbook")
         << QString::fromStdString(write("all.xlsx", c.sheets())) << 1 << QString();
 }
@@ -285,6 +312,9 @@ void tst_prop_tables::first_sheet_callback() {
         QCOMPARE(message, QStringLiteral("(no CatalogueError)"));
     } else {
         QVERIFY2(message.startsWith(path) && message.contains(fragment), qPrintable(message));
+        if (fragment.startsWith("no sheet")) {
+            QCOMPARE(message, path + ": " + fragment);
+        }
     }
 }
 
@@ -308,7 +338,15 @@ void tst_prop_tables::rejected_layouts_data() {
         add(qPrintable(QString("text in ") + sheet), c,
             QString("sheet \"%1\", row 3: the text \"n/a\" where a number is expected").arg(sheet));
     }
+    // With several sheets at fault, the one the catalogue's order reaches first is named,
+    // however long the others take to read.
     Catalogue c = two_propellers();
+    c.EFF[0] = S("n/a");
+    c.HP[4] = S("n/a");
+    c.RPM[2] = S("n/a");
+    add("text in RPM, HP and EFF", c,
+        "sheet \"RPM\", row 4: the text \"n/a\" where a number is expected");
+    c = two_propellers();
     c.STARTNUM = numbers({1, 0});
     add("STARTNUM 0", c, "sheet \"STARTNUM\", row 3: 0 is below 1");
     c.STARTNUM = numbers({-2.5, 1});
@@ -328,12 +366,23 @@ void tst_prop_tables::rejected_layouts_data() {
     c.STARTNUM.clear();
     c.ENDNUM.clear();
     add("no propellers", c, "no propellers");
+    // Faults that only the names meet, named with the file as the reader's own are.
+    c = two_propellers();
+    c.PITCH = numbers({6, 8});
+    add("PITCH stored as numbers", c,
+        "sheet \"PITCH\", row 2: a number where a text is expected (store the pitch as text)");
+    c = two_propellers();
+    c.DIAMETER[1] = true;
+    c.PITCH[0] = std::monostate{};
+    add("PITCH cell empty", c, "sheet \"PITCH\", row 2: empty cell");
 }
 
 void tst_prop_tables::rejected_layouts() {
     QFETCH(QString, path);
     QFETCH(QString, fragment);
-    const QString message = error_of([&] { quorrin::read_prop_tables(path.toStdString(), {}); });
+    // As start-up takes the catalogue: the tables, then the propellers' names.
+    const QString message =
+        error_of([&] { quorrin::prop_names(quorrin::read_prop_tables(path.toStdString(), {})); });
     QVERIFY2(message.startsWith(path + ": ") && message.contains(fragment), qPrintable(message));
 }
 

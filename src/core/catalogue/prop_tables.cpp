@@ -10,7 +10,10 @@
 #include "core/catalogue/prop_tables.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <exception>
+#include <future>
 #include <limits>
 
 #include "core/errors.h"
@@ -51,10 +54,6 @@ NumberArray to_numbers(const std::vector<Cell>& cells, const Workbook& book,
     return out;
 }
 
-std::vector<Cell> read_sheet(const Workbook& book, const std::string& sheet) {
-    return book.column_a(sheet);
-}
-
 // The propeller sheets describe the same propellers row by row, so they must be equally
 // long; the first row that one of them lacks is named.
 void check_propeller_rows(const Workbook& book, const std::string& sheet, std::size_t rows,
@@ -75,11 +74,97 @@ bool is_whole(double x) {
     return std::isfinite(x) && x == std::trunc(x);
 }
 
+// The sheets in the order in which they are taken up, as one reading after the other
+// would read them; the first four are propeller sheets, the others point sheets.
+constexpr std::array<const char*, 8> sheet_order = {"DIAMETER", "PITCH",  "V",  "RPM",
+                                                    "STARTNUM", "ENDNUM", "HP", "EFF"};
+
+// One sheet as a worker thread reads it: its cells (DIAMETER, PITCH) or its numbers, or
+// the error that reading it ended with.
+struct SheetReading {
+    std::vector<Cell> cells;
+    NumberArray numbers;
+    std::exception_ptr error;
+};
+
+SheetReading read_sheet(const Workbook& book, const std::string& sheet, bool as_numbers) {
+    SheetReading out;
+    try {
+        if (as_numbers) {
+            out.numbers = to_numbers(book.column_a(sheet), book, sheet);
+        } else {
+            out.cells = book.column_a(sheet);
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
+// The sheets are read all at once on worker threads, each in its own worker, and taken up
+// here one after another in sheet_order: the tables, the moment after_first_sheet runs and
+// the first error met are those of reading the sheets one by one, whatever the order in
+// which the workers finish. A sheet that is missing is named together with every other
+// missing one, where reading one by one would first have missed it.
+class SheetReaders {
+  public:
+    explicit SheetReaders(const Workbook& book) : book_(book) {
+        for (std::size_t k = 0; k < sheet_order.size(); ++k) {
+            const std::string sheet = sheet_order[k];
+            if (!book.has_sheet(sheet)) {
+                missing_.push_back(sheet);
+                continue;
+            }
+            const bool as_numbers = k >= 2;
+            readings_[k] = std::async(std::launch::async, [&book, sheet, as_numbers] {
+                return read_sheet(book, sheet, as_numbers);
+            });
+        }
+    }
+
+    SheetReading take(std::size_t k) {
+        if (!readings_[k].valid()) {
+            fail_missing();
+        }
+        SheetReading out = readings_[k].get();
+        if (out.error) {
+            std::rethrow_exception(out.error);
+        }
+        return out;
+    }
+
+  private:
+    [[noreturn]] void fail_missing() const {
+        if (missing_.size() == 1) {
+            throw CatalogueError(book_.display_name() + ": no sheet named \"" + missing_.front() +
+                                 "\"");
+        }
+        std::string list;
+        for (std::size_t k = 0; k < missing_.size(); ++k) {
+            list += k == 0 ? "" : k + 1 == missing_.size() ? " and " : ", ";
+            list += "\"" + missing_[k] + "\"";
+        }
+        throw CatalogueError(book_.display_name() + ": no sheets named " + list);
+    }
+
+    const Workbook& book_;
+    std::vector<std::string> missing_;
+    // Destroyed before the workbook goes: each future waits for its worker.
+    std::array<std::future<SheetReading>, sheet_order.size()> readings_;
+};
+
+// The file's name leads every message about the names, as it leads the reader's own.
+[[noreturn]] void fail_names(const PropTables& tables, const std::string& what) {
+    throw CatalogueError(tables.source.empty() ? what : tables.source + ": " + what);
+}
+
 }  // namespace
 
 PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet) {
+    SheetReaders sheets(book);
     PropTables t;
-    t.DIAMETER = read_sheet(book, "DIAMETER");
+    t.source = book.display_name();
+    t.DIAMETER = sheets.take(0).cells;
     if (after_first_sheet) {
         after_first_sheet();
     }
@@ -89,11 +174,11 @@ PropTables read_prop_tables(const Workbook& book, const std::function<void()>& a
                              ": no propellers (sheet \"DIAMETER\" has no value below its header)");
     }
 
-    t.PITCH = read_sheet(book, "PITCH");
+    t.PITCH = sheets.take(1).cells;
     check_propeller_rows(book, "PITCH", t.PITCH.size(), propellers);
-    t.V = to_numbers(read_sheet(book, "V"), book, "V");
-    t.RPM = to_numbers(read_sheet(book, "RPM"), book, "RPM");
-    t.STARTNUM = to_numbers(read_sheet(book, "STARTNUM"), book, "STARTNUM");
+    t.V = sheets.take(2).numbers;
+    t.RPM = sheets.take(3).numbers;
+    t.STARTNUM = sheets.take(4).numbers;
     check_propeller_rows(book, "STARTNUM", t.STARTNUM.size(), propellers);
     for (std::size_t k = 0; k < t.STARTNUM.size(); ++k) {
         const double first = t.STARTNUM.values[k];
@@ -102,10 +187,10 @@ PropTables read_prop_tables(const Workbook& book, const std::function<void()>& a
                                  whole_text(first) + " is below 1; point rows are counted from 1");
         }
     }
-    t.ENDNUM = to_numbers(read_sheet(book, "ENDNUM"), book, "ENDNUM");
+    t.ENDNUM = sheets.take(5).numbers;
     check_propeller_rows(book, "ENDNUM", t.ENDNUM.size(), propellers);
-    t.HP = to_numbers(read_sheet(book, "HP"), book, "HP");
-    t.EFF = to_numbers(read_sheet(book, "EFF"), book, "EFF");
+    t.HP = sheets.take(6).numbers;
+    t.EFF = sheets.take(7).numbers;
     return t;
 }
 
@@ -119,8 +204,9 @@ std::vector<std::string> prop_names(const PropTables& tables) {
     const auto& diameters = tables.DIAMETER;
     const auto& pitches = tables.PITCH;
     if (diameters.size() != pitches.size()) {
-        throw CatalogueError("sheet \"DIAMETER\" has " + std::to_string(diameters.size()) +
-                             " propeller rows but \"PITCH\" has " + std::to_string(pitches.size()));
+        fail_names(tables, "sheet \"DIAMETER\" has " + std::to_string(diameters.size()) +
+                               " propeller rows but \"PITCH\" has " +
+                               std::to_string(pitches.size()));
     }
 
     // How the diameters read as text depends on the whole column: whole numbers as digits
@@ -131,8 +217,8 @@ std::vector<std::string> prop_names(const PropTables& tables) {
     for (std::size_t k = 0; k < diameters.size(); ++k) {
         const Cell& d = diameters[k];
         if (d.kind == Cell::Kind::Empty) {
-            throw CatalogueError(sheet_row("DIAMETER", k) +
-                                 ": empty cell; every propeller needs a diameter");
+            fail_names(tables,
+                       sheet_row("DIAMETER", k) + ": empty cell; every propeller needs a diameter");
         }
         if (d.kind == Cell::Kind::Text) {
             any_text = true;
@@ -147,13 +233,13 @@ std::vector<std::string> prop_names(const PropTables& tables) {
         const Cell& d = diameters[k];
         const Cell& p = pitches[k];
         if (p.kind == Cell::Kind::Empty) {
-            throw CatalogueError(sheet_row("PITCH", k) +
-                                 ": empty cell; every propeller needs a pitch text");
+            fail_names(tables,
+                       sheet_row("PITCH", k) + ": empty cell; every propeller needs a pitch text");
         }
         if (p.kind != Cell::Kind::Text) {
-            throw CatalogueError(sheet_row("PITCH", k) + ": a " +
-                                 (p.kind == Cell::Kind::Boolean ? "boolean" : "number") +
-                                 " where a text is expected (store the pitch as text)");
+            fail_names(tables, sheet_row("PITCH", k) + ": a " +
+                                   (p.kind == Cell::Kind::Boolean ? "boolean" : "number") +
+                                   " where a text is expected (store the pitch as text)");
         }
         std::string name;
         if (d.kind == Cell::Kind::Text) {

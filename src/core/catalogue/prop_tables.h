@@ -29,11 +29,15 @@ struct PropTables {
     NumberArray RPM;             // revolutions per minute
     NumberArray HP;              // shaft power, horsepower
     NumberArray EFF;             // efficiency, fraction
+    std::string source;          // the workbook's name in messages; empty for tables made in code
 };
 
 // Reads the eight sheets from an open workbook in the catalogue's order: DIAMETER, then
 // PITCH, V, RPM, STARTNUM, ENDNUM, HP, EFF. after_first_sheet runs right after DIAMETER
-// has been read. Throws CatalogueError naming the file, sheet and row.
+// has been read. Throws CatalogueError naming the file, sheet and row; when sheets are
+// missing, the one message names them all. The sheets are read on worker threads while
+// this waits; the tables, the moment after_first_sheet runs and the error thrown are the
+// same as reading them one after another would give.
 PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet);
 
 // The same for the workbook file at path; a missing or unreadable file fails before
@@ -42,7 +46,8 @@ PropTables read_prop_tables(const std::string& path,
                             const std::function<void()>& after_first_sheet);
 
 // The propeller names: diameter text + " X " + pitch text, one per propeller.
-// Throws CatalogueError when a pitch cell does not hold text.
+// Throws CatalogueError, led by tables.source, when a pitch cell does not hold text, a
+// diameter or pitch cell is empty, or the two sheets differ in length.
 std::vector<std::string> prop_names(const PropTables& tables);
 
 }  // namespace quorrin
