@@ -128,20 +128,25 @@ class tst_catalogue_csv : public QObject {
 };
 
 void tst_catalogue_csv::round_trip_data() {
-    QTest::addColumn<QString>("book");  // empty: the crafted one
-    QTest::newRow("shipped catalogue") << QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx";
-    QTest::newRow("crafted book") << QString();
+    QTest::addColumn<QString>("book");    // empty: the crafted one
+    QTest::addColumn<bool>("installed");  // export without BOOK
+    QTest::newRow("shipped catalogue") << QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx" << false;
+    QTest::newRow("installed catalogue") << QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx" << true;
+    QTest::newRow("crafted book") << QString() << false;
 }
 
 void tst_catalogue_csv::round_trip() {
     QFETCH(QString, book);
+    QFETCH(bool, installed);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     if (book.isEmpty()) {
         book = dir.filePath("crafted.xlsx");
         write_crafted_book(book.toStdString());
     }
-    const Run exported = run_tool({"export", book, "-o", dir.filePath("tables")});
+    const Run exported =
+        run_tool(installed ? QStringList{"export", "-o", dir.filePath("tables")}
+                           : QStringList{"export", book, "-o", dir.filePath("tables")});
     QVERIFY2(exported.status == 0, qPrintable(exported.err));
     const QString out = dir.filePath("back.xlsx");
     const Run imported = run_tool({"import", "csv", dir.filePath("tables/propellers.csv"),
