@@ -7,11 +7,13 @@
 // "V" (mph), "RPM", "HP" (shaft horsepower) and "EFF" (fraction) one row per point. Each
 // propeller's points are one contiguous block ordered by RPM, then airspeed.
 //
-// The output is deterministic: the same program writes the same bytes.
+// The workbook is written by the catalogue writer (core/catalogue/writer.h); the output is
+// deterministic: the same program writes the same bytes.
 
 #include "catalogue_model.h"
 
-#include <xlsxwriter.h>
+#include "core/catalogue/prop_tables.h"
+#include "core/catalogue/writer.h"
 
 #include <algorithm>
 #include <charconv>
@@ -150,61 +152,28 @@ Tables build() {
     return t;
 }
 
-void check(lxw_error error, const char* what) {
-    if (error != LXW_NO_ERROR) {
-        throw std::runtime_error(std::string(what) + ": " + lxw_strerror(error));
+// The tables in the catalogue's own form, for the catalogue writer.
+quorrin::PropTables to_prop_tables(const Tables& t) {
+    quorrin::PropTables out;
+    for (const double d : t.diameter) {
+        quorrin::Cell cell;
+        cell.kind = quorrin::Cell::Kind::Number;
+        cell.number = d;
+        out.DIAMETER.push_back(cell);
     }
-}
-
-lxw_worksheet* add_sheet(lxw_workbook* book, const char* name, const char* header) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, name);
-    if (sheet == nullptr) {
-        throw std::runtime_error(std::string("cannot add sheet ") + name);
+    for (const std::string& p : t.pitch) {
+        quorrin::Cell cell;
+        cell.kind = quorrin::Cell::Kind::Text;
+        cell.text = p;
+        out.PITCH.push_back(cell);
     }
-    check(worksheet_write_string(sheet, 0, 0, header, nullptr), name);
-    return sheet;
-}
-
-void write_numbers(lxw_workbook* book, const char* name, const char* header,
-                   const std::vector<double>& values) {
-    lxw_worksheet* sheet = add_sheet(book, name, header);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        check(worksheet_write_number(sheet, static_cast<lxw_row_t>(i + 1), 0, values[i], nullptr),
-              name);
-    }
-}
-
-void write_texts(lxw_workbook* book, const char* name, const char* header,
-                 const std::vector<std::string>& values) {
-    lxw_worksheet* sheet = add_sheet(book, name, header);
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        check(worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 0, values[i].c_str(),
-                                     nullptr),
-              name);
-    }
-}
-
-void write(const Tables& t, const std::string& path) {
-    lxw_workbook* book = workbook_new(path.c_str());
-    if (book == nullptr) {
-        throw std::runtime_error("cannot create " + path);
-    }
-    // A fixed creation time keeps the file byte-for-byte reproducible.
-    lxw_doc_properties properties{};
-    char title[] = "Propeller performance catalogue";
-    properties.title = title;
-    properties.created = 1704067200;  // 2024-01-01 00:00:00 UTC
-    check(workbook_set_properties(book, &properties), "properties");
-
-    write_numbers(book, "DIAMETER", "Diameter (in)", t.diameter);
-    write_texts(book, "PITCH", "Pitch (in)", t.pitch);
-    write_numbers(book, "STARTNUM", "First point row", t.startnum);
-    write_numbers(book, "ENDNUM", "Last point row", t.endnum);
-    write_numbers(book, "V", "Airspeed (mph)", t.v_mph);
-    write_numbers(book, "RPM", "Rotational speed (rpm)", t.rpm);
-    write_numbers(book, "HP", "Shaft power (hp)", t.hp);
-    write_numbers(book, "EFF", "Efficiency (fraction)", t.eff);
-    check(workbook_close(book), path.c_str());
+    out.STARTNUM.values = t.startnum;
+    out.ENDNUM.values = t.endnum;
+    out.V.values = t.v_mph;
+    out.RPM.values = t.rpm;
+    out.HP.values = t.hp;
+    out.EFF.values = t.eff;
+    return out;
 }
 
 }  // namespace
@@ -216,7 +185,7 @@ int main(int argc, char** argv) {
     }
     try {
         const Tables tables = build();
-        write(tables, argv[1]);
+        quorrin::write_catalogue(to_prop_tables(tables), argv[1]);
         std::printf("%s: %zu propellers, %zu points\n", argv[1], tables.diameter.size(),
                     tables.v_mph.size());
     } catch (const std::exception& e) {
