@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/catalogue/csv.h"
+#include "core/catalogue/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/workbook.h"
 #include "core/catalogue/writer.h"
@@ -68,6 +70,31 @@ QString first_difference(const std::string& a_path, const std::string& b_path) {
         }
     }
     return {};
+}
+
+bool same_cells(const std::vector<Cell>& a, const std::vector<Cell>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (a[k].kind != b[k].kind || a[k].text != b[k].text ||
+            !same_double(a[k].number, b[k].number)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_numbers(const NumberArray& a, const NumberArray& b) {
+    if (a.whole != b.whole || a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (!same_double(a.values[k], b.values[k])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void write_text(const QString& path, const QByteArray& text) {
@@ -155,10 +182,18 @@ void tst_catalogue_csv::round_trip() {
     QVERIFY2(imported.err.contains("exported catalogue"), qPrintable(imported.err));
     const QString difference = first_difference(book.toStdString(), out.toStdString());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    // And the window's tables read the same, names included.
+    // The pair itself reads back to the book's tables, whole-number flags included.
     const PropTables a = read_prop_tables(book.toStdString(), nullptr);
-    const PropTables b = read_prop_tables(out.toStdString(), nullptr);
-    QCOMPARE(prop_names(a), prop_names(b));
+    const PropTables b =
+        read_exported_csv(read_csv_file(dir.filePath("tables/propellers.csv").toStdString()),
+                          read_csv_file(dir.filePath("tables/points.csv").toStdString()));
+    QVERIFY(same_cells(a.DIAMETER, b.DIAMETER));
+    QVERIFY(same_cells(a.PITCH, b.PITCH));
+    for (auto table : {&PropTables::STARTNUM, &PropTables::ENDNUM, &PropTables::V, &PropTables::RPM,
+                       &PropTables::HP, &PropTables::EFF}) {
+        QVERIFY(same_numbers(a.*table, b.*table));
+    }
+    QCOMPARE(prop_names(a), prop_names(read_prop_tables(out.toStdString(), nullptr)));
 }
 
 void tst_catalogue_csv::exported_fields() {
