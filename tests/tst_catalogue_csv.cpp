@@ -329,6 +329,14 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"import", "csv", dir.filePath("points.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains("needs its propellers table"), qPrintable(run.err));
+    write_text(dir.filePath("stand.csv"),
+               "Propeller,Airspeed (m/s),RPM,Thrust (N),Efficiency\n"
+               "12x6,10,5000,1,0.5\n");
+    run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
+                    dir.filePath("stand.csv"), "-o", dir.filePath("out.xlsx")});
+    QCOMPARE(run.status, 1);
+    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ": an exported catalogue is read back"),
+             qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("out.xlsx")));
 
     // Export of a book that cannot be read, and into a folder that cannot be made.

@@ -20,7 +20,7 @@ enum class StandQuantity {
     Propeller,    // "12x6" labels, no unit
     Temperature,  // K
     Pressure,     // Pa
-    Density,      // kg/m^3
+    Density,      // kg/m^3 (the last: the reader counts the quantities by it)
 };
 
 // A header split into its name and unit: "Thrust [kgf]" gives "Thrust" and "kgf".

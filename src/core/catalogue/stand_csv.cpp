@@ -17,7 +17,7 @@ namespace {
 constexpr double watts_per_horsepower = 745.7;  // the catalogue's own horsepower
 // Specific gas constant of dry air, J/(kg·K), as the standard atmosphere takes it.
 constexpr double gas_constant_air = 287.05287;
-constexpr std::size_t quantity_count = 10;
+constexpr std::size_t quantity_count = static_cast<std::size_t>(StandQuantity::Density) + 1;
 
 struct Column {
     std::size_t index = 0;
