@@ -335,7 +335,7 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
                     dir.filePath("stand.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ": an exported catalogue is read back"),
+    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ": line 1: the header is neither"),
              qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("out.xlsx")));
 

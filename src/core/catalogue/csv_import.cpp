@@ -28,11 +28,16 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
     const CsvTable* points = nullptr;
     for (const CsvTable& table : tables) {
         const ExportedTable kind = exported_table_kind(table);
+        if (kind == ExportedTable::None) {
+            throw CatalogueError(table.display_name + ": line 1: " + exported_headers_text() +
+                                 "; an exported catalogue is read back from its two tables "
+                                 "alone, with no other file beside them");
+        }
         const CsvTable*& slot = kind == ExportedTable::Propellers ? propellers : points;
-        if (kind == ExportedTable::None || slot != nullptr) {
-            throw CatalogueError(table.display_name +
-                                 ": an exported catalogue is read back as one propellers.csv "
-                                 "and one points.csv, with no other file beside them");
+        if (slot != nullptr) {
+            throw CatalogueError(table.display_name + ": a second exported " +
+                                 (kind == ExportedTable::Propellers ? "propellers" : "points") +
+                                 " table (the first is " + slot->display_name + ")");
         }
         slot = &table;
     }

@@ -239,6 +239,11 @@ ExportedTable exported_table_kind(const CsvTable& table) {
     return ExportedTable::None;
 }
 
+std::string exported_headers_text() {
+    return "the header is neither \"" + joined(propeller_columns) + "\" nor \"" +
+           joined(point_columns) + "\"";
+}
+
 PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points) {
     if (exported_table_kind(propellers) != ExportedTable::Propellers) {
         throw CatalogueError(propellers.display_name + ": line 1: not a propellers table (header " +

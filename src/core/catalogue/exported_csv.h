@@ -34,6 +34,9 @@ enum class ExportedTable { None, Propellers, Points };
 // Which exported table a file is, told by its header row alone.
 ExportedTable exported_table_kind(const CsvTable& table);
 
+// For messages about a file that is not one of them: the two header rows.
+std::string exported_headers_text();
+
 // The tables back from the two files. Each point column is cut after its last non-empty
 // cell, as the workbook reader reads a sheet, so an exported book reads back to the same
 // tables. Throws CatalogueError naming the file and line for a missing or extra field,
