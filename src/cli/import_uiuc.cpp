@@ -1,14 +1,89 @@
+// quorrin-catalogue import uiuc PATH... -o OUT.xlsx [--quiet]
 #include <CLI/CLI.hpp>
 
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "cli/commands.h"
+#include "cli/common.h"
+#include "core/catalogue/uiuc_import.h"
+#include "core/catalogue/writer.h"
 
 namespace quorrin::cli {
 
-// Placeholder until the command is built: refuses to run.
+namespace {
+
+struct Options {
+    std::vector<std::string> paths;
+    std::string output;
+    bool quiet = false;
+};
+
+// Files done / total on one terminal line, once the import has taken a second.
+class ProgressLine {
+  public:
+    explicit ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
+
+    void update(std::size_t done, std::size_t total) {
+        if (!shown_ ||
+            (!drawn_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))) {
+            return;
+        }
+        std::fprintf(stderr, "\rimport uiuc: %zu / %zu files", done, total);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    ~ProgressLine() {
+        if (drawn_) {
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    }
+
+  private:
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point start_;
+};
+
+void run(const Options& options) {
+    std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
+    uiuc::ImportResult result;
+    {
+        ProgressLine progress(!options.quiet && stderr_is_terminal());
+        result = uiuc::import_uiuc(paths, [&progress](std::size_t done, std::size_t total) {
+            progress.update(done, total);
+        });
+    }
+    write_catalogue(result.tables, options.output);
+    if (!options.quiet) {
+        std::cerr << uiuc::report_text(result) << "wrote " << options.output << "\n";
+    }
+}
+
+}  // namespace
+
 void add_import_uiuc_command(CLI::App& import, int& status) {
-    CLI::App* command = import.add_subcommand("uiuc", "(not yet available)");
-    command->allow_extras();
-    command->callback([&status] { status = 1; });
+    auto options = std::make_shared<Options>();
+    CLI::App* command = import.add_subcommand(
+        "uiuc",
+        "Builds a catalogue from UIUC Propeller Data Site files: run files (J CT CP eta), "
+        "searched for in folders at any depth, and the volume CSV exports.");
+    command->add_option("PATH", options->paths, "Run files, volume exports (.csv) or folders")
+        ->required();
+    command->add_option("-o,--output", options->output, "The catalogue workbook to write")
+        ->required();
+    command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->callback([options, &status] {
+        run(*options);
+        status = 0;
+    });
 }
 
 }  // namespace quorrin::cli

@@ -232,6 +232,10 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         }
         // Keep the writer's time stamp: the same tables give the same bytes.
         zip_file_set_mtime(archive.get(), index, stat.mtime, 0);
+        // Stored, not deflated: libzip's deflate took about 0.3 s for a 16,000-point
+        // catalogue (twice the rest of the writing), at any level; the file is then about
+        // three times larger, which the reader opens just as well.
+        zip_set_file_compression(archive.get(), index, ZIP_CM_STORE, 0);
     }
     if (zip_close(archive.get()) != 0) {
         fail(target, std::string("cannot complete the workbook: ") + zip_strerror(archive.get()));

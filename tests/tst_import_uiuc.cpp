@@ -1,0 +1,469 @@
+// The UIUC import: file names, a sample of run files and a volume export written in the
+// UIUC layout (tests/data/uiuc), the command end to end, its bad inputs, and, when the
+// shared data is present, the whole of volumes 1-3 against the derived tables beside it.
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/catalogue/prop_tables.h"
+#include "core/catalogue/uiuc_import.h"
+#include "core/catalogue/uiuc_names.h"
+#include "core/errors.h"
+
+namespace fs = std::filesystem;
+using quorrin::uiuc::FileName;
+
+Q_DECLARE_METATYPE(FileName::Kind)
+
+namespace {
+
+const fs::path kData = fs::path(QUORRIN_TEST_DATA_DIR) / "uiuc";
+
+// The conversion, written out here from its definition: V = J n D, P = CP rho n^3 D^5.
+constexpr double kMph = 0.44704;
+constexpr double kRho = 1.2267287671114326;
+constexpr double kWattsPerHp = 745.7;
+
+struct Expected {
+    double J, CP, eta, rpm;
+};
+
+double v_mph(double J, double rpm, double d_m) {
+    return J * rpm / 60.0 * d_m / kMph;
+}
+
+double hp(double CP, double rpm, double d_m) {
+    const double n = rpm / 60.0;
+    return CP * kRho * n * n * n * std::pow(d_m, 5) / kWattsPerHp;
+}
+
+bool close(double a, double b, double relative) {
+    return std::abs(a - b) <= relative * std::max(std::abs(a), std::abs(b));
+}
+
+QString run_tool(const QStringList& arguments, int& exit_code, QString* err = nullptr) {
+    QProcess p;
+    p.start(QStringLiteral(QUORRIN_CATALOGUE_TOOL), arguments);
+    if (!p.waitForFinished(60000)) {
+        exit_code = -1;
+        return {};
+    }
+    exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    if (err != nullptr) {
+        *err = QString::fromUtf8(p.readAllStandardError());
+    }
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::vector<std::string>> read_csv(const fs::path& path) {
+    std::ifstream in(path);
+    std::vector<std::vector<std::string>> rows;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::vector<std::string> row;
+        std::stringstream s(line);
+        std::string field;
+        while (std::getline(s, field, ',')) {
+            row.push_back(field);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace
+
+class tst_import_uiuc : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void file_names_data();
+    void file_names();
+    void prop_names_data();
+    void prop_names();
+    void sample_run_files();
+    void volume_export();
+    void command_end_to_end();
+    void bad_inputs_data();
+    void bad_inputs();
+    void shared_volumes();
+};
+
+void tst_import_uiuc::file_names_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<FileName::Kind>("kind");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<double>("diameter_in");
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<double>("rpm");
+    using K = FileName::Kind;
+    QTest::newRow("inch") << "apce_10x4.7_2849cm_4000.txt" << K::Run << "apce 10x4.7" << 10.0
+                          << "4.7" << 4000.0;
+    QTest::newRow("initials first, whole pitch")
+        << "grcp_10x6_jb0852_4012.txt" << K::Run << "grcp 10x6" << 10.0 << "6" << 4012.0;
+    QTest::newRow("initials in capitals")
+        << "zin_11x7_3011TG_5016.txt" << K::Run << "zin 11x7" << 11.0 << "7" << 5016.0;
+    QTest::newRow("millimetres") << "ef_130x70_0351rd_3028.txt" << K::Run << "ef 130x70mm" << 5.12
+                                 << "2.76" << 3028.0;
+    QTest::newRow("millimetres, small")
+        << "pl_57x20_0001rd_9000.txt" << K::Run << "pl 57x20mm" << 2.24 << "0.79" << 9000.0;
+    QTest::newRow("lost decimal point")
+        << "ancf_125x75_0001rd_3000.txt" << K::Run << "ancf 12.5x7.5" << 12.5 << "7.5" << 3000.0;
+    QTest::newRow("variant") << "gwsdd_5x4.3_spec2_0001rd_9000.txt" << K::Run << "gwsdd 5x4.3 spec2"
+                             << 5.0 << "4.3" << 9000.0;
+    QTest::newRow("blade count") << "da4022_5x3.75_3b_0001ga_7000.txt" << K::Run
+                                 << "da4022 5x3.75 3b" << 5.0 << "3.75" << 7000.0;
+    QTest::newRow("blade angle") << "nr640_5_15deg_3b_0697rd_4002.txt" << K::Run
+                                 << "nr640 5in 15deg 3b" << 5.0 << "15deg" << 4002.0;
+    QTest::newRow("static") << "ance_8.5x6_static_2848cm.txt" << K::Static << "" << 0.0 << ""
+                            << 0.0;
+    QTest::newRow("static of a variant")
+        << "nr640_5_15deg_3b_static_0696md.txt" << K::Static << "" << 0.0 << "" << 0.0;
+    QTest::newRow("geometry") << "nr640_5_15deg_geom.txt" << K::Geometry << "" << 0.0 << "" << 0.0;
+    QTest::newRow("no size") << "pl_triturbo_0568rd_10009.txt" << K::NoSize << "" << 0.0 << ""
+                             << 0.0;
+    QTest::newRow("no size, letters and digits")
+        << "union_u80_0486rd_12040.txt" << K::NoSize << "" << 0.0 << "" << 0.0;
+    QTest::newRow("thickness table") << "nr640_thick.txt" << K::Other << "" << 0.0 << "" << 0.0;
+    QTest::newRow("readme") << "README.txt" << K::Other << "" << 0.0 << "" << 0.0;
+    QTest::newRow("not text") << "apce_10x7_0001rd_4000.dat" << K::Other << "" << 0.0 << "" << 0.0;
+}
+
+void tst_import_uiuc::file_names() {
+    QFETCH(QString, name);
+    QFETCH(FileName::Kind, kind);
+    QFETCH(QString, label);
+    QFETCH(double, diameter_in);
+    QFETCH(QString, pitch);
+    QFETCH(double, rpm);
+    const FileName f = quorrin::uiuc::parse_file_name(name.toStdString());
+    QCOMPARE(f.kind, kind);
+    if (kind == FileName::Kind::Run) {
+        QCOMPARE(QString::fromStdString(f.propeller.label()), label);
+        QCOMPARE(f.propeller.diameter_in, diameter_in);
+        QCOMPARE(QString::fromStdString(f.propeller.pitch_text), pitch);
+        QCOMPARE(f.rpm, rpm);
+    }
+}
+
+void tst_import_uiuc::prop_names_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("usable");
+    QTest::addColumn<double>("diameter_in");
+    QTest::addColumn<QString>("pitch");
+    QTest::addColumn<int>("blades");
+    QTest::newRow("inch") << "ance 8.5x6.0 - 2" << true << 8.5 << "6" << 2;
+    QTest::newRow("both tenths") << "ancf 125.0x75.0 - 2" << true << 12.5 << "7.5" << 2;
+    QTest::newRow("pitch tenths") << "ancf 12.0x65.0 - 2" << true << 12.0 << "6.5" << 2;
+    QTest::newRow("diameter tenths") << "ancf 125.0x6.0 - 2" << true << 12.5 << "6" << 2;
+    QTest::newRow("three blades") << "da4022 5.0x3.75 - 3" << true << 5.0 << "3.75" << 3;
+    QTest::newRow("millimetres") << "ef 130.0x70.0 - 2" << true << 5.12 << "2.76" << 2;
+    QTest::newRow("no size") << "zz turbo - 3" << false << 0.0 << "" << 0;
+    QTest::newRow("no blade count") << "ance 8.5x6.0" << false << 0.0 << "" << 0;
+}
+
+void tst_import_uiuc::prop_names() {
+    QFETCH(QString, name);
+    QFETCH(bool, usable);
+    QFETCH(double, diameter_in);
+    QFETCH(QString, pitch);
+    QFETCH(int, blades);
+    const auto p = quorrin::uiuc::parse_prop_name(name.toStdString());
+    QCOMPARE(p.has_value(), usable);
+    if (p) {
+        QCOMPARE(p->diameter_in, diameter_in);
+        QCOMPARE(QString::fromStdString(p->pitch_text), pitch);
+        QCOMPARE(p->blades, blades);
+    }
+}
+
+void tst_import_uiuc::sample_run_files() {
+    const auto result = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
+    const quorrin::PropTables& t = result.tables;
+    // Size order; the two 10 x 7 propellers told apart by family in their pitch texts.
+    QCOMPARE(quorrin::prop_names(t),
+             std::vector<std::string>(
+                 {"5.0 X 4.3", "5.12 X 2.76", "9.0 X 15deg", "10.0 X 7 abc", "10.0 X 7 xyz"}));
+    QCOMPARE(result.labels, std::vector<std::string>({"xyz 5x4.3 spec2 3b", "ef 130x70mm",
+                                                      "nr9 9in 15deg", "abc 10x7", "xyz 10x7"}));
+    QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 2, 4, 5, 13}));
+    QCOMPARE(t.ENDNUM.values, std::vector<double>({1, 3, 4, 12, 13}));
+    QVERIFY(t.STARTNUM.whole && t.ENDNUM.whole);
+
+    // Every point: J, CP, eta and RPM as in the files, converted with the exact diameter.
+    const double inch = 0.0254;
+    struct Block {
+        double d_m;
+        std::vector<Expected> points;
+    };
+    const std::vector<Block> blocks{
+        {5 * inch, {{0.35, 0.0810, 0.436, 8000}}},
+        {0.130, {{0.2, 0.0415, 0.342169, 3000}, {0.3, 0.039, 0.461538, 3000}}},
+        {9 * inch, {{0.42, 0.052, 0.493, 4000}}},
+        // 5000 and 5080 RPM are one nominal speed (within 2.5 %), in airspeed order; the
+        // eta <= 0 point is dropped; 6000 RPM from both folders, their shared point once.
+        {10 * inch,
+         {{0.2, 0.05, 0.36, 5000},
+          {0.3, 0.049, 0.502, 5080},
+          {0.4, 0.048, 0.583, 5000},
+          {0.5, 0.0455, 0.615, 5080},
+          {0.6, 0.042, 0.571, 5000},
+          {0.25, 0.051, 0.431, 6000},
+          {0.45, 0.047, 0.622, 6000},
+          {0.65, 0.04, 0.536, 6000}}},
+        // The J = 0 point is dropped.
+        {10 * inch, {{0.3, 0.044, 0.511, 4000}}},
+    };
+    std::size_t row = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        for (const Expected& e : blocks[b].points) {
+            QVERIFY2(row < t.V.size(), "too few points");
+            QCOMPARE(t.RPM.values[row], e.rpm);
+            QCOMPARE(t.EFF.values[row], e.eta);
+            QVERIFY2(close(t.V.values[row], v_mph(e.J, e.rpm, blocks[b].d_m), 1e-14),
+                     qPrintable(QStringLiteral("V of row %1").arg(row + 1)));
+            QVERIFY2(close(t.HP.values[row], hp(e.CP, e.rpm, blocks[b].d_m), 1e-14),
+                     qPrintable(QStringLiteral("HP of row %1").arg(row + 1)));
+            ++row;
+        }
+    }
+    QCOMPARE(row, t.V.size());
+    QCOMPARE(t.HP.size(), row);
+
+    QCOMPARE(result.sources.size(), std::size_t(2));
+    const auto& s = result.sources[0];
+    QCOMPARE(s.run_files, std::size_t(7));
+    QCOMPARE(s.static_files, std::size_t(1));
+    QCOMPARE(s.geometry_files, std::size_t(1));
+    QCOMPARE(s.other_files, std::size_t(1));
+    QCOMPARE(s.no_size_files.size(), std::size_t(1));
+    QCOMPARE(s.no_size_files[0].first, std::string("qq_turbo"));
+    QCOMPARE(s.propellers, std::size_t(5));
+    QCOMPARE(s.points, std::size_t(12));
+    QCOMPARE(s.dropped_j, std::size_t(1));
+    QCOMPARE(s.dropped_eta, std::size_t(1));
+    QCOMPARE(s.dropped_repeats, std::size_t(0));
+    QCOMPARE(result.sources[1].points, std::size_t(1));
+    QCOMPARE(result.merges.size(), std::size_t(1));
+    QCOMPARE(result.merges[0].propeller, std::string("abc 10x7"));
+    QCOMPARE(result.merges[0].repeats, std::size_t(1));
+    QCOMPARE(result.points, std::size_t(13));
+
+    const QString report = QString::fromStdString(quorrin::uiuc::report_text(result));
+    QVERIFY2(report.contains("skipped qq_turbo: no usable size"), qPrintable(report));
+    QVERIFY2(report.contains("abc 10x7: "), qPrintable(report));
+    QVERIFY2(report.contains("catalogue: 5 propellers, 13 points"), qPrintable(report));
+}
+
+void tst_import_uiuc::volume_export() {
+    const auto result = quorrin::uiuc::import_uiuc({kData / "volume_sample.csv"});
+    const quorrin::PropTables& t = result.tables;
+    QCOMPARE(quorrin::prop_names(t), std::vector<std::string>({"12.0 X 6.5", "12.5 X 7.5"}));
+    QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 2}));
+    QCOMPARE(t.ENDNUM.values, std::vector<double>({1, 3}));
+    QCOMPARE(t.RPM.values, std::vector<double>({4010, 3020, 3020}));
+    QCOMPARE(t.EFF.values, std::vector<double>({0.418, 0.362, 0.507}));
+    QVERIFY(close(t.V.values[1], v_mph(0.21, 3020, 12.5 * 0.0254), 1e-14));
+    QVERIFY(close(t.HP.values[0], hp(0.05, 4010, 12 * 0.0254), 1e-14));
+    const auto& s = result.sources[0];
+    QCOMPARE(s.exports, std::size_t(1));
+    QCOMPARE(s.dropped_j, std::size_t(1));        // the static row
+    QCOMPARE(s.dropped_repeats, std::size_t(1));  // the padding row
+    QCOMPARE(s.no_size_rows.size(), std::size_t(1));
+    QCOMPARE(s.no_size_rows[0].second, std::size_t(1));
+}
+
+void tst_import_uiuc::command_end_to_end() {
+    QTemporaryDir dir;
+    const QString out = dir.filePath("props.xlsx");
+    const QString sample = QString::fromStdString((kData / "sample").string());
+    const QString extra = QString::fromStdString((kData / "extra").string());
+    int code = 0;
+    QString err;
+    const QString stdout_text = run_tool({"import", "uiuc", sample, extra, "-o", out}, code, &err);
+    QCOMPARE(code, 0);
+    QVERIFY(stdout_text.isEmpty());
+    QVERIFY2(err.contains("catalogue: 5 propellers, 13 points"), qPrintable(err));
+    QVERIFY2(!err.contains("files\r"), "progress in a pipe");
+    const auto back = quorrin::read_prop_tables(out.toStdString(), {});
+    const auto direct = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
+    QCOMPARE(quorrin::prop_names(back), quorrin::prop_names(direct.tables));
+    QCOMPARE(back.V.values, direct.tables.V.values);
+    QCOMPARE(back.HP.values, direct.tables.HP.values);
+    QCOMPARE(back.ENDNUM.values, direct.tables.ENDNUM.values);
+
+    QFile::remove(out);
+    run_tool({"import", "uiuc", sample, "-o", out, "--quiet"}, code, &err);
+    QCOMPARE(code, 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(QFile::exists(out));
+
+    run_tool({"import", "uiuc", sample}, code, &err);
+    QCOMPARE(code, 2);  // no -o: a usage error
+    run_tool({"import", "uiuc", "--help"}, code, &err);
+    QCOMPARE(code, 0);
+}
+
+void tst_import_uiuc::bad_inputs_data() {
+    QTest::addColumn<QString>("file");  // created under the input folder, empty for none
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("output_folder_exists");
+    QTest::addColumn<QString>("message");
+    const std::string header = "J       CT       CP       eta\n";
+    QTest::newRow("folder with no run files")
+        << "notes/readme.txt"
+        << "nothing here\n"
+        << true << "in: no UIUC run files or volume exports found";
+    QTest::newRow("empty run file") << "apce_10x7_0001rd_4000.txt"
+                                    << "" << true << "apce_10x7_0001rd_4000.txt:1: empty file";
+    QTest::newRow("text in a number column")
+        << "apce_10x7_0001rd_4000.txt"
+        << QString::fromStdString(header + "0.1 0.09 0.05 0.2\n0.2 0.08 n/a 0.3\n") << true
+        << "apce_10x7_0001rd_4000.txt:3: column CP: \"n/a\" is not a number";
+    QTest::newRow("missing column")
+        << "apce_10x7_0001rd_4000.txt" << QString::fromStdString(header + "0.1 0.09 0.05\n") << true
+        << "apce_10x7_0001rd_4000.txt:2: 3 columns where a run file has 4";
+    QTest::newRow("not a run file's header")
+        << "apce_10x7_0001rd_4000.txt"
+        << "RPM CT CP\n2000 0.1 0.05\n"
+        << true << "apce_10x7_0001rd_4000.txt:1: the header is not \"J CT CP eta\"";
+    QTest::newRow("text in an export")
+        << "volume9_exp.csv"
+        << "PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta\n"
+           "aa 9.0x6.0 - 2,aa 9.0x6.0,aa,2,9.0,6.0,0.3,abc,0.1,0.05,0.6\n"
+        << true << "volume9_exp.csv:2: column N: \"abc\" is not a number";
+    QTest::newRow("unwritable output folder")
+        << "apce_10x7_0001rd_4000.txt" << QString::fromStdString(header + "0.1 0.09 0.05 0.2\n")
+        << false << "cannot create a file in";
+}
+
+void tst_import_uiuc::bad_inputs() {
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(bool, output_folder_exists);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const fs::path in = fs::path(dir.path().toStdString()) / "in";
+    fs::create_directories(in);
+    write(in / file.toStdString(), text.toStdString());
+    const fs::path out_dir =
+        fs::path(dir.path().toStdString()) / (output_folder_exists ? "out" : "missing");
+    if (output_folder_exists) {
+        fs::create_directories(out_dir);
+    }
+    const fs::path out = out_dir / "props.xlsx";
+    int code = 0;
+    QString err;
+    run_tool({"import", "uiuc", QString::fromStdString(in.string()), "-o",
+              QString::fromStdString(out.string())},
+             code, &err);
+    QCOMPARE(code, 1);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    QVERIFY(!fs::exists(out));
+    if (output_folder_exists) {
+        QVERIFY2(fs::is_empty(out_dir), "a temporary file was left behind");
+    }
+}
+
+void tst_import_uiuc::shared_volumes() {
+    const fs::path uiuc = fs::path(QUORRIN_SHARED_DIR) / "data/uiuc";
+    const fs::path raw = uiuc / "raw";
+    const fs::path runs = raw / "uiuc-propdb-vol1-2__liamcollins_python-projects/UIUC-propDB";
+    const fs::path volume3 =
+        raw / "uiuc-vol1-3-csv__Piotrek2133_Drone-Propellers-Optimizer/volume3_exp.csv";
+    if (!fs::is_directory(runs) || !fs::exists(volume3) || !fs::exists(uiuc / "points.csv")) {
+        QSKIP("the shared UIUC data is not present");
+    }
+    const auto result = quorrin::uiuc::import_uiuc({runs, volume3});
+    const quorrin::PropTables& t = result.tables;
+    QCOMPARE(result.propellers, std::size_t(239));
+    QCOMPARE(result.points, std::size_t(20813));
+
+    // label -> our propeller index
+    std::map<std::string, std::size_t> ours;
+    for (std::size_t i = 0; i < result.labels.size(); ++i) {
+        QVERIFY2(ours.emplace(result.labels[i], i).second, result.labels[i].c_str());
+    }
+    const auto propellers = read_csv(uiuc / "propellers.csv");
+    const auto points = read_csv(uiuc / "points.csv");
+    QCOMPARE(propellers.size(), std::size_t(239));
+    struct P {
+        double v, rpm, hp, eff;
+    };
+    std::size_t averaged = 0;
+    for (const auto& row : propellers) {
+        // index, diameter_in, pitch, label, first_point, last_point, ...
+        const std::string label = row[3];
+        const auto it = ours.find(label);
+        QVERIFY2(it != ours.end(), label.c_str());
+        const std::size_t k = it->second;
+        QVERIFY2(std::abs(t.DIAMETER[k].number - std::stod(row[1])) <= 0.005, label.c_str());
+        const std::string pitch = t.PITCH[k].text.substr(0, t.PITCH[k].text.find(' '));
+        QVERIFY2(pitch == row[2], label.c_str());
+
+        std::vector<P> mine;
+        for (std::size_t r = static_cast<std::size_t>(t.STARTNUM.values[k]) - 1;
+             r < static_cast<std::size_t>(t.ENDNUM.values[k]); ++r) {
+            mine.push_back({t.V.values[r], t.RPM.values[r], t.HP.values[r], t.EFF.values[r]});
+        }
+        std::vector<bool> used(mine.size(), false);
+        std::vector<P> unmatched;
+        const std::size_t first = std::stoul(row[4]);
+        const std::size_t last = std::stoul(row[5]);
+        for (std::size_t r = first; r <= last; ++r) {
+            const auto& q = points[r - 1];
+            const P theirs{std::stod(q[1]), std::stod(q[2]), std::stod(q[3]), std::stod(q[4])};
+            bool found = false;
+            for (std::size_t m = 0; m < mine.size() && !found; ++m) {
+                if (!used[m] && mine[m].rpm == theirs.rpm && close(mine[m].v, theirs.v, 1e-6) &&
+                    close(mine[m].hp, theirs.hp, 1e-6) && close(mine[m].eff, theirs.eff, 1e-6)) {
+                    used[m] = found = true;
+                }
+            }
+            if (!found) {
+                unmatched.push_back(theirs);
+            }
+        }
+        // What is left on our side: pairs at one RPM and airspeed whose mean is a point of
+        // the derived tables.
+        std::vector<P> left;
+        for (std::size_t m = 0; m < mine.size(); ++m) {
+            if (!used[m]) {
+                left.push_back(mine[m]);
+            }
+        }
+        QVERIFY2(left.size() == 2 * unmatched.size(), label.c_str());
+        for (const P& mean : unmatched) {
+            bool paired = false;
+            for (std::size_t a = 0; a < left.size() && !paired; ++a) {
+                for (std::size_t b = a + 1; b < left.size() && !paired; ++b) {
+                    paired = left[a].rpm == mean.rpm && left[b].rpm == mean.rpm &&
+                             close(left[a].v, left[b].v, 1e-12) &&
+                             close((left[a].hp + left[b].hp) / 2, mean.hp, 1e-6) &&
+                             close((left[a].eff + left[b].eff) / 2, mean.eff, 1e-6);
+                }
+            }
+            QVERIFY2(paired, label.c_str());
+            ++averaged;
+        }
+    }
+    QCOMPARE(averaged, std::size_t(7));
+    QCOMPARE(points.size(), std::size_t(20806));
+}
+
+QTEST_GUILESS_MAIN(tst_import_uiuc)
+#include "tst_import_uiuc.moc"
