@@ -1,14 +1,55 @@
+// export [BOOK] -o DIR: a catalogue as propellers.csv and points.csv.
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iostream>
+#include <memory>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/common.h"
+#include "core/catalogue/exported_csv.h"
+#include "core/catalogue/prop_tables.h"
 
 namespace quorrin::cli {
 
-// Placeholder until the command is built: refuses to run.
+namespace {
+
+struct ExportOptions {
+    std::string book;
+    std::string folder;
+    bool quiet = false;
+};
+
+}  // namespace
+
 void add_export_command(CLI::App& tool, int& status) {
-    CLI::App* command = tool.add_subcommand("export", "(not yet available)");
-    command->allow_extras();
-    command->callback([&status] { status = 1; });
+    auto options = std::make_shared<ExportOptions>();
+    CLI::App* command = tool.add_subcommand(
+        "export",
+        "Writes a catalogue's tables as propellers.csv (index, name, diameter, pitch, "
+        "first_point, last_point) and points.csv (row, v_mph, rpm, hp, eff) into DIR; "
+        "`import csv` reads the two back to the same catalogue.");
+    command->add_option("BOOK", options->book,
+                        "Catalogue workbook (default: the installed PROP_DATA.xlsx)");
+    command
+        ->add_option("-o,--output", options->folder,
+                     "Folder for the two files (created when missing)")
+        ->required();
+    command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->callback([options, &status] {
+        const std::filesystem::path book = catalogue_or_installed(options->book);
+        const PropTables tables = read_prop_tables(book.string(), nullptr);
+        export_catalogue_csv(tables, options->folder);
+        if (!options->quiet) {
+            const std::filesystem::path folder(options->folder);
+            std::cerr << book.string() << ": " << tables.DIAMETER.size() << " propellers, "
+                      << std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(),
+                                   tables.EFF.size()})
+                      << " points\nwrote " << (folder / exported_propellers_file).string()
+                      << " and " << (folder / exported_points_file).string() << '\n';
+        }
+        status = 0;
+    });
 }
 
 }  // namespace quorrin::cli

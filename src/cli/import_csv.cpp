@@ -1,14 +1,75 @@
+// import csv FILE... -o OUT.xlsx: a catalogue from test-stand exports or from the two
+// tables that `export` writes.
 #include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/commands.h"
+#include "core/catalogue/csv_import.h"
+#include "core/catalogue/writer.h"
 
 namespace quorrin::cli {
 
-// Placeholder until the command is built: refuses to run.
+namespace {
+
+struct ImportCsvOptions {
+    std::vector<std::string> files;
+    std::string output;
+    double diameter = 0;
+    std::string pitch;
+    double density = 0;
+    bool quiet = false;
+};
+
+}  // namespace
+
 void add_import_csv_command(CLI::App& import, int& status) {
-    CLI::App* command = import.add_subcommand("csv", "(not yet available)");
-    command->allow_extras();
-    command->callback([&status] { status = 1; });
+    auto options = std::make_shared<ImportCsvOptions>();
+    CLI::App* command = import.add_subcommand(
+        "csv",
+        "Builds a catalogue from test-stand or tunnel CSV exports (one row per measured "
+        "point, columns named with their unit: \"Airspeed (m/s)\", \"Thrust [kgf]\", "
+        "\"Torque (N·m)\", \"Motor Optical Speed (RPM)\", a \"Propeller\" column of sizes "
+        "such as 12x6), or from the propellers.csv and points.csv that `export` writes.");
+    command->add_option("FILE", options->files, "CSV files")->required();
+    command->add_option("-o,--output", options->output, "Catalogue workbook to write")->required();
+    CLI::Option* diameter = command
+                                ->add_option("--diameter", options->diameter,
+                                             "Diameter in inches of the propeller of every row")
+                                ->check(CLI::PositiveNumber);
+    CLI::Option* pitch =
+        command->add_option("--pitch", options->pitch, "Pitch text of that propeller (6, 4.5)");
+    diameter->needs(pitch);
+    pitch->needs(diameter);
+    CLI::Option* density = command
+                               ->add_option("--density", options->density,
+                                            "Air density of the tests, kg/m^3 (default: "
+                                            "density or temperature and pressure columns)")
+                               ->check(CLI::PositiveNumber);
+    command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->callback([options, diameter, density, &status] {
+        StandOptions stand;
+        if (diameter->count() > 0) {
+            stand.diameter = options->diameter;
+            stand.pitch = options->pitch;
+        }
+        if (density->count() > 0) {
+            stand.density = options->density;
+        }
+        const std::vector<std::filesystem::path> files(options->files.begin(),
+                                                       options->files.end());
+        const CsvImport imported = import_csv_files(files, stand);
+        write_catalogue(imported.tables, options->output);
+        if (!options->quiet) {
+            for (const std::string& line : imported.report) {
+                std::cerr << line << '\n';
+            }
+            std::cerr << "wrote " << options->output << '\n';
+        }
+        status = 0;
+    });
 }
 
 }  // namespace quorrin::cli
