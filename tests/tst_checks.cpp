@@ -42,6 +42,8 @@ class tst_checks : public QObject {
     void initTestCase() { QVERIFY(dir_.isValid()); }
     void sound_book_and_summary();
     void shipped_catalogue_passes();
+    void reader_fixtures_data();
+    void reader_fixtures();
     void refused_books_data();
     void refused_books();
     void every_fault_of_a_refused_book();
@@ -96,6 +98,25 @@ void tst_checks::shipped_catalogue_passes() {
     QVERIFY(report.summary.diameter);
     QCOMPARE(report.summary.diameter->min, 5.0);
     QCOMPARE(report.summary.diameter->max, 20.0);
+}
+
+// The workbooks of the reader's own tests, from several writers: the check's verdict is the
+// window's, whichever it is.
+void tst_checks::reader_fixtures_data() {
+    QTest::addColumn<QString>("path");
+    const QDir data(QUORRIN_TEST_DATA_DIR);
+    const QStringList books = data.entryList({"*.xlsx"}, QDir::Files);
+    QVERIFY(!books.isEmpty());
+    for (const QString& name : books) {
+        QTest::newRow(qPrintable(name)) << data.filePath(name);
+    }
+}
+
+void tst_checks::reader_fixtures() {
+    QFETCH(QString, path);
+    const CheckReport report = quorrin::check_catalogue(path.toStdString());
+    QCOMPARE(report.refusal, checkbooks::window_start_message(path.toStdString()));
+    QCOMPARE(report.passed(false) && !report.window_opens(), false);
 }
 
 // Books the window refuses: the check's verdict carries the window's own message, and the
