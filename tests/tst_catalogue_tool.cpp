@@ -59,6 +59,7 @@ class tst_catalogue_tool : public QObject {
     void install_refuses_failing_books_data();
     void install_refuses_failing_books();
     void install_replaces_and_keeps_the_previous();
+    void install_needs_the_resource_directory();
 
   private:
     QTemporaryDir dir_;
@@ -267,6 +268,19 @@ void tst_catalogue_tool::install_replaces_and_keeps_the_previous() {
     restore.write(shipped);
     restore.close();
     QVERIFY(QFile::remove(installed() + ".bak"));
+}
+
+// A tool with no window's tree around it installs nowhere, and creates no folder to do so.
+void tst_catalogue_tool::install_needs_the_resource_directory() {
+    const QString alone = dir_.filePath("alone");
+    QVERIFY(QDir().mkpath(alone + "/bin"));
+    QVERIFY(QFile::copy(tool(), alone + "/bin/quorrin-catalogue"));
+    QProcess p;
+    p.start(alone + "/bin/quorrin-catalogue", {"install", write(checkbooks::sound_catalogue())});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().contains("no resource directory"));
+    QCOMPARE(QDir(alone).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bin"});
 }
 
 QTEST_GUILESS_MAIN(tst_catalogue_tool)
