@@ -2,12 +2,21 @@
 
 #include <unistd.h>
 
+#include "core/errors.h"
 #include "core/resource_dir.h"
 
 namespace quorrin::cli {
 
 std::filesystem::path installed_catalogue() {
-    return resource_dir_for_executable(running_executable()) / "PROP_DATA.xlsx";
+    const std::filesystem::path executable = running_executable();
+    // Without its own path the program would take a folder relative to the working
+    // directory for the window's, and read or replace a catalogue there.
+    if (executable.empty()) {
+        throw CatalogueError(
+            "cannot find this program's own path (/proc/self/exe), so neither the window's "
+            "resource directory nor its catalogue");
+    }
+    return resource_dir_for_executable(executable) / "PROP_DATA.xlsx";
 }
 
 std::filesystem::path catalogue_or_installed(const std::string& book) {

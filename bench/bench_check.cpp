@@ -1,0 +1,63 @@
+// The catalogue check against the window's own load: median wall time of check_catalogue
+// and of read_prop_tables on the same 309,000-point book, interleaved in one process, and
+// their ratio (goal: the check within 1.2 times the load).
+//
+//   bench_check [runs]      default 7 runs of each
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue_workbooks.h"
+#include "core/catalogue/checks.h"
+#include "core/catalogue/prop_tables.h"
+
+namespace {
+
+double median(std::vector<double> xs) {
+    std::sort(xs.begin(), xs.end());
+    return xs[xs.size() / 2];
+}
+
+template <typename F>
+double seconds(F&& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("bench_check_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string book = (dir / "catalogue_528x309k.xlsx").string();
+    bench::write_catalogue(book, bench::catalogue_scale_blocks());
+
+    std::vector<double> load;
+    std::vector<double> check;
+    std::size_t findings = 0;
+    std::size_t points = 0;
+    // Interleaved, so that both see the same state of the machine.
+    for (int r = 0; r < runs; ++r) {
+        load.push_back(seconds([&] { points = quorrin::read_prop_tables(book, {}).V.size(); }));
+        check.push_back(
+            seconds([&] { findings = quorrin::check_catalogue(book).findings.size(); }));
+    }
+    const double l = median(load);
+    const double c = median(check);
+    std::printf("bench_check: %zu points, %zu findings, %d runs each\n", points, findings, runs);
+    std::printf("window load (read_prop_tables): %.3f s median\n", l);
+    std::printf("check_catalogue:                %.3f s median\n", c);
+    std::printf("ratio check / load: %.3f (goal <= 1.2)%s\n", c / l,
+                c / l <= 1.2 ? "" : "  ** over the goal **");
+    std::filesystem::remove_all(dir);
+    return 0;
+}

@@ -1,0 +1,96 @@
+#include "cli/check_output.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "core/number_text.h"
+
+namespace quorrin::cli {
+
+namespace {
+
+std::string number(double x) {
+    return x == std::trunc(x) ? whole_text(x) : double_text(x);
+}
+
+std::string range_text(const char* what, const std::optional<Range>& range, const char* unit) {
+    std::string text = what;
+    if (!range) {
+        return text + " none";
+    }
+    text += " " + number(range->min);
+    if (range->max != range->min) {
+        text += " to " + number(range->max);
+    }
+    return text + unit;
+}
+
+nlohmann::json range_json(const std::optional<Range>& range) {
+    if (!range) {
+        return nullptr;
+    }
+    return {{"min", range->min}, {"max", range->max}};
+}
+
+std::string counts_text(const CheckReport& report) {
+    const std::size_t errors = report.count(Finding::Severity::Error);
+    const std::size_t warnings = report.count(Finding::Severity::Warning);
+    return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
+           std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+}
+
+}  // namespace
+
+void print_check_text(std::ostream& out, const std::string& book, const CheckReport& report,
+                      bool strict) {
+    out << book << ": "
+        << (report.window_opens() ? "the window opens this catalogue"
+                                  : "the window refuses this catalogue")
+        << '\n';
+    for (const Finding& finding : report.findings) {
+        out << severity_name(finding.severity) << ": " << finding.message << '\n';
+    }
+    const CatalogueSummary& s = report.summary;
+    out << s.propellers << (s.propellers == 1 ? " propeller, " : " propellers, ") << s.points
+        << (s.points == 1 ? " point" : " points") << "; "
+        << range_text("diameter", s.diameter, " in") << ", " << range_text("pitch", s.pitch, " in")
+        << ", " << range_text("RPM", s.rpm, "") << ", "
+        << range_text("airspeed", s.airspeed, " mph") << '\n';
+    out << counts_text(report) << ": " << (report.passed(strict) ? "passed" : "failed")
+        << (strict ? " (strict)" : "") << '\n';
+}
+
+std::string check_json(const std::string& book, const CheckReport& report, bool strict) {
+    nlohmann::json findings = nlohmann::json::array();
+    for (const Finding& f : report.findings) {
+        findings.push_back(
+            {{"kind", f.kind},
+             {"severity", severity_name(f.severity)},
+             {"sheet", f.sheet.empty() ? nlohmann::json() : nlohmann::json(f.sheet)},
+             {"row", f.row == 0 ? nlohmann::json() : nlohmann::json(f.row)},
+             {"propeller", f.propeller == 0 ? nlohmann::json() : nlohmann::json(f.propeller)},
+             {"message", f.message}});
+    }
+    const CatalogueSummary& s = report.summary;
+    const nlohmann::json document = {
+        {"book", book},
+        {"window_opens", report.window_opens()},
+        {"refusal", report.window_opens() ? nlohmann::json() : nlohmann::json(report.refusal)},
+        {"strict", strict},
+        {"passed", report.passed(strict)},
+        {"errors", report.count(Finding::Severity::Error)},
+        {"warnings", report.count(Finding::Severity::Warning)},
+        {"summary",
+         {{"propellers", s.propellers},
+          {"points", s.points},
+          {"diameter_in", range_json(s.diameter)},
+          {"pitch_in", range_json(s.pitch)},
+          {"rpm", range_json(s.rpm)},
+          {"airspeed_mph", range_json(s.airspeed)}}},
+        {"findings", findings}};
+    // Invalid UTF-8 from a workbook's texts is replaced rather than refused.
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+}
+
+}  // namespace quorrin::cli

@@ -1,0 +1,102 @@
+#pragma once
+
+// The checks of a catalogue workbook: whether the window opens it (and if not, the window's
+// own message), and every problem that would make the window show wrong results.
+//
+// The verdict comes from the window's own start-up path: read_prop_tables, prop_names and
+// the first propeller's closest-point calculation. When that refuses the book, the sheets
+// are read once more one by one, leniently, so that every fault is listed, not only the
+// first.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/prop_tables.h"
+
+namespace quorrin {
+
+// One problem of a catalogue, as plain values so that every output is made from one list.
+struct Finding {
+    enum class Severity { Error, Warning };
+    std::string kind;  // stable identifier, one of finding_kind
+    Severity severity = Severity::Warning;
+    std::string sheet;          // the sheet to look at, empty when none applies
+    std::size_t row = 0;        // the sheet row (the header is row 1), 0 when none applies
+    std::size_t propeller = 0;  // 1-based propeller, 0 when none applies
+    std::string message;        // for a person
+};
+
+const char* severity_name(Finding::Severity severity);
+
+struct Range {
+    double min = 0;
+    double max = 0;
+};
+
+// What the catalogue holds. Ranges cover finite values only; absent when there is none.
+struct CatalogueSummary {
+    std::size_t propellers = 0;
+    std::size_t points = 0;         // point rows: the longest of V, RPM, HP and EFF
+    std::optional<Range> diameter;  // numeric diameters, inches
+    std::optional<Range> pitch;     // the number each pitch text starts with, inches
+    std::optional<Range> rpm;
+    std::optional<Range> airspeed;  // miles per hour
+};
+
+struct CheckReport {
+    // The window's message when it would refuse the book at start-up; empty when it opens it.
+    std::string refusal;
+    std::vector<Finding> findings;
+    CatalogueSummary summary;
+
+    bool window_opens() const { return refusal.empty(); }
+    std::size_t count(Finding::Severity severity) const;
+    // Errors fail a check; with strict, warnings do too.
+    bool passed(bool strict) const;
+};
+
+// Kinds of finding.
+namespace finding_kind {
+// Errors: the window refuses the book, or a point is corrupt.
+inline constexpr const char* refused = "window-refuses";
+inline constexpr const char* unreadable_sheet = "unreadable-sheet";
+inline constexpr const char* missing_sheet = "missing-sheet";
+inline constexpr const char* no_propellers = "no-propellers";
+inline constexpr const char* propeller_rows = "propeller-rows-unequal";
+inline constexpr const char* name_cell = "bad-name-cell";
+inline constexpr const char* row_number = "bad-row-number";
+inline constexpr const char* corrupt_point = "corrupt-point";
+// Warnings: the window opens the book but would show something wrong.
+inline constexpr const char* efficiency_range = "efficiency-range";
+inline constexpr const char* power = "non-positive-power";
+inline constexpr const char* rpm = "non-positive-rpm";
+inline constexpr const char* airspeed = "negative-airspeed";
+inline constexpr const char* static_row = "static-row";
+inline constexpr const char* end_before_start = "end-before-start";
+inline constexpr const char* block_past_rows = "block-past-rows";
+inline constexpr const char* blocks_overlap = "blocks-overlap";
+inline constexpr const char* repeated_name = "repeated-name";
+inline constexpr const char* block_order = "block-order";
+}  // namespace finding_kind
+
+// Checks the catalogue workbook at path. Faults of the book are findings, never exceptions.
+CheckReport check_catalogue(const std::filesystem::path& path);
+
+// The parts of the check, on tables already read; each appends its findings.
+// Point rows: corrupt cells and values out of range.
+void check_points(const PropTables& tables, std::vector<Finding>& findings);
+// Propellers: blocks, names and the order of each block's rows. names may be empty when the
+// names cannot be formed; repeated names are then not looked for.
+void check_propellers(const PropTables& tables, const std::vector<std::string>& names,
+                      std::vector<Finding>& findings);
+CatalogueSummary summarize(const PropTables& tables);
+
+// Reads the eight sheets one by one and turns every fault the window's reader stops at into
+// a finding, the faulty cell into not-a-number (or an empty cell), so that the other checks
+// can still run over the rest.
+PropTables read_tables_leniently(const Workbook& book, std::vector<Finding>& findings);
+
+}  // namespace quorrin

@@ -1,0 +1,287 @@
+// quorrin-catalogue check and install, run as the program itself in a private tree.
+
+// g++ 12 reports std::string members of std::variant values in initializer lists as maybe
+// uninitialized (a known false positive of its flow analysis at -O2).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <nlohmann/json.hpp>
+
+#include "check_books.h"
+#include "core/catalogue/checks.h"
+#include "workbook_builders.h"
+
+using checkbooks::Catalogue;
+using quorrin::CheckReport;
+using quorrin::Finding;
+
+namespace {
+
+struct Run {
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QByteArray bytes_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+}
+
+// Every file below root, with its content.
+QMap<QString, QByteArray> tree(const QString& root) {
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        out.insert(QDir(root).relativeFilePath(path), bytes_of(path));
+    }
+    return out;
+}
+
+}  // namespace
+
+class tst_catalogue_tool : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void check_reports_data();
+    void check_reports();
+    void check_without_book_reads_the_installed_one();
+    void usage_errors_data();
+    void usage_errors();
+    void install_refuses_failing_books_data();
+    void install_refuses_failing_books();
+    void install_replaces_and_keeps_the_previous();
+    void install_needs_the_resource_directory();
+
+  private:
+    QTemporaryDir dir_;
+    QString prefix_;
+    int written_ = 0;
+
+    QString tool() const { return prefix_ + "/bin/quorrin-catalogue"; }
+    QString installed() const { return prefix_ + "/share/quorrin/PROP_DATA.xlsx"; }
+
+    QString write(const Catalogue& c) {
+        const QString path = dir_.filePath(QString("book%1.xlsx").arg(written_++));
+        testwb::write_xlsx(path.toStdString(), c.sheets());
+        return path;
+    }
+
+    Run run(const QStringList& arguments) const {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.start(tool(), arguments);
+        Run r;
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+        r.out = p.readAllStandardOutput();
+        r.err = p.readAllStandardError();
+        return r;
+    }
+};
+
+// The tool is copied, not linked: it finds its resource directory from its resolved path.
+void tst_catalogue_tool::initTestCase() {
+    QVERIFY(dir_.isValid());
+    prefix_ = dir_.filePath("prefix");
+    QVERIFY(QDir().mkpath(prefix_ + "/bin"));
+    QVERIFY(QDir().mkpath(prefix_ + "/share/quorrin"));
+    QVERIFY(QFile::copy(QUORRIN_CATALOGUE_EXE, tool()));
+    QVERIFY(QFile::setPermissions(tool(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
+    QVERIFY(QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", installed()));
+}
+
+// Text and JSON carry the in-process check's findings; the exit status follows errors, and
+// warnings too with --strict.
+void tst_catalogue_tool::check_reports_data() {
+    using S = std::string;
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("strict_status");
+    QTest::newRow("sound") << write(checkbooks::sound_catalogue()) << 0 << 0;
+    Catalogue c = checkbooks::sound_catalogue();
+    c.EFF[1] = 1.4;
+    c.V[4] = 0.0;
+    QTest::newRow("two warnings") << write(c) << 0 << 1;
+    c.HP[2] = std::monostate{};
+    QTest::newRow("a corrupt point") << write(c) << 1 << 1;
+    c.RPM[3] = S("fast");
+    QTest::newRow("refused") << write(c) << 1 << 1;
+}
+
+void tst_catalogue_tool::check_reports() {
+    QFETCH(QString, book);
+    QFETCH(int, status);
+    QFETCH(int, strict_status);
+    const CheckReport expected = quorrin::check_catalogue(book.toStdString());
+
+    const Run json = run({"check", book, "--json"});
+    QCOMPARE(json.exit_code, status);
+    QVERIFY2(json.err.isEmpty(), json.err.constData());
+    const nlohmann::json doc = nlohmann::json::parse(json.out.toStdString());
+    QCOMPARE(doc.at("book").get<std::string>(), book.toStdString());
+    QCOMPARE(doc.at("window_opens").get<bool>(), expected.window_opens());
+    QCOMPARE(doc.at("refusal").is_null(), expected.window_opens());
+    if (!expected.window_opens()) {
+        QCOMPARE(doc.at("refusal").get<std::string>(), expected.refusal);
+    }
+    QCOMPARE(doc.at("passed").get<bool>(), status == 0);
+    QCOMPARE(doc.at("summary").at("propellers").get<std::size_t>(), expected.summary.propellers);
+    QCOMPARE(doc.at("summary").at("points").get<std::size_t>(), expected.summary.points);
+    const nlohmann::json& findings = doc.at("findings");
+    QCOMPARE(findings.size(), expected.findings.size());
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        const Finding& f = expected.findings[i];
+        const nlohmann::json& j = findings[i];
+        QCOMPARE(j.at("kind").get<std::string>(), f.kind);
+        QCOMPARE(j.at("severity").get<std::string>(),
+                 std::string(quorrin::severity_name(f.severity)));
+        QCOMPARE(j.at("sheet").is_null() ? std::string() : j.at("sheet").get<std::string>(),
+                 f.sheet);
+        QCOMPARE(j.at("row").is_null() ? std::size_t{0} : j.at("row").get<std::size_t>(), f.row);
+        QCOMPARE(
+            j.at("propeller").is_null() ? std::size_t{0} : j.at("propeller").get<std::size_t>(),
+            f.propeller);
+        QCOMPARE(j.at("message").get<std::string>(), f.message);
+    }
+
+    const Run text = run({"check", book});
+    QCOMPARE(text.exit_code, status);
+    const QStringList lines = QString::fromUtf8(text.out).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(),
+             book + (expected.window_opens() ? ": the window opens this catalogue"
+                                             : ": the window refuses this catalogue"));
+    for (const Finding& f : expected.findings) {
+        const QString line =
+            QString(quorrin::severity_name(f.severity)) + ": " + QString::fromStdString(f.message);
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    }
+    QCOMPARE(run({"check", "--strict", book}).exit_code, strict_status);
+}
+
+void tst_catalogue_tool::check_without_book_reads_the_installed_one() {
+    const QByteArray shipped = bytes_of(installed());
+    Catalogue c = checkbooks::sound_catalogue();
+    c.V[0] = 0.0;
+    QVERIFY(QFile::remove(installed()));
+    QVERIFY(QFile::copy(write(c), installed()));
+    const Run r = run({"check"});
+    QVERIFY(QFile::remove(installed()));
+    QFile restore(installed());
+    QVERIFY(restore.open(QIODevice::WriteOnly));
+    restore.write(shipped);
+    restore.close();
+
+    QCOMPARE(r.exit_code, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(lines[0],
+             QFileInfo(installed()).canonicalFilePath() + ": the window opens this catalogue");
+    QVERIFY2(lines[1].startsWith("warning: sheet \"V\", row 2: airspeed 0"), qPrintable(lines[1]));
+}
+
+void tst_catalogue_tool::usage_errors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("check, unknown option") << QStringList{"check", "--bogus"};
+    QTest::newRow("check, two books") << QStringList{"check", "a.xlsx", "b.xlsx"};
+    QTest::newRow("install without a book") << QStringList{"install"};
+    QTest::newRow("install, two books") << QStringList{"install", "a.xlsx", "b.xlsx"};
+}
+
+void tst_catalogue_tool::usage_errors() {
+    QFETCH(QStringList, arguments);
+    const Run r = run(arguments);
+    QCOMPARE(r.exit_code, 2);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!r.err.isEmpty());
+}
+
+// A book that fails the check leaves the whole tree as it was, down to the byte.
+void tst_catalogue_tool::install_refuses_failing_books_data() {
+    using S = std::string;
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("named");  // what standard error must name
+    Catalogue c = checkbooks::sound_catalogue();
+    c.V[2] = S("n/a");
+    const QString refused = write(c);
+    QTest::newRow("refused by the window")
+        << refused
+        << QString::fromStdString(checkbooks::window_start_message(refused.toStdString()));
+    c = checkbooks::sound_catalogue();
+    c.EFF[3] = std::monostate{};
+    QTest::newRow("a corrupt point") << write(c) << "sheet \"EFF\", row 5";
+    const QString absent = dir_.filePath("absent.xlsx");
+    QTest::newRow("no such file") << absent
+                                  << QString::fromStdString(
+                                         checkbooks::window_start_message(absent.toStdString()));
+}
+
+void tst_catalogue_tool::install_refuses_failing_books() {
+    QFETCH(QString, book);
+    QFETCH(QString, named);
+    QVERIFY(!named.isEmpty());
+    const QMap<QString, QByteArray> before = tree(prefix_);
+    const Run r = run({"install", book});
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY2(QString::fromUtf8(r.err).contains(named), r.err.constData());
+    QVERIFY2(r.err.contains("is not installed"), r.err.constData());
+    QCOMPARE(tree(prefix_), before);
+}
+
+// A passing book (warnings do not stop it) replaces the installed catalogue, and the one it
+// replaces is kept as the backup; nothing else is left in the folder.
+void tst_catalogue_tool::install_replaces_and_keeps_the_previous() {
+    const QByteArray shipped = bytes_of(installed());
+    Catalogue c = checkbooks::sound_catalogue();
+    c.EFF[0] = 1.1;
+    const QString first = write(c);
+    Run r = run({"install", first});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY2(r.err.contains("installed"), r.err.constData());
+    QCOMPARE(bytes_of(installed()), bytes_of(first));
+    QCOMPARE(bytes_of(installed() + ".bak"), shipped);
+
+    const QString second = write(checkbooks::sound_catalogue());
+    r = run({"install", second});
+    QCOMPARE(r.exit_code, 0);
+    QCOMPARE(bytes_of(installed()), bytes_of(second));
+    QCOMPARE(bytes_of(installed() + ".bak"), bytes_of(first));
+    QCOMPARE(QDir(prefix_ + "/share/quorrin").entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"PROP_DATA.xlsx", "PROP_DATA.xlsx.bak"}));
+
+    // Put the shipped catalogue back for the other tests.
+    QFile restore(installed());
+    QVERIFY(restore.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    restore.write(shipped);
+    restore.close();
+    QVERIFY(QFile::remove(installed() + ".bak"));
+}
+
+// A tool with no window's tree around it installs nowhere, and creates no folder to do so.
+void tst_catalogue_tool::install_needs_the_resource_directory() {
+    const QString alone = dir_.filePath("alone");
+    QVERIFY(QDir().mkpath(alone + "/bin"));
+    QVERIFY(QFile::copy(tool(), alone + "/bin/quorrin-catalogue"));
+    QProcess p;
+    p.start(alone + "/bin/quorrin-catalogue", {"install", write(checkbooks::sound_catalogue())});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(p.readAllStandardError().contains("no resource directory"));
+    QCOMPARE(QDir(alone).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bin"});
+}
+
+QTEST_GUILESS_MAIN(tst_catalogue_tool)
+#include "tst_catalogue_tool.moc"
