@@ -128,7 +128,11 @@ ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, do
     ClosestPoint result;
     result.closest_V = VELOCITY[i];
     result.closest_T = T[i];
-    result.efficiency_text = double_text(round3(EFF[i] * 100));
+    result.efficiency = EFF[i] * 100;
+    result.rpm = RPM[i];
+    result.torque = torque;
+    result.distance = closest_distance;
+    result.efficiency_text = double_text(round3(result.efficiency));
     result.rpm_text = tables.RPM.whole ? whole_text(RPM[i]) : double_text(round3(RPM[i]));
     result.torque_text = double_text(round3(torque));
     return result;

@@ -21,13 +21,18 @@ struct OperatingState {
     std::vector<double> T;                                       // N, at the entered density
 };
 
-// The closest data point and the three output texts, rounded to three decimals.
+// The closest data point and the three output texts, rounded to three decimals, with the
+// unrounded values the texts are made from and the row's distance to the design point.
 struct ClosestPoint {
     double closest_V = 0.0;
     double closest_T = 0.0;
     std::string efficiency_text;  // per cent
     std::string rpm_text;         // plain digits from a whole-number RPM table
     std::string torque_text;      // N-m
+    double efficiency = 0.0;      // per cent, unrounded
+    double rpm = 0.0;             // revolutions per minute
+    double torque = 0.0;          // N-m, unrounded
+    double distance = 0.0;        // sqrt(dT^2 + dV^2), newtons and m/s counted alike
 };
 
 // The block of propeller p as 0-based point rows [first, last): STARTNUM[p] - 1 up to

@@ -11,41 +11,15 @@
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "gui/plots/figure_canvas.h"
+#include "gui/plots/plot_style.h"
 
 namespace quorrin {
 
 namespace {
 
-// The plots keep these colours in both appearance modes.
-const QColor plot_grey(0x99, 0x99, 0x99);
-const QColor accent_blue(0x1f, 0x6a, 0xa5);
-const QColor indian_red(0xCD, 0x5C, 0x5C);
-const QColor light_salmon(0xFF, 0xA0, 0x7A);
-
-const QString thrust_label = QStringLiteral("Thrust (N)");
-const QString airspeed_label = QStringLiteral("V (m/s)");
+using namespace plot_style;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// Sizes below are in points; QCustomPlot takes pixels, some of them whole.
-int whole_pixels(double points) {
-    return static_cast<int>(std::lround(points_to_pixels(points)));
-}
-
-QPen line_pen(const QColor& colour, double width_points) {
-    QPen pen(colour, points_to_pixels(width_points), Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
-    return pen;
-}
-
-// The generic sans-serif family, which fontconfig resolves to the machine's default sans
-// typeface.
-QFont sans_serif_font(double points, bool bold) {
-    QFont font(QStringLiteral("sans-serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(whole_pixels(points));
-    font.setBold(bold);
-    return font;
-}
 
 // A point that QCustomPlot cannot place is not drawn; infinities are turned into NaN
 // because QCustomPlot drops the whole rest of a line after an infinite point instead of

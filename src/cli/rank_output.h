@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/ranking.h"
+
+namespace quorrin::cli {
+
+// What the rank command prints: the ranking of a catalogue and what it was made from.
+struct RankReport {
+    std::string catalogue;           // the workbook's path as given
+    std::vector<std::string> names;  // one per propeller, catalogue order
+    const Ranking* ranking = nullptr;
+    std::optional<double> density;  // the density of --density or --altitude, if given
+    std::string density_origin;     // how it was found ("standard atmosphere at 1000 m")
+    MatchWindow window;
+    std::size_t rows = 0;  // how many of the ranking's first propellers to print
+};
+
+// Aligned columns under header lines that state the catalogue, the design point(s), the
+// density and the window. Velocity, thrust and distance are rounded to three decimals.
+void write_table(std::ostream& out, const RankReport& report);
+
+// rank,name,efficiency,rpm,torque,velocity,thrust,distance,within (each per-point column
+// with a suffix _1, _2, ... for several design points). Efficiency, rpm and torque are the
+// window's texts; velocity, thrust and distance shortest round-trip texts.
+void write_csv(std::ostream& out, const RankReport& report);
+
+// The same rows as one JSON document, texts as strings and the unrounded numbers under
+// "values".
+void write_json(std::ostream& out, const RankReport& report);
+
+}  // namespace quorrin::cli

@@ -1,0 +1,205 @@
+#include "gui/plots/ranking_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/atomic_file.h"
+#include "core/closest_point.h"
+#include "core/errors.h"
+#include "gui/plots/figure_canvas.h"
+#include "gui/plots/plot_style.h"
+#include "gui/plots/thrust_plots.h"
+
+namespace quorrin {
+
+using namespace plot_style;
+
+// Distinct on the dark plot area and apart from the reference lines' blue and the design
+// marker's red.
+const std::vector<unsigned> ranking_curve_colours = {0xE6C229, 0x4FC3A1, 0xF18F01,
+                                                     0xB388EB, 0x8FD14F, 0xF7F7F7};
+
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double drawable(double v) {
+    return std::isfinite(v) ? v : nan;
+}
+
+// A curve joined in block row order.
+QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::vector<double>& y) {
+    const std::size_t n = std::min(x.size(), y.size());
+    QVector<QCPCurveData> data;
+    data.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i) {
+        data.append(QCPCurveData(static_cast<double>(i), drawable(x[i]), drawable(y[i])));
+    }
+    auto* curve = new QCPCurve(fig->xAxis, fig->yAxis);
+    curve->data()->set(data, true);
+    return curve;
+}
+
+QCPCurve* add_marker(QCustomPlot* fig, double x, double y, const QCPScatterStyle& style) {
+    QCPCurve* marker = add_curve(fig, {x}, {y});
+    marker->setLineStyle(QCPCurve::lsNone);
+    marker->setScatterStyle(style);
+    marker->removeFromLegend();
+    return marker;
+}
+
+void add_reference_line(QCustomPlot* fig, double at, bool vertical) {
+    auto* line = new QCPItemStraightLine(fig);
+    line->setPen(line_pen(accent_blue, 3.0));
+    line->setVisible(std::isfinite(at));
+    QCPItemPosition* ends[] = {line->point1, line->point2};
+    for (int i = 0; i < 2; ++i) {
+        if (vertical) {
+            ends[i]->setTypeY(QCPItemPosition::ptAxisRectRatio);
+            ends[i]->setCoords(drawable(at), i);
+        } else {
+            ends[i]->setTypeX(QCPItemPosition::ptAxisRectRatio);
+            ends[i]->setCoords(i, drawable(at));
+        }
+    }
+}
+
+void add_window_outline(FigureCanvas* fig, const DesignPoint& point, const MatchWindow& window) {
+    auto* outline = new QCPItemRect(fig);
+    outline->setLayer(fig->outline_layer());
+    outline->setPen(line_pen(light_salmon, 2.0));
+    outline->setBrush(Qt::NoBrush);
+    outline->topLeft->setCoords(point.velocity - window.velocity, point.thrust + window.thrust);
+    outline->bottomRight->setCoords(point.velocity + window.velocity, point.thrust - window.thrust);
+}
+
+void set_range(QCPAxis* axis, QCPAxis* frame_axis, double upper) {
+    const AxisLimits limits = axis_limits(0.0, upper);
+    axis->setRange(limits.lower, limits.upper);
+    frame_axis->setRange(limits.lower, limits.upper);
+}
+
+void style_axes(QCustomPlot* fig) {
+    const QFont label_font = sans_serif_font(24.0, true);
+    const QFont tick_font = sans_serif_font(13.0, false);
+    const QPen frame_pen = line_pen(plot_grey, 3.0);
+    QPen tick_pen = frame_pen;
+    tick_pen.setCapStyle(Qt::FlatCap);
+    fig->yAxis->setLabel(thrust_label);
+    fig->xAxis->setLabel(airspeed_label);
+    for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+        axis->setLabelFont(label_font);
+        axis->setLabelPadding(whole_pixels(14.0));
+        axis->setLabelColor(plot_grey);
+        axis->setSubTicks(false);
+        axis->setTickLengthIn(0);
+        axis->setTickLengthOut(whole_pixels(14.0));
+        axis->setTickPen(tick_pen);
+        axis->setTickLabelFont(tick_font);
+        axis->setTickLabelColor(plot_grey);
+        axis->setTickLabelPadding(whole_pixels(8.0));
+        axis->setBasePen(frame_pen);
+    }
+    for (QCPAxis* axis : {fig->xAxis2, fig->yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->setBasePen(frame_pen);
+    }
+}
+
+// The legend beside the plot area, in the space right of it, on the figure's background.
+void place_legend(FigureCanvas* fig) {
+    QCPLegend* legend = fig->legend;
+    legend->setVisible(true);
+    legend->setFont(sans_serif_font(12.0, false));
+    legend->setTextColor(plot_grey);
+    legend->setBrush(QColor(0x24, 0x24, 0x24, 220));
+    legend->setBorderPen(Qt::NoPen);
+    legend->setIconSize(whole_pixels(24.0), whole_pixels(10.0));
+    QCPLayoutInset* inset = fig->axisRect()->insetLayout();
+    inset->setInsetPlacement(0, QCPLayoutInset::ipBorderAligned);
+    inset->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+}
+
+QString legend_text(const std::string& name, const ClosestPoint& c) {
+    return QString::fromStdString(name) + QStringLiteral("  ") +
+           QString::fromStdString(c.efficiency_text) + QStringLiteral(" %");
+}
+
+}  // namespace
+
+void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
+                       const PropTables& tables, const std::vector<std::string>& names,
+                       const Ranking& ranking, std::size_t most, const MatchWindow& window) {
+    FigureCanvas fig;
+    fig.resize(width, height);
+    fig.place_plot_area(QSize(width, height));
+    place_legend(&fig);
+
+    double top_V = nan;
+    double top_T = nan;
+    if (!ranking.points.empty()) {
+        const DesignPoint& point = ranking.points[0];
+        add_window_outline(&fig, point, window);
+        add_reference_line(&fig, point.velocity, true);
+        add_reference_line(&fig, point.thrust, false);
+        top_V = point.velocity + window.velocity;
+        top_T = point.thrust + window.thrust;
+
+        // The curves first, then every cross above all of them.
+        struct Cross {
+            double V;
+            double T;
+            QColor colour;
+        };
+        std::vector<Cross> crosses;
+        for (const std::size_t p : ranking.order) {
+            if (crosses.size() == most) {
+                break;
+            }
+            if (!ranking.result(p, 0).usable) {
+                continue;
+            }
+            // The curve comes from the window's call itself, as the window would draw it.
+            OperatingState state;
+            state.T_design = point.thrust;
+            state.V_design = point.velocity;
+            const ClosestPoint c = closest_operating_point(tables, p, point.density, state);
+            const QColor colour{static_cast<QRgb>(
+                ranking_curve_colours[crosses.size() % ranking_curve_colours.size()])};
+            QCPCurve* curve = add_curve(&fig, state.VELOCITY, state.T);
+            curve->setPen(line_pen(colour, 2.5));
+            curve->setName(legend_text(names[p], c));
+            crosses.push_back({c.closest_V, c.closest_T, colour});
+            top_V = std::max(top_V, largest_finite(state.VELOCITY));
+            top_T = std::max(top_T, largest_finite(state.T));
+        }
+        for (const Cross& cross : crosses) {
+            QPen pen = line_pen(cross.colour, 4.0);
+            pen.setCapStyle(Qt::FlatCap);
+            add_marker(&fig, cross.V, cross.T,
+                       QCPScatterStyle(QCPScatterStyle::ssCross, pen, Qt::NoBrush,
+                                       points_to_pixels(15.0)));
+        }
+        // The design point itself, as in the window's full plot.
+        add_marker(&fig, point.velocity, point.thrust,
+                   QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(indian_red, 1.0),
+                                   QBrush(indian_red), points_to_pixels(4.0)));
+    }
+    set_range(fig.xAxis, fig.xAxis2, std::isfinite(top_V) ? top_V : 1.0);
+    set_range(fig.yAxis, fig.yAxis2, std::isfinite(top_T) ? top_T : 1.0);
+    style_axes(&fig);
+
+    write_file_atomically(file, [&](const std::filesystem::path& temporary) {
+        const QString path = QString::fromStdString(temporary.string());
+        const bool saved = format == PlotFormat::png ? fig.savePng(path, width, height)
+                                                     : fig.savePdf(path, width, height);
+        if (!saved) {
+            throw CatalogueError(file.string() + ": the plot could not be written");
+        }
+    });
+}
+
+}  // namespace quorrin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/prop_tables.h"
+#include "core/ranking.h"
+
+namespace quorrin {
+
+enum class PlotFormat { png, pdf };
+
+// The ranking's best candidates on one thrust-airspeed plot in the window's style: each
+// candidate's whole curve at the first design point's density and its closest point
+// marked with a cross in the curve's colour, the design point's blue reference lines and
+// the salmon outline of the match window round it, and a legend of names and efficiencies.
+// Candidates are the first `most` propellers of the order that have a usable point there.
+// Needs a QApplication. The file is written atomically: a failure leaves it as it was and
+// throws CatalogueError naming it.
+void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
+                       const PropTables& tables, const std::vector<std::string>& names,
+                       const Ranking& ranking, std::size_t most, const MatchWindow& window = {});
+
+// The colours of the candidates' curves, in rank order.
+extern const std::vector<unsigned> ranking_curve_colours;
+
+}  // namespace quorrin
