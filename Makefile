@@ -7,7 +7,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps configure build run test test-sanitize ci bench fuzz soak valgrind install format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure build run test test-sanitize ci bench fuzz soak valgrind install format catalogue icons screenshots clean
 
 all: build
 
@@ -20,8 +20,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	$(BUILD)/bin/quorrin
+# Checked first, so that a machine without a desktop hears so before anything is installed.
+run: desktop-check build
+	@$(BUILD)/bin/quorrin
+
+desktop-check:
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
+		echo "Quorrin needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
+		echo "Start it from a terminal of your desktop, or without one under a virtual X server:" >&2; \
+		echo "  make deps && xvfb-run -a -s '-screen 0 1920x1080x24' make run" >&2; \
+		exit 1; \
+	fi
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

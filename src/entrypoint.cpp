@@ -1,7 +1,9 @@
 #include "entrypoint.h"
 
 #include "config.h"
+#include "core/display_check.h"
 #include "core/error_report.h"
+#include "core/errors.h"
 #include "gui/app.h"
 #include "gui/event_boundary.h"
 #include "gui/resources.h"
@@ -18,6 +20,11 @@ void load() {
 }
 
 int run(int& argc, char** argv) {
+    // Qt aborts the whole process when it finds no display; say so in a report instead,
+    // before anything else is looked at.
+    if (const auto problem = missing_display(display_environment(), {argv, argv + argc})) {
+        throw DisplayError(*problem);
+    }
     QuorrinApplication application(argc, argv);
     // The window is fully built, first result and plots included, before the event loop
     // starts; running the loop here rather than inside the constructor keeps App testable.

@@ -231,6 +231,30 @@ class TestEndToEnd : public QObject {
         }
     }
 
+    // With no display at all (no DISPLAY, no WAYLAND_DISPLAY, no platform chosen) the
+    // program says so in a report and exits 1, before it reads the catalogue.
+    void no_display_is_reported() {
+        QProcessEnvironment env = environment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+        const QByteArray err = p.readAllStandardError();
+        const QStringList lines = QString::fromUtf8(err).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty(), "no error report");
+        const QString last = lines.last();
+        QVERIFY2(last.startsWith("DisplayError: "), err.constData());
+        QVERIFY2(last.contains("DISPLAY") && last.contains("WAYLAND_DISPLAY"), err.constData());
+        QVERIFY2(!err.contains("qt.qpa"), err.constData());
+    }
+
     // Right after start the Down key steps to the second propeller (the focus is in the
     // selector), and typing into "Velocity" recomputes: both change the outputs and plots.
     void keys_step_and_recompute() {

@@ -36,31 +36,56 @@ std::string kind_of(const std::exception& error) {
     return demangled(typeid(error).name());
 }
 
-// The frames worth showing: code of our own (its source files lie in our source tree),
-// outermost first, without the error's own constructor.
-std::vector<std::string> helpful_frames(const Error& error) {
+bool is_error_machinery(const TraceFrame& frame) {
+    return frame.function.find("quorrin::Error::Error") != std::string::npos ||
+           frame.file.find("/errors.cpp") != std::string::npos ||
+           frame.file.find("/errors.h") != std::string::npos;
+}
+
+// Code of our own: its source file lies in our source tree or, where no file is known, its
+// function lies in our namespace (or is main).
+bool is_own_code(const TraceFrame& frame) {
+    if (!frame.file.empty()) {
+        return frame.file.rfind(QUORRIN_SOURCE_DIR, 0) == 0;
+    }
+    const std::string& name = frame.function;
+    return name == "main" || name.rfind("quorrin::", 0) == 0 ||
+           name.find(" quorrin::") != std::string::npos;
+}
+
+std::string frame_line(const TraceFrame& frame) {
+    std::ostringstream line;
+    if (frame.file.empty()) {
+        line << "  in " << frame.function;
+    } else {
+        line << "  File \"" << frame.file << "\", line " << frame.line << ", in " << frame.function;
+    }
+    return line.str();
+}
+
+// The frames worth showing, outermost first, without the error's own constructor.
+std::vector<std::string> helpful_frames(const std::vector<TraceFrame>& innermost_first) {
     std::vector<std::string> lines;
+    for (const TraceFrame& frame : innermost_first) {
+        if (is_own_code(frame) && !is_error_machinery(frame)) {
+            lines.push_back(frame_line(frame));
+        }
+    }
+    return {lines.rbegin(), lines.rend()};
+}
+
+std::vector<TraceFrame> resolved_frames(const Error& error) {
+    std::vector<TraceFrame> frames;
     for (void* address : error.frames()) {
         // A return address points just past the call; step back into the calling line.
         const boost::stacktrace::frame frame(
             reinterpret_cast<boost::stacktrace::frame::native_frame_ptr_t>(
                 reinterpret_cast<std::uintptr_t>(address) - 1));
-        const std::string file = frame.source_file();
-        if (file.rfind(QUORRIN_SOURCE_DIR, 0) != 0) {
-            continue;
-        }
-        const std::string name = frame.name();
-        if (name.find("quorrin::Error::Error") != std::string::npos ||
-            file.find("/errors.cpp") != std::string::npos ||
-            file.find("/errors.h") != std::string::npos) {
-            continue;
-        }
-        std::ostringstream line;
-        line << "  File \"" << file << "\", line " << frame.source_line() << ", in " << name;
-        lines.push_back(line.str());
+        frames.push_back(TraceFrame{.file = frame.source_file(),
+                                    .line = static_cast<unsigned>(frame.source_line()),
+                                    .function = frame.name()});
     }
-    // Captured innermost first; reports read outermost first.
-    return {lines.rbegin(), lines.rend()};
+    return frames;
 }
 
 }  // namespace
@@ -73,13 +98,24 @@ int trace_depth() {
 }
 
 std::string format_error_report(const std::exception& error) {
+    const auto* own = dynamic_cast<const Error*>(&error);
+    if (own == nullptr || depth_limit == 0) {
+        return format_error_report(error, {});
+    }
+    return format_error_report(error, resolved_frames(*own));
+}
+
+std::string format_error_report(const std::exception& error,
+                                const std::vector<TraceFrame>& innermost_first) {
     std::ostringstream report;
     if (depth_limit != 0) {
-        if (const auto* own = dynamic_cast<const Error*>(&error)) {
-            std::vector<std::string> frames = helpful_frames(*own);
-            if (depth_limit > 0 && frames.size() > static_cast<std::size_t>(depth_limit)) {
-                frames.erase(frames.begin(), frames.end() - depth_limit);
-            }
+        std::vector<std::string> frames = helpful_frames(innermost_first);
+        if (depth_limit > 0 && frames.size() > static_cast<std::size_t>(depth_limit)) {
+            frames.erase(frames.begin(), frames.end() - depth_limit);
+        }
+        // A header with nothing under it says nothing; without a frame the report is the
+        // error's kind and message alone.
+        if (!frames.empty()) {
             report << "Traceback (most recent call last):\n";
             for (const std::string& line : frames) {
                 report << line << '\n';

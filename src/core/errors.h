@@ -52,4 +52,11 @@ class ResourceError : public Error {
     const char* kind() const noexcept override { return "ResourceError"; }
 };
 
+// No display to show the window on (no desktop session).
+class DisplayError : public Error {
+  public:
+    using Error::Error;
+    const char* kind() const noexcept override { return "DisplayError"; }
+};
+
 }  // namespace quorrin

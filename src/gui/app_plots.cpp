@@ -1,5 +1,6 @@
 // The two thrust-airspeed plots of the main window: the full plot (fig1) and the zoom
 // plot (fig2). The drawing itself lives in plots/; App decides when and in what order.
+#include "core/plot_description.h"
 #include "gui/app.h"
 #include "gui/plots/figure_canvas.h"
 #include "gui/plots/thrust_plots.h"
@@ -8,11 +9,36 @@
 
 namespace quorrin {
 
+namespace {
+
+// What a redrawn plot shows, for its accessible description.
+QString described(const FigureCanvas* fig, const OperatingState& s, double closest_V,
+                  double closest_T) {
+    const auto from = [](const QCPAxis* axis) {
+        return axis->rangeReversed() ? axis->range().upper : axis->range().lower;
+    };
+    const auto to = [](const QCPAxis* axis) {
+        return axis->rangeReversed() ? axis->range().lower : axis->range().upper;
+    };
+    return QString::fromStdString(describe_plot({.airspeed_from = from(fig->xAxis),
+                                                 .airspeed_to = to(fig->xAxis),
+                                                 .thrust_from = from(fig->yAxis),
+                                                 .thrust_to = to(fig->yAxis),
+                                                 .design_V = s.V_design,
+                                                 .design_T = s.T_design,
+                                                 .closest_V = closest_V,
+                                                 .closest_T = closest_T}));
+}
+
+}  // namespace
+
 void App::create_plot_window() {
     fig1 = canvas1 = new FigureCanvas(this);
     ax1 = fig1->axisRect();
     fig2 = canvas2 = new FigureCanvas(this);
     ax2 = fig2->axisRect();
+    canvas1->setAccessibleName("Full thrust-velocity plot");
+    canvas2->setAccessibleName("Zoom thrust-velocity plot");
 
     draw_first_figure(fig1, /*white_horizontal_label=*/true);
     canvas1->replot(QCustomPlot::rpImmediateRefresh);
@@ -31,9 +57,12 @@ void App::update_plot() {
     clear_plot(fig1);
     clear_plot(fig2);
     // Each redraw repaints its canvas when it completes; a limit that is not finite stops
-    // it with a ValueError before that canvas is repainted.
+    // it with a ValueError before that canvas is repainted. Each canvas's accessible
+    // description (what a screen reader says of the plot) follows its own redraw.
     redraw_full_plot(fig1, OPERATING_STATE, closest_V, closest_T);
+    canvas1->setAccessibleDescription(described(fig1, OPERATING_STATE, closest_V, closest_T));
     redraw_zoom_plot(fig2, OPERATING_STATE, closest_V, closest_T);
+    canvas2->setAccessibleDescription(described(fig2, OPERATING_STATE, closest_V, closest_T));
 }
 
 }  // namespace quorrin

@@ -3,10 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 namespace quorrin::e2e {
@@ -44,21 +42,26 @@ QString window_title(Display* display, Window window) {
 }  // namespace
 
 XSession::XSession(int width, int height) {
-    // The first display number that is free on this machine.
-    for (int number = 70 + static_cast<int>(getpid() % 50); number < 400; ++number) {
-        if (QFile::exists(QString("/tmp/.X%1-lock").arg(number)) ||
-            QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number))) {
-            continue;
-        }
-        name_ = QString(":%1").arg(number);
-        server_.start("Xvfb", {name_, "-screen", "0", QString("%1x%2x24").arg(width).arg(height),
-                               "-nolisten", "tcp", "-noreset"});
-        if (!server_.waitForStarted(5000)) {
-            return;
-        }
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 5000 && server_.state() == QProcess::Running) {
+    // The server picks a free display number itself and writes it to the descriptor given
+    // by -displayfd (here its standard output), so it never collides with another server.
+    server_.setStandardErrorFile(QProcess::nullDevice());
+    server_.start("Xvfb",
+                  {"-displayfd", "1", "-screen", "0", QString("%1x%2x24").arg(width).arg(height),
+                   "-nolisten", "tcp", "-noreset"});
+    if (!server_.waitForStarted(5000)) {
+        return;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray number;
+    while (!number.contains('\n') && timer.elapsed() < 10000 &&
+           server_.state() == QProcess::Running) {
+        server_.waitForReadyRead(100);
+        number += server_.readAllStandardOutput();
+    }
+    if (number.contains('\n')) {
+        name_ = ":" + QString::fromLatin1(number.trimmed());
+        while (timer.elapsed() < 10000 && server_.state() == QProcess::Running) {
             display_ = XOpenDisplay(name_.toLocal8Bit().constData());
             if (display_ != nullptr) {
                 XSetErrorHandler(ignore_x_error);
@@ -66,9 +69,9 @@ XSession::XSession(int width, int height) {
             }
             QThread::msleep(20);
         }
-        server_.kill();
-        server_.waitForFinished();
     }
+    server_.kill();
+    server_.waitForFinished();
 }
 
 XSession::~XSession() {

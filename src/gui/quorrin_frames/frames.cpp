@@ -1,6 +1,7 @@
 #include "gui/quorrin_frames/frames.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/formkit.h"
@@ -30,6 +31,8 @@ propFrame::propFrame(QWidget* master, QStringList proplist, IntVariable* prop_in
     pack->addWidget(title, selector_packing);
     spinBox = new quorrin::spinBox(this, prop_list, prop_index, this->command);
     pack->addWidget(spinBox, selector_packing);
+    spinBox->EntryField->setAccessibleName(QStringLiteral("Propeller Name"));
+    title->setBuddy(spinBox->EntryField);
 }
 
 }  // namespace quorrin

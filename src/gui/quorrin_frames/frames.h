@@ -12,7 +12,7 @@ class spinBox;
 
 // The propeller selector: the caption "Propeller Name" above a spin box over the propeller
 // names. A step or an accepted edit writes the new position into prop_index, shows the name
-// and calls the command.
+// and calls the command. The caption names the spin box's field for assistive technology.
 class propFrame : public RoundedFrame {
     Q_OBJECT
   public:

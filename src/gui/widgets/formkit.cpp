@@ -46,19 +46,33 @@ QLabel* text_label(QWidget* parent, const QString& text, const QFont& font) {
     return label;
 }
 
+// A row's label with its unit, as one name: "Thrust (N)"; the label alone without a unit.
+QString name_with_unit(const QString& label, const std::optional<QStringList>& unit_list, int i) {
+    const QString unit = unit_list ? (*unit_list)[i] : QString();
+    return unit.isEmpty() ? label : label + " (" + unit + ")";
+}
+
+// A result read as one statement: "Efficiency 72.542 %", "RPM 15900".
+QString statement(const QString& label, const QString& value,
+                  const std::optional<QStringList>& unit_list, int i) {
+    const QString unit = unit_list ? (*unit_list)[i] : QString();
+    return unit.isEmpty() ? label + " " + value : label + " " + value + " " + unit;
+}
+
 // The frame shared by both table panels: the grid, the label and unit cells of every row.
-// field(i) makes row i's field.
+// field(i, label) makes row i's field; label is the row's label widget.
 template <typename MakeField>
 void build_table(QWidget* panel, const QStringList& label_list,
                  const std::optional<QStringList>& unit_list, const QFont& font, MakeField field) {
     const int rows = static_cast<int>(label_list.size());
     auto* grid = new GridLayout(panel, rows, unit_list ? 3 : 2);
     for (int i = 0; i < rows; ++i) {
+        QLabel* label = text_label(panel, label_list[i], font);
         grid->addWidget(
-            text_label(panel, label_list[i], font),
+            label,
             GridCell{
                 .row = i, .column = 0, .sticky = sticky::e, .padx = cell_pad, .pady = cell_pad});
-        QWidget* value = field(i);
+        QWidget* value = field(i, label);
         value->setFont(font);
         grid->addWidget(
             value,
@@ -109,11 +123,17 @@ input_list::input_list(QWidget* parent, QStringList label_list, QList<TextVariab
     if (this->unit_list) {
         require_rows(*this->unit_list, rows, "unit_list");
     }
-    build_table(this, this->label_list, this->unit_list, ui_font(this->font, font_size),
-                [this](int i) -> QWidget* {
-                    return new Entry(this, this->variable_list[i], this->command_list[i],
-                                     this->entryType_list[i]);
-                });
+    build_table(
+        this, this->label_list, this->unit_list, ui_font(this->font, font_size),
+        [this](int i, QLabel* label) -> QWidget* {
+            auto* entry = new Entry(this, this->variable_list[i], this->command_list[i],
+                                    this->entryType_list[i]);
+            // Screen readers announce the field by its label and unit, and pair
+            // the two as a form row.
+            entry->setAccessibleName(name_with_unit(this->label_list[i], this->unit_list, i));
+            label->setBuddy(entry);
+            return entry;
+        });
 }
 
 label_table::label_table(QWidget* parent, QStringList label_list,
@@ -131,10 +151,20 @@ label_table::label_table(QWidget* parent, QStringList label_list,
         require_rows(*this->unit_list, rows, "unit_list");
     }
     build_table(this, this->label_list, this->unit_list, ui_font(this->font, font_size),
-                [this](int i) -> QWidget* {
+                [this](int i, QLabel*) -> QWidget* {
                     TextVariable* variable = this->variable_list[i];
                     QLabel* value = text_label(this, variable->get(), QFont());
-                    connect(variable, &TextVariable::changed, value, &QLabel::setText);
+                    // The value's accessible name reads the whole row; renaming it tells
+                    // screen readers of the new result (a name change event).
+                    const auto name = [this, i](const QString& text) {
+                        return statement(this->label_list[i], text, this->unit_list, i);
+                    };
+                    value->setAccessibleName(name(variable->get()));
+                    connect(variable, &TextVariable::changed, value,
+                            [value, name](const QString& text) {
+                                value->setText(text);
+                                value->setAccessibleName(name(text));
+                            });
                     return value;
                 });
 }

@@ -25,6 +25,10 @@ class IntVariable;
 // children it creates. Lists shorter than label_list (or a null variable) make the
 // constructor throw std::invalid_argument; entries beyond the label count are ignored.
 // An absent unit list (std::nullopt) gives two columns; a present one, even empty, three.
+//
+// For assistive technology each field is named by its label and unit ("Thrust (N)") and
+// is its label's buddy; each value of a label_table is named by its whole row read as one
+// statement ("Efficiency 72.542 %"), renamed with every change of the value.
 
 // Rows whose field is a validated Entry.
 class input_list : public RoundedFrame {
