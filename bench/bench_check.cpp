@@ -45,11 +45,22 @@ int main(int argc, char** argv) {
     std::vector<double> check;
     std::size_t findings = 0;
     std::size_t points = 0;
-    // Interleaved, so that both see the same state of the machine.
-    for (int r = 0; r < runs; ++r) {
+    // Interleaved, each first in turn, so that both see the same state of the machine.
+    const auto time_load = [&] {
         load.push_back(seconds([&] { points = quorrin::read_prop_tables(book, {}).V.size(); }));
+    };
+    const auto time_check = [&] {
         check.push_back(
             seconds([&] { findings = quorrin::check_catalogue(book).findings.size(); }));
+    };
+    for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 0) {
+            time_load();
+            time_check();
+        } else {
+            time_check();
+            time_load();
+        }
     }
     const double l = median(load);
     const double c = median(check);

@@ -2,6 +2,7 @@
 // into a wrong thrust, torque or efficiency.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/catalogue/checks.h"
@@ -48,7 +49,21 @@ bool corrupt(const NumberArray& table, const char* sheet, std::size_t k,
 
 void check_points(const PropTables& t, std::vector<Finding>& findings) {
     const std::size_t rows = std::max({t.V.size(), t.RPM.size(), t.HP.size(), t.EFF.size()});
+    // Sound rows are the rule: one test of all four values passes them by (a not-a-number
+    // fails every comparison, so it takes the detailed path below).
+    const std::size_t common = std::min({t.V.size(), t.RPM.size(), t.HP.size(), t.EFF.size()});
+    constexpr double inf = std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < rows; ++k) {
+        if (k < common) {
+            const double v = t.V.values[k];
+            const double rpm = t.RPM.values[k];
+            const double hp = t.HP.values[k];
+            const double eff = t.EFF.values[k];
+            if (v > 0 && v < inf && rpm > 0 && rpm < inf && hp > 0 && hp < inf && eff >= 0 &&
+                eff <= 1) {
+                continue;
+            }
+        }
         if (!corrupt(t.V, "V", k, findings)) {
             const double v = t.V.values[k];
             if (v == 0) {
