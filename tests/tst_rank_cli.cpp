@@ -397,7 +397,8 @@ void tst_rank_cli::bad_input_data() {
     QTest::newRow("density and altitude")
         << point + QStringList{"--density", "1", "--altitude", "0"} << 2 << "excludes";
     QTest::newRow("point and thrust")
-        << QStringList{"--point", "1,25", "--thrust", "1", "--velocity", "25", "--density", "1"} << 2 << "excludes";
+        << QStringList{"--point", "1,25", "--thrust", "1", "--velocity", "25", "--density", "1"}
+        << 2 << "excludes";
     QTest::newRow("temperature without altitude")
         << point + QStringList{"--density", "1", "--temperature", "20"} << 2 << "--altitude";
     QTest::newRow("unknown format")

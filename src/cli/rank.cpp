@@ -218,7 +218,10 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
         write_table(std::cout, report);
     }
     std::cout.flush();
-    status = std::cout ? 0 : 1;
+    if (!std::cout) {
+        throw BadInput("the ranking could not be written to standard output");
+    }
+    status = 0;
 }
 
 }  // namespace
@@ -230,27 +233,41 @@ void add_rank_command(CLI::App& tool, int& status) {
         "calculation: first those whose closest point lies within the window round the design "
         "point, by efficiency; then the rest by distance; then those without a usable point.");
     auto o = std::make_shared<RankOptions>();
-    command->add_option("BOOK", o->book, "catalogue workbook (default: the installed one)");
-    CLI::Option* thrust = command->add_option("--thrust", o->thrust, "design thrust, N");
-    CLI::Option* velocity = command->add_option("--velocity", o->velocity, "design airspeed, m/s");
+    command->add_option("BOOK", o->book, "catalogue workbook (default: the installed one)")
+        ->type_name("");
+    CLI::Option* thrust =
+        command->add_option("--thrust", o->thrust, "design thrust, N")->type_name("N");
+    CLI::Option* velocity =
+        command->add_option("--velocity", o->velocity, "design airspeed, m/s")->type_name("M/S");
     CLI::Option* point =
         command
             ->add_option("--point", o->points,
                          "a design point THRUST,VELOCITY[,DENSITY] (repeat for several; "
                          "instead of --thrust and --velocity)")
+            ->type_name("T,V[,RHO]")
             ->expected(1)
             ->take_all();
-    CLI::Option* density = command->add_option("--density", o->density, "air density, kg/m^3");
-    CLI::Option* altitude = command->add_option(
-        "--altitude", o->altitude,
-        "geopotential altitude, m (0 to 20,000): the standard atmosphere's density");
-    CLI::Option* temperature = command->add_option(
-        "--temperature", o->temperature,
-        "actual air temperature at --altitude, degrees C (density from the standard pressure)");
-    command->add_option("--top", o->top,
-                        "print the first K propellers (default: 10 on a terminal, else all)");
-    command->add_option("--within", o->within,
-                        "the window round the design point as DV,DT (default 5,1: m/s, N)");
+    CLI::Option* density =
+        command->add_option("--density", o->density, "air density, kg/m^3")->type_name("KG/M3");
+    CLI::Option* altitude =
+        command
+            ->add_option(
+                "--altitude", o->altitude,
+                "geopotential altitude, m (0 to 20,000): the standard atmosphere's density")
+            ->type_name("M");
+    CLI::Option* temperature = command
+                                   ->add_option("--temperature", o->temperature,
+                                                "actual air temperature at --altitude, degrees C "
+                                                "(density from the standard pressure)")
+                                   ->type_name("C");
+    command
+        ->add_option("--top", o->top,
+                     "print the first K propellers (default: 10 on a terminal, else all)")
+        ->type_name("K");
+    command
+        ->add_option("--within", o->within,
+                     "the window round the design point as DV,DT (default 5,1: m/s, N)")
+        ->type_name("DV,DT");
     command->add_option("--format", o->format, "table (default), csv or json")
         ->check(CLI::IsMember({"table", "csv", "json"}));
     command
@@ -258,9 +275,13 @@ void add_rank_command(CLI::App& tool, int& status) {
                      "several points: rank matched propellers by their min (default) or "
                      "mean efficiency")
         ->check(CLI::IsMember({"min", "mean"}));
-    CLI::Option* plot = command->add_option(
-        "--plot", o->plot, "also draw the best candidates' curves into FILE.png or FILE.pdf");
+    CLI::Option* plot =
+        command
+            ->add_option("--plot", o->plot,
+                         "also draw the best candidates' curves into FILE.png or FILE.pdf")
+            ->type_name("FILE");
     command->add_option("--size", o->size, "plot size WIDTHxHEIGHT in pixels (default 1200x900)")
+        ->type_name("WxH")
         ->needs(plot);
 
     thrust->needs(velocity);
