@@ -53,12 +53,19 @@ bool is_own_code(const TraceFrame& frame) {
            name.find(" quorrin::") != std::string::npos;
 }
 
+// GCC names the pieces it splits off a function "f() [clone .cold]"; they are f all the same.
+std::string function_name(const std::string& name) {
+    const std::size_t clone = name.find(" [clone ");
+    return clone == std::string::npos ? name : name.substr(0, clone);
+}
+
 std::string frame_line(const TraceFrame& frame) {
     std::ostringstream line;
     if (frame.file.empty()) {
-        line << "  in " << frame.function;
+        line << "  in " << function_name(frame.function);
     } else {
-        line << "  File \"" << frame.file << "\", line " << frame.line << ", in " << frame.function;
+        line << "  File \"" << frame.file << "\", line " << frame.line << ", in "
+             << function_name(frame.function);
     }
     return line.str();
 }
