@@ -84,6 +84,8 @@ class TestErrorReport : public QObject {
                    "quorrin::open_workbook()\n" + missing_catalogue_line;
         QTest::newRow("names only, as without line tables")
             << Frames{{"", 0, "quorrin::Error::Error(std::string const&)"},
+                      {"", 0, "quorrin::CatalogueError::Error(std::string const&)"},
+                      {"", 0, "quorrin::ResourceError::ResourceError(std::string const&)"},
                       {"", 0, "quorrin::read_prop_tables(std::string const&)"},
                       {"", 0, "quorrin::App::get_PropData() [clone .cold]"},
                       {"", 0, "QWidget::show()"},

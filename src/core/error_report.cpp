@@ -36,8 +36,26 @@ std::string kind_of(const std::exception& error) {
     return demangled(typeid(error).name());
 }
 
+// A constructor of our errors: "quorrin::Error::Error(...)", a kind's own
+// "quorrin::CatalogueError::CatalogueError(...)" or its inherited
+// "quorrin::CatalogueError::Error(...)".
+bool is_error_constructor(const std::string& function) {
+    const std::string name = function.substr(0, function.find('('));
+    if (name.rfind("quorrin::", 0) != 0) {
+        return false;
+    }
+    const std::size_t last = name.rfind("::");
+    const std::size_t before = name.rfind("::", last - 1);
+    if (before == std::string::npos) {
+        return false;  // a free function of the namespace
+    }
+    const std::string method = name.substr(last + 2);
+    const std::string kind = name.substr(before + 2, last - before - 2);
+    return kind.ends_with("Error") && (method == kind || method == "Error");
+}
+
 bool is_error_machinery(const TraceFrame& frame) {
-    return frame.function.find("quorrin::Error::Error") != std::string::npos ||
+    return is_error_constructor(frame.function) ||
            frame.file.find("/errors.cpp") != std::string::npos ||
            frame.file.find("/errors.h") != std::string::npos;
 }
