@@ -254,6 +254,8 @@ class TestAccessibility : public QObject {
         QCOMPARE(app->propFrame->spinBox->EntryField->text(), app->prop_list.at(1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->accessibleName(), QString("Light appearance"));
+        QCOMPARE(QAccessible::queryAccessibleInterface(QApplication::focusWidget())->role(),
+                 QAccessible::CheckBox);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         QCOMPARE(quorrin::appearance_mode(), quorrin::AppearanceMode::Light);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);

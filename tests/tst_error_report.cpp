@@ -84,8 +84,10 @@ class TestErrorReport : public QObject {
                    "quorrin::open_workbook()\n" + missing_catalogue_line;
         QTest::newRow("names only, as without line tables")
             << Frames{{"", 0, "quorrin::Error::Error(std::string const&)"},
+                      {"", 0, "quorrin::CatalogueError::Error(std::string const&)"},
+                      {"", 0, "quorrin::ResourceError::ResourceError(std::string const&)"},
                       {"", 0, "quorrin::read_prop_tables(std::string const&)"},
-                      {"", 0, "quorrin::App::get_PropData()"},
+                      {"", 0, "quorrin::App::get_PropData() [clone .cold]"},
                       {"", 0, "QWidget::show()"},
                       {"", 0, "void quorrin::each<int>(int)"},
                       {"", 0, "main"},

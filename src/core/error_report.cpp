@@ -36,8 +36,26 @@ std::string kind_of(const std::exception& error) {
     return demangled(typeid(error).name());
 }
 
+// A constructor of our errors: "quorrin::Error::Error(...)", a kind's own
+// "quorrin::CatalogueError::CatalogueError(...)" or its inherited
+// "quorrin::CatalogueError::Error(...)".
+bool is_error_constructor(const std::string& function) {
+    const std::string name = function.substr(0, function.find('('));
+    if (name.rfind("quorrin::", 0) != 0) {
+        return false;
+    }
+    const std::size_t last = name.rfind("::");
+    const std::size_t before = name.rfind("::", last - 1);
+    if (before == std::string::npos) {
+        return false;  // a free function of the namespace
+    }
+    const std::string method = name.substr(last + 2);
+    const std::string kind = name.substr(before + 2, last - before - 2);
+    return kind.ends_with("Error") && (method == kind || method == "Error");
+}
+
 bool is_error_machinery(const TraceFrame& frame) {
-    return frame.function.find("quorrin::Error::Error") != std::string::npos ||
+    return is_error_constructor(frame.function) ||
            frame.file.find("/errors.cpp") != std::string::npos ||
            frame.file.find("/errors.h") != std::string::npos;
 }
@@ -53,12 +71,19 @@ bool is_own_code(const TraceFrame& frame) {
            name.find(" quorrin::") != std::string::npos;
 }
 
+// GCC names the pieces it splits off a function "f() [clone .cold]"; they are f all the same.
+std::string function_name(const std::string& name) {
+    const std::size_t clone = name.find(" [clone ");
+    return clone == std::string::npos ? name : name.substr(0, clone);
+}
+
 std::string frame_line(const TraceFrame& frame) {
     std::ostringstream line;
     if (frame.file.empty()) {
-        line << "  in " << frame.function;
+        line << "  in " << function_name(frame.function);
     } else {
-        line << "  File \"" << frame.file << "\", line " << frame.line << ", in " << frame.function;
+        line << "  File \"" << frame.file << "\", line " << frame.line << ", in "
+             << function_name(frame.function);
     }
     return line.str();
 }

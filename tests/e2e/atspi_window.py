@@ -3,8 +3,8 @@
 
 Starts a private X server, a private session bus and the accessibility bus on it, then the
 program, and checks: every field's name and its label relations, each result's name as one
-statement, the plots' names and descriptions, and that one
-keystroke renames the results (with name-change events) and redescribes the plots.
+statement, the plots' names and descriptions, the appearance switch as a check box, and
+that one keystroke renames the results (with name-change events) and redescribes the plots.
 
 usage: atspi_window.py PROGRAM RUNTIME_DIR
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when no
@@ -232,6 +232,12 @@ def main():
         if check(o is not None, f"a plot named '{plot}'"):
             check(o.description.startswith("Airspeed "),
                   f"'{plot}' is described: '{o.description}'")
+    switch = by_name.get("Light appearance")
+    if check(switch is not None, "the appearance switch is named 'Light appearance'"):
+        check(switch.getRole() == pyatspi.ROLE_CHECK_BOX,
+              f"the appearance switch is a check box (role: {switch.getRoleName()})")
+        check(switch.getState().contains(pyatspi.STATE_FOCUSABLE),
+              "the appearance switch takes the keyboard focus")
     descriptions = {plot: by_name[plot].description for plot in PLOTS if plot in by_name}
     before = check_results(objects, "at start")
 
