@@ -7,6 +7,7 @@
 #include "gui/app.h"
 #include "gui/event_boundary.h"
 #include "gui/resources.h"
+#include "gui/x_display.h"
 
 namespace quorrin {
 
@@ -22,7 +23,12 @@ void load() {
 int run(int& argc, char** argv) {
     // Qt aborts the whole process when it finds no display; say so in a report instead,
     // before anything else is looked at.
-    if (const auto problem = missing_display(display_environment(), {argv, argv + argc})) {
+    const DisplayEnvironment environment = display_environment();
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (const auto problem = missing_display(environment, arguments)) {
+        throw DisplayError(*problem);
+    }
+    if (const auto problem = unreachable_x_display(environment, arguments)) {
         throw DisplayError(*problem);
     }
     QuorrinApplication application(argc, argv);

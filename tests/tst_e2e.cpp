@@ -233,11 +233,26 @@ class TestEndToEnd : public QObject {
 
     // With no display at all (no DISPLAY, no WAYLAND_DISPLAY, no platform chosen) the
     // program says so in a report and exits 1, before it reads the catalogue.
+    void no_display_is_reported_data() {
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("no display variable")
+            << QString() << QStringList{"DISPLAY", "WAYLAND_DISPLAY"};
+        // A display number no server of this machine uses: the X socket is not there.
+        QTest::newRow("no X server at DISPLAY")
+            << QString(":64999") << QStringList{"DISPLAY=:64999"};
+    }
+
     void no_display_is_reported() {
+        QFETCH(QString, display);
+        QFETCH(QStringList, named);
         QProcessEnvironment env = environment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
         env.remove("QT_QPA_PLATFORM");
+        if (!display.isEmpty()) {
+            env.insert("DISPLAY", display);
+        }
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work_.path());
@@ -251,7 +266,9 @@ class TestEndToEnd : public QObject {
         QVERIFY2(!lines.isEmpty(), "no error report");
         const QString last = lines.last();
         QVERIFY2(last.startsWith("DisplayError: "), err.constData());
-        QVERIFY2(last.contains("DISPLAY") && last.contains("WAYLAND_DISPLAY"), err.constData());
+        for (const QString& name : named) {
+            QVERIFY2(last.contains(name), err.constData());
+        }
         QVERIFY2(!err.contains("qt.qpa"), err.constData());
     }
 

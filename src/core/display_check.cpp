@@ -25,10 +25,15 @@ DisplayEnvironment display_environment() {
             .wayland_display = variable("WAYLAND_DISPLAY")};
 }
 
+bool qt_platform_chosen(const DisplayEnvironment& environment,
+                        const std::vector<std::string>& arguments) {
+    return !environment.qt_qpa_platform.empty() ||
+           std::any_of(arguments.begin(), arguments.end(), platform_option);
+}
+
 std::optional<std::string> missing_display(const DisplayEnvironment& environment,
                                            const std::vector<std::string>& arguments) {
-    if (!environment.qt_qpa_platform.empty() ||
-        std::any_of(arguments.begin(), arguments.end(), platform_option)) {
+    if (qt_platform_chosen(environment, arguments)) {
         return std::nullopt;
     }
     if (!environment.display.empty() || !environment.wayland_display.empty()) {

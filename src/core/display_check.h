@@ -16,6 +16,11 @@ struct DisplayEnvironment {
 // The process's own environment.
 DisplayEnvironment display_environment();
 
+// Whether a Qt platform is chosen explicitly (QT_QPA_PLATFORM, or the -platform option among
+// the arguments); Qt then handles a missing display itself.
+bool qt_platform_chosen(const DisplayEnvironment& environment,
+                        const std::vector<std::string>& arguments);
+
 // Without a display Qt's platform plugin aborts the program; this tells it beforehand.
 // Returns the message of a start-up report when neither DISPLAY nor WAYLAND_DISPLAY is set,
 // nothing when one is, or when a Qt platform is chosen explicitly (QT_QPA_PLATFORM, or the
