@@ -164,7 +164,7 @@ class Importer {
         Run run{name.propeller, name.rpm, parse_run_file(read_text(file), file.string())};
         if (run_input == kNone) {
             run_input = inputs_.size();
-            inputs_.push_back(report.path);
+            inputs_.push_back("run files of " + report.path);
         }
         ++report.run_files;
         add_run(std::move(run), run_input, report);
@@ -198,7 +198,9 @@ class Importer {
             count_no_size(report.no_size_rows, stem, rows);
         }
         const std::size_t input = inputs_.size();
-        inputs_.push_back(file.string());
+        // An export found in a folder is named from that folder, as the report names it.
+        inputs_.push_back(in_folder ? file.lexically_relative(report.path).string()
+                                    : file.string());
         for (Run& run : exported.runs) {
             add_run(std::move(run), input, report);
         }
