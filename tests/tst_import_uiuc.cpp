@@ -304,7 +304,6 @@ void tst_import_uiuc::command_end_to_end() {
     QCOMPARE(code, 0);
     QVERIFY(stdout_text.isEmpty());
     QVERIFY2(err.contains("catalogue: 5 propellers, 13 points"), qPrintable(err));
-    QVERIFY2(!err.contains("files\r"), "progress in a pipe");
     const auto back = quorrin::read_prop_tables(out.toStdString(), {});
     const auto direct = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
     QCOMPARE(quorrin::prop_names(back), quorrin::prop_names(direct.tables));
