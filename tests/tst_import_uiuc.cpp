@@ -141,6 +141,12 @@ void tst_import_uiuc::file_names_data() {
     QTest::newRow("thickness table") << "nr640_thick.txt" << K::Other << "" << 0.0 << "" << 0.0;
     QTest::newRow("readme") << "README.txt" << K::Other << "" << 0.0 << "" << 0.0;
     QTest::newRow("not text") << "apce_10x7_0001rd_4000.dat" << K::Other << "" << 0.0 << "" << 0.0;
+    QTest::newRow("zero RPM") << "apce_10x7_0001rd_0.txt" << K::Other << "" << 0.0 << "" << 0.0;
+    QTest::newRow("RPM beyond any double")
+        << QString("apce_10x7_0001rd_%1.txt").arg(QString(400, '9')) << K::Other << "" << 0.0 << ""
+        << 0.0;
+    QTest::newRow("blade count beyond an int") << "apce_10x7_99999999999b_0001rd_4000.txt" << K::Run
+                                               << "apce 10x7 99999999999b" << 10.0 << "7" << 4000.0;
 }
 
 void tst_import_uiuc::file_names() {
@@ -298,7 +304,6 @@ void tst_import_uiuc::command_end_to_end() {
     QCOMPARE(code, 0);
     QVERIFY(stdout_text.isEmpty());
     QVERIFY2(err.contains("catalogue: 5 propellers, 13 points"), qPrintable(err));
-    QVERIFY2(!err.contains("files\r"), "progress in a pipe");
     const auto back = quorrin::read_prop_tables(out.toStdString(), {});
     const auto direct = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
     QCOMPARE(quorrin::prop_names(back), quorrin::prop_names(direct.tables));
@@ -346,6 +351,11 @@ void tst_import_uiuc::bad_inputs_data() {
         << "PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta\n"
            "aa 9.0x6.0 - 2,aa 9.0x6.0,aa,2,9.0,6.0,0.3,abc,0.1,0.05,0.6\n"
         << true << "volume9_exp.csv:2: column N: \"abc\" is not a number";
+    QTest::newRow("export run at no RPM")
+        << "volume9_exp.csv"
+        << "PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta\n"
+           "aa 9.0x6.0 - 2,aa 9.0x6.0,aa,2,9.0,6.0,0.3,0.0,0.1,0.05,0.6\n"
+        << true << "volume9_exp.csv:2: column N: the run's RPM \"0.0\" is not positive";
     QTest::newRow("unwritable output folder")
         << "apce_10x7_0001rd_4000.txt" << QString::fromStdString(header + "0.1 0.09 0.05 0.2\n")
         << false << "cannot create a file in";

@@ -30,13 +30,19 @@ class ProgressLine {
     explicit ProgressLine(bool shown) : shown_(shown), start_(std::chrono::steady_clock::now()) {}
 
     void update(std::size_t done, std::size_t total) {
-        if (!shown_ ||
-            (!drawn_ && std::chrono::steady_clock::now() - start_ < std::chrono::seconds(1))) {
+        if (!shown_) {
+            return;
+        }
+        // Shown once the import has taken a second, then redrawn ten times a second.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start_ < std::chrono::seconds(1) ||
+            (drawn_ && now - last_ < std::chrono::milliseconds(100) && done != total)) {
             return;
         }
         std::fprintf(stderr, "\rimport uiuc: %zu / %zu files", done, total);
         std::fflush(stderr);
         drawn_ = true;
+        last_ = now;
     }
 
     ~ProgressLine() {
@@ -50,6 +56,7 @@ class ProgressLine {
     bool shown_;
     bool drawn_ = false;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::time_point last_;
 };
 
 void run(const Options& options) {

@@ -216,6 +216,9 @@ VolumeExport parse_volume_export(const std::string& text, const std::string& fil
             return true;
         }
         const double rpm = number(f[n_at], "N", file, n);
+        if (!(rpm > 0.0)) {
+            fail(file, n, "column N: the run's RPM " + quoted(f[n_at]) + " is not positive");
+        }
         RawPoint p;
         p.J = number(f[j_at], "J", file, n);
         p.CT = number(f[ct_at], "CT", file, n);

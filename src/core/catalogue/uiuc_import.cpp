@@ -164,7 +164,7 @@ class Importer {
         Run run{name.propeller, name.rpm, parse_run_file(read_text(file), file.string())};
         if (run_input == kNone) {
             run_input = inputs_.size();
-            inputs_.push_back(report.path);
+            inputs_.push_back("run files of " + report.path);
         }
         ++report.run_files;
         add_run(std::move(run), run_input, report);
@@ -198,7 +198,9 @@ class Importer {
             count_no_size(report.no_size_rows, stem, rows);
         }
         const std::size_t input = inputs_.size();
-        inputs_.push_back(file.string());
+        // An export found in a folder is named from that folder, as the report names it.
+        inputs_.push_back(in_folder ? file.lexically_relative(report.path).string()
+                                    : file.string());
         for (Run& run : exported.runs) {
             add_run(std::move(run), input, report);
         }
@@ -249,7 +251,9 @@ class Importer {
         if (std::find(state.inputs.begin(), state.inputs.end(), input) == state.inputs.end()) {
             state.inputs.push_back(input);
         }
-        source_propellers_.insert(static_cast<std::size_t>(it - propellers_.begin()));
+        if (!kept.empty()) {
+            source_propellers_.insert(static_cast<std::size_t>(it - propellers_.begin()));
+        }
         report.points += kept.size();
         run.points = std::move(kept);
         state.gathered.runs.push_back(std::move(run));
@@ -293,9 +297,9 @@ std::string report_text(const ImportResult& result) {
             << s.other_files << " other files (no run data)\n";
         out << "  " << plural(s.propellers, "propeller", "propellers") << ", "
             << plural(s.points, "point", "points") << "\n";
-        out << "  dropped " << s.dropped_j << " points with J <= 0 (static), " << s.dropped_eta
-            << " with eta <= 0 (no thrust from efficiency), " << s.dropped_repeats
-            << " exact repeats\n";
+        out << "  dropped " << s.dropped_j << " points with J <= 0 (static rows among them), "
+            << s.dropped_eta << " with eta <= 0 (no thrust can be derived from efficiency), "
+            << s.dropped_repeats << " exact repeats\n";
         for (const auto& [stem, n] : s.no_size_files) {
             out << "  skipped " << stem << ": no usable size in its name ("
                 << plural(n, "run file", "run files") << ")\n";

@@ -120,8 +120,9 @@ std::optional<int> blade_count(const std::string& token) {
     if (token.size() < 2 || token.back() != 'b' || !all_digits(token.substr(0, token.size() - 1))) {
         return std::nullopt;
     }
-    const int n = std::stoi(token.substr(0, token.size() - 1));
-    return n >= 1 && n <= 12 ? std::optional<int>(n) : std::nullopt;
+    int n = 0;
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size() - 1, n);
+    return ec == std::errc() && n >= 1 && n <= 12 ? std::optional<int>(n) : std::nullopt;
 }
 
 // The blade angle token "15deg".
@@ -215,7 +216,12 @@ FileName parse_file_name(const std::string& name) {
         out.kind = FileName::Kind::Static;
         return out;
     }
-    if (tokens.size() < 4 || !all_digits(tokens.back()) || !is_test_id(tokens[tokens.size() - 2])) {
+    double rpm = 0.0;
+    const std::string& rpm_text = tokens.back();
+    if (tokens.size() < 4 || !all_digits(rpm_text) || !is_test_id(tokens[tokens.size() - 2]) ||
+        std::from_chars(rpm_text.data(), rpm_text.data() + rpm_text.size(), rpm).ec !=
+            std::errc() ||
+        !(rpm > 0.0)) {
         return out;
     }
     const std::vector<std::string> middle(tokens.begin() + 1, tokens.end() - 2);
@@ -230,7 +236,7 @@ FileName parse_file_name(const std::string& name) {
     }
     out.kind = FileName::Kind::Run;
     out.propeller = std::move(*p);
-    out.rpm = std::stod(tokens.back());
+    out.rpm = rpm;
     return out;
 }
 

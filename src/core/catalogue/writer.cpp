@@ -5,8 +5,9 @@
 // option): 0.1 + 0.2 comes out as 0.3, 1/3 loses its last digit, and the largest double
 // prints as 1.797693134862316E+308, which reads back as infinity. printf also follows the
 // process's locale, which writes "0,3" under a decimal-comma locale. So each sheet part is
-// reopened with libzip and every number cell's <v> text is rewritten with std::to_chars,
-// which is locale-free and gives the shortest text that reads back as the same double.
+// reopened with libzip, and the <v> text of every number cell that does not read back as
+// its value is rewritten with std::to_chars, which is locale-free and gives the shortest
+// text that reads back as the same double. Sheets that read back already stay untouched.
 #include "core/catalogue/writer.h"
 
 #include <xlsxwriter.h>
@@ -14,6 +15,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -134,10 +136,19 @@ class BookWriter {
     Sheets sheets_;
 };
 
-// Rewrites the <v> text of every number cell of a sheet part as libxlsxwriter writes
-// them: `<c r="A12"><v>...</v></c>` for a number; other cells carry a t attribute.
+// Whether a number text reads back as exactly x.
+bool reads_back_as(const char* first, const char* last, double x) {
+    double y = 0.0;
+    const auto [end, ec] = std::from_chars(first, last, y);
+    return ec == std::errc() && end == last && std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// Rewrites the <v> text of the number cells of a sheet part, as libxlsxwriter writes
+// them (`<c r="A12"><v>...</v></c>`; other cells carry a t attribute), where it does not
+// read back as the value. Sets changed when any text was replaced.
 std::string round_trip_numbers(const std::string& xml, const NumberAt& numbers,
-                               const std::string& sheet, const std::filesystem::path& target) {
+                               const std::string& sheet, const std::filesystem::path& target,
+                               bool& changed) {
     static constexpr char kCell[] = "<c r=\"A";
     std::string out;
     out.reserve(xml.size() + xml.size() / 8);
@@ -159,16 +170,19 @@ std::string round_trip_numbers(const std::string& xml, const NumberAt& numbers,
                 row - 2 >= numbers.size() || numbers[row - 2] == nullptr) {
                 fail(target, "sheet \"" + sheet + "\": unexpected number cell from the writer");
             }
-            char text[64];
-            const auto [text_end, text_ec] =
-                std::to_chars(text, text + sizeof text, *numbers[row - 2]);
-            if (text_ec != std::errc()) {
-                fail(target, row_text(sheet, row - 2) + ": cannot format the number");
-            }
-            out.append(xml, done, open + 3 - done);
-            out.append(text, text_end);
-            done = close;
             ++written;
+            if (!reads_back_as(xml.data() + open + 3, xml.data() + close, *numbers[row - 2])) {
+                char text[64];
+                const auto [text_end, text_ec] =
+                    std::to_chars(text, text + sizeof text, *numbers[row - 2]);
+                if (text_ec != std::errc()) {
+                    fail(target, row_text(sheet, row - 2) + ": cannot format the number");
+                }
+                out.append(xml, done, open + 3 - done);
+                out.append(text, text_end);
+                done = close;
+                changed = true;
+            }
         }
         at = xml.find(kCell, quote);
     }
@@ -220,7 +234,13 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
             fail(target, "cannot read back " + part);
         }
-        parts.push_back(round_trip_numbers(xml, sheets.numbers[s], sheets.names[s], target));
+        bool changed = false;
+        std::string rewritten =
+            round_trip_numbers(xml, sheets.numbers[s], sheets.names[s], target, changed);
+        if (!changed) {
+            continue;  // every number reads back: libxlsxwriter's part stays as it is
+        }
+        parts.push_back(std::move(rewritten));
         zip_source_t* source =
             zip_source_buffer(archive.get(), parts.back().data(), parts.back().size(), 0);
         if (source == nullptr) {
@@ -232,9 +252,9 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         }
         // Keep the writer's time stamp: the same tables give the same bytes.
         zip_file_set_mtime(archive.get(), index, stat.mtime, 0);
-        // Stored, not deflated: libzip's deflate took about 0.3 s for a 16,000-point
-        // catalogue (twice the rest of the writing), at any level; the file is then about
-        // three times larger, which the reader opens just as well.
+        // Stored, not deflated: libzip's deflate took about 0.3 s for the two rewritten
+        // sheets of a 16,000-point catalogue (twice the rest of the writing), at any level.
+        // The file grows (by about 0.9 MB there), and the reader opens it just as well.
         zip_set_file_compression(archive.get(), index, ZIP_CM_STORE, 0);
     }
     if (zip_close(archive.get()) != 0) {
