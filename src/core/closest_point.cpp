@@ -12,7 +12,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double watts_per_horsepower = 745.7;
 constexpr double seconds_per_minute = 60;
 // Formed first, then multiplied by the revolutions per second; doubling is exact anyway.
 constexpr double two_pi = 2 * std::numbers::pi;

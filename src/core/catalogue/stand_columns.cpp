@@ -1,4 +1,5 @@
 #include "core/catalogue/stand_columns.h"
+#include "core/closest_point.h"
 
 #include <array>
 #include <numbers>
@@ -99,7 +100,7 @@ const std::vector<QuantityInfo>& quantities() {
          "shaft power",
          {"shaft power", "mechanical power", "motor mechanical power", "propeller power",
           "prop power", "brake power", "power"},
-         {{"w", 1, 0}, {"kw", 1000, 0}, {"hp", 745.7, 0}},
+         {{"w", 1, 0}, {"kw", 1000, 0}, {"hp", watts_per_horsepower, 0}},
          "W, kW, hp",
          false},
         {StandQuantity::Efficiency,

@@ -14,7 +14,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double watts_per_horsepower = 745.7;  // the catalogue's own horsepower
 // Specific gas constant of dry air, J/(kg·K), as the standard atmosphere takes it.
 constexpr double gas_constant_air = 287.05287;
 constexpr std::size_t quantity_count = static_cast<std::size_t>(StandQuantity::Density) + 1;

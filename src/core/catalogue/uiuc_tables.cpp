@@ -10,8 +10,6 @@ namespace quorrin::uiuc {
 
 namespace {
 
-// The window's own horsepower (closest_point.cpp converts with the same figure).
-constexpr double kWattsPerHorsepower = 745.7;
 constexpr double kSecondsPerMinute = 60.0;
 // Runs within this fraction of a nominal speed's lowest RPM belong to it.
 constexpr double kNominalSpeedBand = 0.025;
@@ -39,7 +37,7 @@ Point convert(const RawPoint& raw, double rpm, double diameter_m) {
     const double v = raw.J * n * diameter_m;
     const double d5 = diameter_m * diameter_m * diameter_m * diameter_m * diameter_m;
     const double power = raw.CP * rho_ref * n * n * n * d5;
-    return {v / Kv, rpm, power / kWattsPerHorsepower, raw.eta};
+    return {v / Kv, rpm, power / watts_per_horsepower, raw.eta};
 }
 
 // The block of one propeller in catalogue order.
