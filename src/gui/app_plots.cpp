@@ -28,12 +28,9 @@ void App::create_plot_window() {
 }
 
 void App::update_plot() {
-    clear_plot(fig1);
-    clear_plot(fig2);
-    // Each redraw repaints its canvas when it completes; a limit that is not finite stops
-    // it with a ValueError before that canvas is repainted.
-    redraw_full_plot(fig1, OPERATING_STATE, closest_V, closest_T);
-    redraw_zoom_plot(fig2, OPERATING_STATE, closest_V, closest_T);
+    // Full plot first, then the zoom plot, both repainted together at the end; a limit that
+    // is not finite stops it with a ValueError before the failing canvas is repainted.
+    redraw_plots(fig1, fig2, OPERATING_STATE, closest_V, closest_T);
 }
 
 }  // namespace quorrin

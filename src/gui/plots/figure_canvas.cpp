@@ -1,5 +1,6 @@
 #include "gui/plots/figure_canvas.h"
 
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <cmath>
 
@@ -35,6 +36,11 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     addLayer(QStringLiteral("outline"), layer(QStringLiteral("main")), limBelow);
     outline_layer_ = layer(QStringLiteral("outline"));
 
+    // Nothing is ever drawn on the overlay layer, but as a buffered layer it keeps a second
+    // full-size paint buffer that every replot clears and every paint blends in. As a logical
+    // layer it shares the one buffer of the others, which draws exactly the same.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
     // A widget that is never shown gets no resize event: lay out for the size it has now.
     place_plot_area(size());
 }
@@ -47,6 +53,34 @@ void FigureCanvas::place_plot_area(const QSize& size) {
     const int side = static_cast<int>(std::lround(square.width));
     axisRect()->setMargins(
         QMargins(left, top, size.width() - left - side, size.height() - top - side));
+}
+
+void FigureCanvas::paintEvent(QPaintEvent* event) {
+    const QRegion& region = event->region();
+    // A widget lying over the canvas (the footer's logo) makes the paint region several
+    // rectangles. Under a clip of many rectangles Qt leaves its fast paths for filling and
+    // blending whole rectangles and spreads the work per scanline over its thread pool,
+    // whose wake-ups cost more than the painting. Painting once per rectangle, clipped to
+    // it, keeps every pass on the fast paths; the pixels are the same.
+    if (region.rectCount() <= 1 || !qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
+        QCustomPlot::paintEvent(event);
+        return;
+    }
+    QCPPainter painter(this);
+    if (!painter.isActive()) {
+        return;
+    }
+    for (const QRect& rect : region) {
+        painter.setClipRect(rect);
+        // What QCustomPlot::paintEvent draws: the figure background, then the paint buffers.
+        if (mBackgroundBrush.style() != Qt::NoBrush) {
+            painter.fillRect(mViewport, mBackgroundBrush);
+        }
+        drawBackground(&painter);
+        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
+            buffer->draw(&painter);
+        }
+    }
 }
 
 void FigureCanvas::resizeEvent(QResizeEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+class QPaintEvent;
 class QResizeEvent;
 
 namespace quorrin {
@@ -15,6 +16,7 @@ namespace quorrin {
 // no title, no grid lines; plottables and items are clipped to the plot area. Besides
 // QCustomPlot's own layers it has a layer, outline_layer(), directly below "main" for
 // elements that must lie below every line and marker while being drawn after them.
+// All layers share one paint buffer.
 class FigureCanvas : public QCustomPlot {
     Q_OBJECT
   public:
@@ -28,6 +30,7 @@ class FigureCanvas : public QCustomPlot {
     void place_plot_area(const QSize& size);
 
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:

@@ -244,8 +244,11 @@ void clear_plot(FigureCanvas* fig) {
     fig->yAxis->setLabel(QString());
 }
 
-void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
-                      double closest_T) {
+namespace {
+
+// The full plot's elements, ranges and style, without repainting.
+void build_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                     double closest_T) {
     add_design_marker(fig, s);
     add_thrust_curve(fig, s);
     add_reference_line(fig, s.V_design, true);
@@ -257,11 +260,11 @@ void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest
     set_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
 
     style_axes(fig);
-    fig->replot(QCustomPlot::rpImmediateRefresh);
 }
 
-void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
-                      double closest_T) {
+// The zoom plot's elements, ranges and style, without repainting.
+void build_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                     double closest_T) {
     add_reference_line(fig, s.V_design, true);
     add_reference_line(fig, s.T_design, false);
     QCPCurve* curve = add_thrust_curve(fig, s);
@@ -273,7 +276,39 @@ void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest
     set_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
 
     style_axes(fig);
+}
+
+}  // namespace
+
+void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    build_full_plot(fig, s, closest_V, closest_T);
     fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    build_zoom_plot(fig, s, closest_V, closest_T);
+    fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& s, double closest_V,
+                  double closest_T) {
+    clear_plot(fig1);
+    clear_plot(fig2);
+    build_full_plot(fig1, s, closest_V, closest_T);
+    // Rendered now, put on screen below together with the zoom plot: one pass over the
+    // window's backing store and one flush to the screen for both, and the widgets lying
+    // over both canvases painted once instead of twice.
+    fig1->replot(QCustomPlot::rpQueuedRefresh);
+    try {
+        build_zoom_plot(fig2, s, closest_V, closest_T);
+    } catch (...) {
+        fig1->repaint();
+        throw;
+    }
+    // Repainting one widget paints every pending update of the window with it.
+    fig2->replot(QCustomPlot::rpImmediateRefresh);
 }
 
 }  // namespace quorrin
