@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/geometry.h"
+#include "gui/plots/opaque_paint_buffer.h"
 
 namespace quorrin {
 
@@ -40,6 +41,12 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     // full-size paint buffer that every replot clears and every paint blends in. As a logical
     // layer it shares the one buffer of the others, which draws exactly the same.
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    // That one buffer cleared to the opaque figure background instead of to transparent:
+    // painting then copies it onto the window instead of filling the background and
+    // blending the buffer over it.
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio, dark_grey)));
 
     // A widget that is never shown gets no resize event: lay out for the size it has now.
     place_plot_area(size());
@@ -56,27 +63,26 @@ void FigureCanvas::place_plot_area(const QSize& size) {
 }
 
 void FigureCanvas::paintEvent(QPaintEvent* event) {
-    const QRegion& region = event->region();
-    // A widget lying over the canvas (the footer's logo) makes the paint region several
-    // rectangles. Under a clip of many rectangles Qt leaves its fast paths for filling and
-    // blending whole rectangles and spreads the work per scanline over its thread pool,
-    // whose wake-ups cost more than the painting. Painting once per rectangle, clipped to
-    // it, keeps every pass on the fast paths; the pixels are the same.
-    if (region.rectCount() <= 1 || !qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
-        QCustomPlot::paintEvent(event);
+    if (!qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
+        QCustomPlot::paintEvent(event);  // reallocates the buffer and replots
         return;
     }
     QCPPainter painter(this);
     if (!painter.isActive()) {
         return;
     }
+    // The buffer is opaque and covers the whole canvas: no background to fill first.
+    //
+    // A widget lying over the canvas (the footer's logo) makes the paint region several
+    // rectangles. Under a clip of many rectangles Qt leaves its fast path for copying whole
+    // rectangles and spreads the work per scanline over its thread pool, whose wake-ups
+    // cost more than the painting. Painting once per rectangle, clipped to it, keeps every
+    // pass on the fast path; the pixels are the same.
+    const QRegion& region = event->region();
     for (const QRect& rect : region) {
-        painter.setClipRect(rect);
-        // What QCustomPlot::paintEvent draws: the figure background, then the paint buffers.
-        if (mBackgroundBrush.style() != Qt::NoBrush) {
-            painter.fillRect(mViewport, mBackgroundBrush);
+        if (region.rectCount() > 1) {
+            painter.setClipRect(rect);
         }
-        drawBackground(&painter);
         for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
             buffer->draw(&painter);
         }

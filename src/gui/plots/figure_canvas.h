@@ -16,7 +16,8 @@ namespace quorrin {
 // no title, no grid lines; plottables and items are clipped to the plot area. Besides
 // QCustomPlot's own layers it has a layer, outline_layer(), directly below "main" for
 // elements that must lie below every line and marker while being drawn after them.
-// All layers share one paint buffer.
+// All layers share one paint buffer, which is opaque: the figure background cannot be
+// changed or given a picture after construction.
 class FigureCanvas : public QCustomPlot {
     Q_OBJECT
   public:
