@@ -820,10 +820,11 @@ void tst_plots::redraw_together_matches_separate() {
     Window separate(1550, 920);
     Window together(1550, 920);
     const OperatingState earlier = crossing_state();
-    for (Window* w : {&separate, &together}) {
-        redraw_both(w->fig1, w->fig2, earlier, 26, 0.7);
-        QCoreApplication::processEvents();
-    }
+    redraw_both(separate.fig1, separate.fig2, earlier, 26, 0.7);
+    redraw_plots(together.fig1, together.fig2, earlier, 26, 0.7);
+    QVERIFY(together.fig1->live());
+    QVERIFY(together.fig2->live());
+    QCoreApplication::processEvents();
     if (fails) {
         QVERIFY_THROWS_EXCEPTION(ValueError,
                                  redraw_both(separate.fig1, separate.fig2, state, 10, 2));
@@ -833,22 +834,32 @@ void tst_plots::redraw_together_matches_separate() {
         redraw_both(separate.fig1, separate.fig2, state, 10, 2);
         redraw_plots(together.fig1, together.fig2, state, 10, 2);
     }
-    QVERIFY(grab(together.fig1, "together_full") == grab(separate.fig1, "separate_full"));
-    QVERIFY(grab(together.fig2, "together_zoom") == grab(separate.fig2, "separate_zoom"));
 
-    // What each window shows on screen right now, with no event processed since.
+    // What each window shows on screen right now, with no event processed since; then
+    // again after the canvases have been painted anew, as when the window is uncovered.
     QScreen* screen = QGuiApplication::primaryScreen();
-    const QImage shown_separate =
-        screen->grabWindow(separate.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown_together =
-        screen->grabWindow(together.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
-    QVERIFY(!shown_together.isNull());
-    QCOMPARE(shown_together.size(), QSize(1550, 920));
-    QVERIFY(shown_together == shown_separate);
-    const QRect full_area = together.fig1->geometry();
-    QVERIFY(shown_together.copy(full_area) == grab(together.fig1, "together_full_shown"));
-    const QRect zoom_area = together.fig2->geometry();
-    QVERIFY(shown_together.copy(zoom_area) == grab(together.fig2, "together_zoom_shown"));
+    const auto shown = [screen](Window& w) {
+        return screen->grabWindow(w.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const bool repainted : {false, true}) {
+        if (repainted) {
+            for (Window* w : {&separate, &together}) {
+                w->fig1->repaint();
+                w->fig2->repaint();
+            }
+        }
+        const QImage shown_separate = shown(separate);
+        const QImage shown_together = shown(together);
+        QVERIFY(!shown_together.isNull());
+        QCOMPARE(shown_together.size(), QSize(1550, 920));
+        QVERIFY(shown_together == shown_separate);
+        QVERIFY(shown_together.copy(together.fig1->geometry()) ==
+                grab(together.fig1, "together_full_shown"));
+        QVERIFY(shown_together.copy(together.fig2->geometry()) ==
+                grab(together.fig2, "together_zoom_shown"));
+        QVERIFY(grab(together.fig1, "together_full") == grab(separate.fig1, "separate_full"));
+        QVERIFY(grab(together.fig2, "together_zoom") == grab(separate.fig2, "separate_zoom"));
+    }
 }
 
 QTEST_MAIN(tst_plots)

@@ -48,6 +48,9 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
         new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio, dark_grey)));
 
+    // Every replot renders into the buffer: from then on the canvas shows that picture.
+    connect(this, &QCustomPlot::afterReplot, this, [this] { live_ = false; });
+
     // A widget that is never shown gets no resize event: lay out for the size it has now.
     place_plot_area(size());
 }
@@ -62,6 +65,21 @@ void FigureCanvas::place_plot_area(const QSize& size) {
         QMargins(left, top, size.width() - left - side, size.height() - top - side));
 }
 
+void FigureCanvas::freeze() {
+    if (live_) {
+        replot(QCustomPlot::rpQueuedRefresh);
+    }
+}
+
+void FigureCanvas::refresh(bool now) {
+    live_ = true;
+    if (now) {
+        repaint();
+    } else {
+        update();
+    }
+}
+
 void FigureCanvas::paintEvent(QPaintEvent* event) {
     if (!qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
         QCustomPlot::paintEvent(event);  // reallocates the buffer and replots
@@ -71,20 +89,29 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
     if (!painter.isActive()) {
         return;
     }
-    // The buffer is opaque and covers the whole canvas: no background to fill first.
+    // A live canvas draws the plot straight onto the window: the picture would otherwise be
+    // drawn into the buffer and then copied, a whole canvas of pixels more per redraw. Drawn
+    // the same way as into the buffer: the figure background, then every layer.
     //
-    // A widget lying over the canvas (the footer's logo) makes the paint region several
-    // rectangles. Under a clip of many rectangles Qt leaves its fast path for copying whole
+    // A widget lying over the canvas can make the paint region several rectangles. Under a
+    // clip of many rectangles Qt leaves its fast paths for filling and copying whole
     // rectangles and spreads the work per scanline over its thread pool, whose wake-ups
     // cost more than the painting. Painting once per rectangle, clipped to it, keeps every
-    // pass on the fast path; the pixels are the same.
+    // pass on the fast paths; the pixels are the same.
     const QRegion& region = event->region();
     for (const QRect& rect : region) {
         if (region.rectCount() > 1) {
             painter.setClipRect(rect);
         }
-        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
-            buffer->draw(&painter);
+        if (live_) {
+            painter.fillRect(mViewport, mBackgroundBrush);
+            draw(&painter);
+        } else {
+            // The buffer is opaque and covers the whole canvas: no background to fill first.
+            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer :
+                 std::as_const(mPaintBuffers)) {
+                buffer->draw(&painter);
+            }
         }
     }
 }

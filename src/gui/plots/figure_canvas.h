@@ -30,12 +30,28 @@ class FigureCanvas : public QCustomPlot {
     // constructor and on every resize; the plot area is laid out at the next replot.
     void place_plot_area(const QSize& size);
 
+    // A canvas shows either the picture of its last replot() (as QCustomPlot does), or, after
+    // refresh(), its plot as it is at each paint. A canvas whose elements are about to change
+    // without a refresh() to follow must be frozen first.
+
+    // Keeps the picture shown now for the paints to come, until the next refresh(). Renders
+    // the plot into the buffer when the canvas is live.
+    void freeze();
+
+    // Makes the canvas live and repaints it: at once (repaint()), or with the window's next
+    // paint (update()).
+    void refresh(bool now);
+
+    // True when paints draw the plot as it is, false when they show the last replot.
+    bool live() const { return live_; }
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     QCPLayer* outline_layer_ = nullptr;
+    bool live_ = false;
 };
 
 }  // namespace quorrin

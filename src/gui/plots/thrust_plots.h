@@ -39,7 +39,7 @@ class FigureCanvas;
 void draw_first_figure(FigureCanvas* fig, bool white_horizontal_label);
 
 // Removes every plottable and item of the plot area and the texts of both axis labels.
-// Does not repaint.
+// Does not repaint: the canvas shows its earlier picture until it is redrawn.
 void clear_plot(FigureCanvas* fig);
 
 // Draws the full plot onto a cleared canvas, sets its ranges (0 to the largest finite
