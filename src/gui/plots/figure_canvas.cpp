@@ -14,6 +14,33 @@ namespace {
 const QColor dark_grey(0x2b, 0x2b, 0x2b);
 const QColor darkest_grey(0x24, 0x24, 0x24);
 
+// The figure background around the plot area, drawn first of all, after the layout is
+// updated: inside, the plot area's own opaque background covers every pixel, so filling
+// the whole canvas would write most of its pixels twice.
+class SurroundFill : public QCPLayerable {
+  public:
+    SurroundFill(QCustomPlot* plot, QCPAxisRect* area, const QBrush& brush)
+        : QCPLayerable(plot, QStringLiteral("background")), area_(area), brush_(brush) {
+        moveToLayer(layer(), /*prepend=*/true);
+    }
+
+  protected:
+    // QCPLayer clips each element to its clip rectangle moved up by one pixel: one more
+    // row here gives back the canvas' bottom row.
+    QRect clipRect() const override { return mParentPlot->viewport().adjusted(0, 0, 0, 1); }
+    void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+    void draw(QCPPainter* painter) override {
+        const QRegion around = QRegion(mParentPlot->viewport()) - area_->rect();
+        for (const QRect& rect : around) {
+            painter->fillRect(rect, brush_);
+        }
+    }
+
+  private:
+    QCPAxisRect* area_;
+    QBrush brush_;
+};
+
 }  // namespace
 
 FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
@@ -32,6 +59,8 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     // Lines as separate segments rather than one polyline: Qt strokes a wide antialiased
     // polyline about forty times slower, which a curve of a thousand rows makes visible.
     setPlottingHint(QCP::phFastPolylines, true);
+
+    new SurroundFill(this, area, QBrush(dark_grey));
 
     // Created once: the outline of the zoom window sits here, under the curve and lines.
     addLayer(QStringLiteral("outline"), layer(QStringLiteral("main")), limBelow);
@@ -91,7 +120,8 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
     }
     // A live canvas draws the plot straight onto the window: the picture would otherwise be
     // drawn into the buffer and then copied, a whole canvas of pixels more per redraw. Drawn
-    // the same way as into the buffer: the figure background, then every layer.
+    // the same way as into the buffer, every layer in turn; the first element of all fills
+    // the figure background.
     //
     // A widget lying over the canvas can make the paint region several rectangles. Under a
     // clip of many rectangles Qt leaves its fast paths for filling and copying whole
@@ -104,7 +134,6 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
             painter.setClipRect(rect);
         }
         if (live_) {
-            painter.fillRect(mViewport, mBackgroundBrush);
             draw(&painter);
         } else {
             // The buffer is opaque and covers the whole canvas: no background to fill first.
