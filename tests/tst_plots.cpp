@@ -720,33 +720,42 @@ void tst_plots::light_appearance_keeps_plots_dark() {
 
 // A canvas painted for part of its area, as when a widget lies over it and the paint
 // region is several rectangles, draws within that part exactly the pixels of a whole-area
-// paint and nothing outside it; painting the rest afterwards gives the whole picture.
+// paint and nothing outside it; painting the rest afterwards gives the whole picture. Both
+// for a canvas showing its last replot and for a live one, which draws its plot at paint.
 void tst_plots::region_painting_matches_whole_data() {
     QTest::addColumn<bool>("zoom_plot");
     QTest::addColumn<QRegion>("region");
     QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<bool>("live");
 
     // The canvases are 775 x 613: the plot area lies about x 100..700, y 50..600.
     const QRect all(0, 0, 775, 613);
     const QRegion logo = QRegion(all) - QRect(600, 560, 70, 41);
     QTest::newRow("full plot, logo-sized hole over the frame")
-        << false << logo << QImage::Format_RGB32;
+        << false << logo << QImage::Format_RGB32 << false;
     QTest::newRow("full plot, same on a translucent surface")
-        << false << logo << QImage::Format_ARGB32_Premultiplied;
+        << false << logo << QImage::Format_ARGB32_Premultiplied << false;
     QTest::newRow("zoom plot, hole through the curve and markers")
-        << true << QRegion(all) - QRect(300, 200, 90, 250) << QImage::Format_RGB32;
+        << true << QRegion(all) - QRect(300, 200, 90, 250) << QImage::Format_RGB32 << false;
     QRegion holes(all);
     for (int y = 5; y < 613; y += 57) {
         for (int x = 3; x < 775; x += 61) {
             holes -= QRect(x, y, 1 + x % 17, 2 + y % 13);
         }
     }
-    QTest::newRow("full plot, many small holes") << false << holes << QImage::Format_RGB32;
-    QTest::newRow("zoom plot, many small holes") << true << holes << QImage::Format_RGB32;
+    QTest::newRow("full plot, many small holes") << false << holes << QImage::Format_RGB32 << false;
+    QTest::newRow("zoom plot, many small holes") << true << holes << QImage::Format_RGB32 << false;
     QTest::newRow("full plot, one rectangle inside")
-        << false << QRegion(90, 40, 500, 333) << QImage::Format_RGB32;
+        << false << QRegion(90, 40, 500, 333) << QImage::Format_RGB32 << false;
+    QTest::newRow("live full plot, logo-sized hole over the frame")
+        << false << logo << QImage::Format_RGB32 << true;
+    QTest::newRow("live zoom plot, many small holes")
+        << true << holes << QImage::Format_RGB32 << true;
+    QTest::newRow("live full plot, one rectangle inside")
+        << false << QRegion(90, 40, 500, 333) << QImage::Format_RGB32 << true;
     QTest::newRow("zoom plot, two disjoint strips")
-        << true << (QRegion(0, 0, 775, 100) + QRegion(0, 400, 775, 213)) << QImage::Format_RGB32;
+        << true << (QRegion(0, 0, 775, 100) + QRegion(0, 400, 775, 213)) << QImage::Format_RGB32
+        << false;
 }
 
 namespace {
@@ -763,10 +772,16 @@ void tst_plots::region_painting_matches_whole() {
     QFETCH(bool, zoom_plot);
     QFETCH(QRegion, region);
     QFETCH(QImage::Format, format);
+    QFETCH(bool, live);
 
     Window w(1550, 920);
-    redraw_both(w.fig1, w.fig2, catalogue_state(), 26, 0.7);
+    if (live) {
+        redraw_plots(w.fig1, w.fig2, catalogue_state(), 26, 0.7);
+    } else {
+        redraw_both(w.fig1, w.fig2, catalogue_state(), 26, 0.7);
+    }
     FigureCanvas* fig = zoom_plot ? w.fig2 : w.fig1;
+    QCOMPARE(fig->live(), live);
     QCOMPARE(fig->size(), QSize(775, 613));
     QVERIFY(region.rectCount() >= 1);
 

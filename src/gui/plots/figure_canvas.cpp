@@ -118,31 +118,49 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
     if (!painter.isActive()) {
         return;
     }
-    // A live canvas draws the plot straight onto the window: the picture would otherwise be
-    // drawn into the buffer and then copied, a whole canvas of pixels more per redraw. Drawn
-    // the same way as into the buffer, every layer in turn; the first element of all fills
-    // the figure background.
+    // A live canvas painted whole draws the plot straight onto the window: the picture
+    // would otherwise be drawn into the buffer and then copied, a whole canvas of pixels
+    // more per redraw. Drawn the same way as into the buffer, every layer in turn; the first
+    // element of all fills the figure background. For a part of the canvas it is rendered
+    // into the buffer first: drawn under a clip, antialiased lines crossing the clip's edge
+    // can come out a shade different from the whole picture.
+    const QRegion& region = event->region();
+    if (live_ && region == QRegion(rect())) {
+        draw(&painter);
+        return;
+    }
+    if (live_) {
+        render_to_buffer();
+    }
+    // The buffer is opaque and covers the whole canvas: no background to fill first.
     //
     // A widget lying over the canvas can make the paint region several rectangles. Under a
-    // clip of many rectangles Qt leaves its fast paths for filling and copying whole
-    // rectangles and spreads the work per scanline over its thread pool, whose wake-ups
-    // cost more than the painting. Painting once per rectangle, clipped to it, keeps every
-    // pass on the fast paths; the pixels are the same.
-    const QRegion& region = event->region();
-    for (const QRect& rect : region) {
+    // clip of many rectangles Qt leaves its fast path for copying whole rectangles and
+    // spreads the work per scanline over its thread pool, whose wake-ups cost more than the
+    // copy. Copying once per rectangle, clipped to it, keeps every pass on the fast path.
+    for (const QRect& part : region) {
         if (region.rectCount() > 1) {
-            painter.setClipRect(rect);
+            painter.setClipRect(part);
         }
-        if (live_) {
-            draw(&painter);
-        } else {
-            // The buffer is opaque and covers the whole canvas: no background to fill first.
-            for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer :
-                 std::as_const(mPaintBuffers)) {
-                buffer->draw(&painter);
-            }
+        for (const QSharedPointer<QCPAbstractPaintBuffer>& buffer : std::as_const(mPaintBuffers)) {
+            buffer->draw(&painter);
         }
     }
+}
+
+void FigureCanvas::render_to_buffer() {
+    // What replot() draws, without its repaint (replot() would schedule another paint):
+    // every layer into the one buffer they share.
+    setupPaintBuffers();
+    const QSharedPointer<QCPAbstractPaintBuffer>& buffer = mPaintBuffers.first();
+    QCPPainter* painter = buffer->startPainting();
+    if (painter->isActive()) {
+        draw(painter);
+    }
+    delete painter;
+    buffer->donePainting();
+    buffer->setInvalidated(false);
+    live_ = false;
 }
 
 void FigureCanvas::resizeEvent(QResizeEvent* event) {

@@ -50,6 +50,9 @@ class FigureCanvas : public QCustomPlot {
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Renders the plot into the buffer as replot() does, without repainting, and freezes.
+    void render_to_buffer();
+
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;
 };
