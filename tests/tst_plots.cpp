@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
@@ -183,6 +186,11 @@ class tst_plots : public QObject {
     void rendering_curve_order_and_gaps();
     void cross_outside_zoom_window_is_clipped();
     void light_appearance_keeps_plots_dark();
+
+    void region_painting_matches_whole_data();
+    void region_painting_matches_whole();
+    void redraw_together_matches_separate_data();
+    void redraw_together_matches_separate();
 };
 
 void tst_plots::largest_finite_data() {
@@ -708,6 +716,165 @@ void tst_plots::light_appearance_keeps_plots_dark() {
     QVERIFY(near_colour(full.pixelColor(3, 3), dark_grey, 0));
     QVERIFY(near_colour(full.pixelColor(pixel_of(w.fig1, 37, 5)), darkest_grey, 0));
     QVERIFY(near_colour(full.pixelColor(pixel_of(w.fig1, 25, 4.5)), accent_blue));
+}
+
+// A canvas painted for part of its area, as when a widget lies over it and the paint
+// region is several rectangles, draws within that part exactly the pixels of a whole-area
+// paint and nothing outside it; painting the rest afterwards gives the whole picture. Both
+// for a canvas showing its last replot and for a live one, which draws its plot at paint.
+void tst_plots::region_painting_matches_whole_data() {
+    QTest::addColumn<bool>("zoom_plot");
+    QTest::addColumn<QRegion>("region");
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<bool>("live");
+
+    // The canvases are 775 x 613: the plot area lies about x 100..700, y 50..600.
+    const QRect all(0, 0, 775, 613);
+    const QRegion logo = QRegion(all) - QRect(600, 560, 70, 41);
+    QTest::newRow("full plot, logo-sized hole over the frame")
+        << false << logo << QImage::Format_RGB32 << false;
+    QTest::newRow("full plot, same on a translucent surface")
+        << false << logo << QImage::Format_ARGB32_Premultiplied << false;
+    QTest::newRow("zoom plot, hole through the curve and markers")
+        << true << QRegion(all) - QRect(300, 200, 90, 250) << QImage::Format_RGB32 << false;
+    QRegion holes(all);
+    for (int y = 5; y < 613; y += 57) {
+        for (int x = 3; x < 775; x += 61) {
+            holes -= QRect(x, y, 1 + x % 17, 2 + y % 13);
+        }
+    }
+    QTest::newRow("full plot, many small holes") << false << holes << QImage::Format_RGB32 << false;
+    QTest::newRow("zoom plot, many small holes") << true << holes << QImage::Format_RGB32 << false;
+    QTest::newRow("full plot, one rectangle inside")
+        << false << QRegion(90, 40, 500, 333) << QImage::Format_RGB32 << false;
+    QTest::newRow("live full plot, logo-sized hole over the frame")
+        << false << logo << QImage::Format_RGB32 << true;
+    QTest::newRow("live zoom plot, many small holes")
+        << true << holes << QImage::Format_RGB32 << true;
+    QTest::newRow("live full plot, one rectangle inside")
+        << false << QRegion(90, 40, 500, 333) << QImage::Format_RGB32 << true;
+    QTest::newRow("zoom plot, two disjoint strips")
+        << true << (QRegion(0, 0, 775, 100) + QRegion(0, 400, 775, 213)) << QImage::Format_RGB32
+        << false;
+}
+
+namespace {
+
+// Paints region of the canvas into image at the region's own place: render() puts the
+// region's bounding rectangle at the offset it is given.
+void render_part(FigureCanvas* fig, QImage* image, const QRegion& region) {
+    fig->render(image, region.boundingRect().topLeft(), region);
+}
+
+}  // namespace
+
+void tst_plots::region_painting_matches_whole() {
+    QFETCH(bool, zoom_plot);
+    QFETCH(QRegion, region);
+    QFETCH(QImage::Format, format);
+    QFETCH(bool, live);
+
+    Window w(1550, 920);
+    if (live) {
+        redraw_plots(w.fig1, w.fig2, catalogue_state(), 26, 0.7);
+    } else {
+        redraw_both(w.fig1, w.fig2, catalogue_state(), 26, 0.7);
+    }
+    FigureCanvas* fig = zoom_plot ? w.fig2 : w.fig1;
+    QCOMPARE(fig->live(), live);
+    QCOMPARE(fig->size(), QSize(775, 613));
+    QVERIFY(region.rectCount() >= 1);
+
+    const QColor unpainted(0xff, 0x00, 0xff);
+    QImage whole(fig->size(), format);
+    whole.fill(unpainted);
+    render_part(fig, &whole, QRegion(fig->rect()));
+
+    QImage part(fig->size(), format);
+    part.fill(unpainted);
+    render_part(fig, &part, region);
+    int differing = 0;
+    int outside_painted = 0;
+    for (int y = 0; y < part.height(); ++y) {
+        for (int x = 0; x < part.width(); ++x) {
+            if (region.contains(QPoint(x, y))) {
+                differing += part.pixel(x, y) != whole.pixel(x, y);
+            } else {
+                outside_painted += part.pixelColor(x, y) != unpainted;
+            }
+        }
+    }
+    QCOMPARE(differing, 0);
+    QCOMPARE(outside_painted, 0);
+
+    render_part(fig, &part, QRegion(fig->rect()) - region);
+    QVERIFY(part == whole);
+}
+
+// Redrawing both plots in one call shows the same pictures as the separate calls, on the
+// canvases and on screen at once (before any queued event runs), and a failure leaves the
+// same canvases unchanged.
+void tst_plots::redraw_together_matches_separate_data() {
+    QTest::addColumn<OperatingState>("state");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("catalogue curve") << catalogue_state() << false;
+    QTest::newRow("crossing the design point") << crossing_state() << false;
+    OperatingState s = catalogue_state();
+    s.T.assign(s.T.size(), not_a_number);
+    QTest::newRow("failing at the full plot's ranges") << s << true;
+    s = catalogue_state();
+    s.V_design = infinity;
+    QTest::newRow("failing at the zoom plot's ranges") << s << true;
+}
+
+void tst_plots::redraw_together_matches_separate() {
+    QFETCH(OperatingState, state);
+    QFETCH(bool, fails);
+
+    Window separate(1550, 920);
+    Window together(1550, 920);
+    const OperatingState earlier = crossing_state();
+    redraw_both(separate.fig1, separate.fig2, earlier, 26, 0.7);
+    redraw_plots(together.fig1, together.fig2, earlier, 26, 0.7);
+    QVERIFY(together.fig1->live());
+    QVERIFY(together.fig2->live());
+    QCoreApplication::processEvents();
+    if (fails) {
+        QVERIFY_THROWS_EXCEPTION(ValueError,
+                                 redraw_both(separate.fig1, separate.fig2, state, 10, 2));
+        QVERIFY_THROWS_EXCEPTION(ValueError,
+                                 redraw_plots(together.fig1, together.fig2, state, 10, 2));
+    } else {
+        redraw_both(separate.fig1, separate.fig2, state, 10, 2);
+        redraw_plots(together.fig1, together.fig2, state, 10, 2);
+    }
+
+    // What each window shows on screen right now, with no event processed since; then
+    // again after the canvases have been painted anew, as when the window is uncovered.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto shown = [screen](Window& w) {
+        return screen->grabWindow(w.window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    for (const bool repainted : {false, true}) {
+        if (repainted) {
+            for (Window* w : {&separate, &together}) {
+                w->fig1->repaint();
+                w->fig2->repaint();
+            }
+        }
+        const QImage shown_separate = shown(separate);
+        const QImage shown_together = shown(together);
+        QVERIFY(!shown_together.isNull());
+        QCOMPARE(shown_together.size(), QSize(1550, 920));
+        QVERIFY(shown_together == shown_separate);
+        QVERIFY(shown_together.copy(together.fig1->geometry()) ==
+                grab(together.fig1, "together_full_shown"));
+        QVERIFY(shown_together.copy(together.fig2->geometry()) ==
+                grab(together.fig2, "together_zoom_shown"));
+        QVERIFY(grab(together.fig1, "together_full") == grab(separate.fig1, "separate_full"));
+        QVERIFY(grab(together.fig2, "together_zoom") == grab(separate.fig2, "separate_zoom"));
+    }
 }
 
 QTEST_MAIN(tst_plots)

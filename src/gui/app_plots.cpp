@@ -54,14 +54,14 @@ void App::create_plot_window() {
 }
 
 void App::update_plot() {
-    clear_plot(fig1);
-    clear_plot(fig2);
-    // Each redraw repaints its canvas when it completes; a limit that is not finite stops
-    // it with a ValueError before that canvas is repainted. Each canvas's accessible
-    // description (what a screen reader says of the plot) follows its own redraw.
-    redraw_full_plot(fig1, OPERATING_STATE, closest_V, closest_T);
-    canvas1->setAccessibleDescription(described(fig1, OPERATING_STATE, closest_V, closest_T));
-    redraw_zoom_plot(fig2, OPERATING_STATE, closest_V, closest_T);
+    // Full plot first, then the zoom plot, both repainted together at the end; a limit that
+    // is not finite stops it with a ValueError before the failing canvas is repainted. Each
+    // canvas's accessible description (what a screen reader says of the plot) follows the
+    // picture it shows: the full plot's is renewed as soon as that plot is built, so a
+    // failing zoom plot leaves the full plot redrawn and described.
+    redraw_plots(fig1, fig2, OPERATING_STATE, closest_V, closest_T, [this] {
+        canvas1->setAccessibleDescription(described(fig1, OPERATING_STATE, closest_V, closest_T));
+    });
     canvas2->setAccessibleDescription(described(fig2, OPERATING_STATE, closest_V, closest_T));
 }
 

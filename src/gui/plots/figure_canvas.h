@@ -2,6 +2,7 @@
 
 #include <qcustomplot.h>
 
+class QPaintEvent;
 class QResizeEvent;
 
 namespace quorrin {
@@ -15,6 +16,8 @@ namespace quorrin {
 // no title, no grid lines; plottables and items are clipped to the plot area. Besides
 // QCustomPlot's own layers it has a layer, outline_layer(), directly below "main" for
 // elements that must lie below every line and marker while being drawn after them.
+// All layers share one paint buffer, which is opaque: the figure background cannot be
+// changed or given a picture after construction.
 class FigureCanvas : public QCustomPlot {
     Q_OBJECT
   public:
@@ -27,11 +30,31 @@ class FigureCanvas : public QCustomPlot {
     // constructor and on every resize; the plot area is laid out at the next replot.
     void place_plot_area(const QSize& size);
 
+    // A canvas shows either the picture of its last replot() (as QCustomPlot does), or, after
+    // refresh(), its plot as it is at each paint. A canvas whose elements are about to change
+    // without a refresh() to follow must be frozen first.
+
+    // Keeps the picture shown now for the paints to come, until the next refresh(). Renders
+    // the plot into the buffer when the canvas is live.
+    void freeze();
+
+    // Makes the canvas live and repaints it: at once (repaint()), or with the window's next
+    // paint (update()).
+    void refresh(bool now);
+
+    // True when paints draw the plot as it is, false when they show the last replot.
+    bool live() const { return live_; }
+
   protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Renders the plot into the buffer as replot() does, without repainting, and freezes.
+    void render_to_buffer();
+
     QCPLayer* outline_layer_ = nullptr;
+    bool live_ = false;
 };
 
 }  // namespace quorrin

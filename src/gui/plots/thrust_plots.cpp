@@ -211,15 +211,37 @@ void draw_first_figure(FigureCanvas* fig, bool white_horizontal_label) {
     }
 }
 
-void clear_plot(FigureCanvas* fig) {
+namespace {
+
+void remove_elements(FigureCanvas* fig) {
     fig->clearPlottables();
     fig->clearItems();
     fig->xAxis->setLabel(QString());
     fig->yAxis->setLabel(QString());
 }
 
-void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
-                      double closest_T) {
+bool valid_limits(double from, double to) {
+    try {
+        axis_limits(from, to);
+        return true;
+    } catch (const ValueError&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+void clear_plot(FigureCanvas* fig) {
+    // The canvas goes on showing its picture until it is redrawn.
+    fig->freeze();
+    remove_elements(fig);
+}
+
+namespace {
+
+// The full plot's elements, ranges and style, without repainting.
+void build_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                     double closest_T) {
     add_design_marker(fig, s);
     add_thrust_curve(fig, s);
     add_reference_line(fig, s.V_design, true);
@@ -231,11 +253,11 @@ void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest
     set_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
 
     style_axes(fig);
-    fig->replot(QCustomPlot::rpImmediateRefresh);
 }
 
-void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
-                      double closest_T) {
+// The zoom plot's elements, ranges and style, without repainting.
+void build_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                     double closest_T) {
     add_reference_line(fig, s.V_design, true);
     add_reference_line(fig, s.T_design, false);
     QCPCurve* curve = add_thrust_curve(fig, s);
@@ -247,7 +269,55 @@ void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest
     set_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
 
     style_axes(fig);
+}
+
+}  // namespace
+
+void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    build_full_plot(fig, s, closest_V, closest_T);
     fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                      double closest_T) {
+    build_zoom_plot(fig, s, closest_V, closest_T);
+    fig->replot(QCustomPlot::rpImmediateRefresh);
+}
+
+void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& s, double closest_V,
+                  double closest_T, const std::function<void()>& full_plot_built) {
+    // Whether a plot's ranges can be set is known before anything changes: the canvases
+    // that a failure will leave unrepainted keep their pictures. The others stay live, and
+    // their next paint draws the new plot straight onto the window.
+    const bool full_fails =
+        !valid_limits(0.0, largest_finite(s.VELOCITY)) || !valid_limits(0.0, largest_finite(s.T));
+    const bool zoom_fails = !valid_limits(s.V_design - 5, s.V_design + 5) ||
+                            !valid_limits(s.T_design - 1, s.T_design + 1);
+    if (full_fails) {
+        fig1->freeze();
+    }
+    if (full_fails || zoom_fails) {
+        fig2->freeze();
+    }
+    remove_elements(fig1);
+    remove_elements(fig2);
+    build_full_plot(fig1, s, closest_V, closest_T);
+    if (full_plot_built) {
+        full_plot_built();
+    }
+    // Painted below together with the zoom plot: one pass over the window's backing store
+    // and one flush to the screen for both, and the widgets lying over both canvases
+    // painted once instead of twice.
+    fig1->refresh(false);
+    try {
+        build_zoom_plot(fig2, s, closest_V, closest_T);
+    } catch (...) {
+        fig1->repaint();
+        throw;
+    }
+    // Repainting one widget paints every pending update of the window with it.
+    fig2->refresh(true);
 }
 
 }  // namespace quorrin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/closest_point.h"
@@ -22,7 +23,10 @@ class FigureCanvas;
 //     redraw_full_plot(fig1, state, closest_V, closest_T);   // ends by repainting fig1
 //     redraw_zoom_plot(fig2, state, closest_V, closest_T);   // ends by repainting fig2
 //
-// Both redraw functions throw ValueError when an axis limit is not finite, at the point where
+// or, the same in one call that puts both canvases on screen in a single repaint:
+//     redraw_plots(fig1, fig2, state, closest_V, closest_T);
+//
+// The redraw functions throw ValueError when an axis limit is not finite, at the point where
 // the range is set: after their elements are drawn and before anything is repainted. So a
 // failure in the full plot leaves both canvases showing their previous pictures, and one in
 // the zoom plot leaves the full plot repainted and the zoom plot's canvas unchanged.
@@ -36,7 +40,7 @@ class FigureCanvas;
 void draw_first_figure(FigureCanvas* fig, bool white_horizontal_label);
 
 // Removes every plottable and item of the plot area and the texts of both axis labels.
-// Does not repaint.
+// Does not repaint: the canvas shows its earlier picture until it is redrawn.
 void clear_plot(FigureCanvas* fig);
 
 // Draws the full plot onto a cleared canvas, sets its ranges (0 to the largest finite
@@ -48,6 +52,13 @@ void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest
 // labels, ticks and frame, and repaints it.
 void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
                       double closest_T);
+
+// Clears both canvases, draws the full plot on fig1 and the zoom plot on fig2, and repaints
+// both together. Failures leave the screen as the separate calls above do: one in the full
+// plot leaves both canvases unchanged, one in the zoom plot leaves fig1 repainted.
+// full_plot_built, when given, runs once the full plot is built, before the zoom plot is.
+void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& s, double closest_V,
+                  double closest_T, const std::function<void()>& full_plot_built = {});
 
 // An axis range as it is handed to QCustomPlot: lower < upper always; reversed means the
 // axis runs from upper at its start (left or bottom) to lower at its end.

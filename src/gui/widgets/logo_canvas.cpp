@@ -11,7 +11,10 @@ const QColor canvas_background("#2b2b2b");
 
 LogoCanvas::LogoCanvas(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    // Deliberately not marked opaque, though it paints every pixel: Qt cuts the area of an
+    // opaque widget out of what lies below it, and the full plot under the logo would then
+    // be painted as several rectangles, much slower than one. This way the plot is painted
+    // whole and the logo, small, over it.
 }
 
 void LogoCanvas::show_image(const QPixmap& image, QPoint centre) {
