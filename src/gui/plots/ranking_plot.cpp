@@ -8,6 +8,7 @@
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "gui/plots/figure_canvas.h"
+#include "gui/plots/plot_items.h"
 #include "gui/plots/plot_style.h"
 #include "gui/plots/thrust_plots.h"
 
@@ -23,47 +24,6 @@ const std::vector<unsigned> ranking_curve_colours = {0xE6C229, 0x4FC3A1, 0xF18F0
 namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-double drawable(double v) {
-    return std::isfinite(v) ? v : nan;
-}
-
-// A curve joined in block row order.
-QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::vector<double>& y) {
-    const std::size_t n = std::min(x.size(), y.size());
-    QVector<QCPCurveData> data;
-    data.reserve(static_cast<qsizetype>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        data.append(QCPCurveData(static_cast<double>(i), drawable(x[i]), drawable(y[i])));
-    }
-    auto* curve = new QCPCurve(fig->xAxis, fig->yAxis);
-    curve->data()->set(data, true);
-    return curve;
-}
-
-QCPCurve* add_marker(QCustomPlot* fig, double x, double y, const QCPScatterStyle& style) {
-    QCPCurve* marker = add_curve(fig, {x}, {y});
-    marker->setLineStyle(QCPCurve::lsNone);
-    marker->setScatterStyle(style);
-    marker->removeFromLegend();
-    return marker;
-}
-
-void add_reference_line(QCustomPlot* fig, double at, bool vertical) {
-    auto* line = new QCPItemStraightLine(fig);
-    line->setPen(line_pen(accent_blue, 3.0));
-    line->setVisible(std::isfinite(at));
-    QCPItemPosition* ends[] = {line->point1, line->point2};
-    for (int i = 0; i < 2; ++i) {
-        if (vertical) {
-            ends[i]->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            ends[i]->setCoords(drawable(at), i);
-        } else {
-            ends[i]->setTypeX(QCPItemPosition::ptAxisRectRatio);
-            ends[i]->setCoords(i, drawable(at));
-        }
-    }
-}
 
 void add_window_outline(FigureCanvas* fig, const DesignPoint& point, const MatchWindow& window) {
     auto* outline = new QCPItemRect(fig);
@@ -179,14 +139,16 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
         for (const Cross& cross : crosses) {
             QPen pen = line_pen(cross.colour, 4.0);
             pen.setCapStyle(Qt::FlatCap);
-            add_marker(&fig, cross.V, cross.T,
-                       QCPScatterStyle(QCPScatterStyle::ssCross, pen, Qt::NoBrush,
-                                       points_to_pixels(15.0)));
+            add_marker(
+                &fig, cross.V, cross.T,
+                QCPScatterStyle(QCPScatterStyle::ssCross, pen, Qt::NoBrush, points_to_pixels(15.0)))
+                ->removeFromLegend();
         }
         // The design point itself, as in the window's full plot.
         add_marker(&fig, point.velocity, point.thrust,
                    QCPScatterStyle(QCPScatterStyle::ssCircle, line_pen(indian_red, 1.0),
-                                   QBrush(indian_red), points_to_pixels(4.0)));
+                                   QBrush(indian_red), points_to_pixels(4.0)))
+            ->removeFromLegend();
     }
     set_range(fig.xAxis, fig.xAxis2, std::isfinite(top_V) ? top_V : 1.0);
     set_range(fig.yAxis, fig.yAxis2, std::isfinite(top_T) ? top_T : 1.0);

@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "gui/plots/figure_canvas.h"
+#include "gui/plots/plot_items.h"
 #include "gui/plots/plot_style.h"
 
 namespace quorrin {
@@ -20,35 +21,6 @@ namespace {
 using namespace plot_style;
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-
-// A point that QCustomPlot cannot place is not drawn; infinities are turned into NaN
-// because QCustomPlot drops the whole rest of a line after an infinite point instead of
-// leaving a gap.
-double drawable(double v) {
-    return std::isfinite(v) ? v : nan;
-}
-
-// A plottable joined in array order: QCPCurve keeps the data order (its parameter is the
-// index), where QCPGraph would sort the points by airspeed.
-QCPCurve* add_curve(FigureCanvas* fig, const std::vector<double>& x, const std::vector<double>& y) {
-    const std::size_t n = std::min(x.size(), y.size());
-    QVector<QCPCurveData> data;
-    data.reserve(static_cast<qsizetype>(n));
-    for (std::size_t i = 0; i < n; ++i) {
-        data.append(QCPCurveData(static_cast<double>(i), drawable(x[i]), drawable(y[i])));
-    }
-    auto* curve = new QCPCurve(fig->xAxis, fig->yAxis);
-    curve->data()->set(data, true);
-    return curve;
-}
-
-// One marker at one point, no line.
-QCPCurve* add_marker(FigureCanvas* fig, double x, double y, const QCPScatterStyle& style) {
-    auto* marker = add_curve(fig, {x}, {y});
-    marker->setLineStyle(QCPCurve::lsNone);
-    marker->setScatterStyle(style);
-    return marker;
-}
 
 void add_design_marker(FigureCanvas* fig, const OperatingState& s) {
     add_marker(fig, s.V_design, s.T_design,
@@ -69,28 +41,6 @@ QCPCurve* add_thrust_curve(FigureCanvas* fig, const OperatingState& s) {
     curve->setBrush(Qt::NoBrush);
     curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     return curve;
-}
-
-// A reference line across the whole plot area: fixed in data units along one axis and
-// spanning the plot area's edges along the other, so it stays a proper line whatever the
-// other axis' range. Hidden when its position is not finite.
-void add_reference_line(FigureCanvas* fig, double at, bool vertical) {
-    auto* line = new QCPItemStraightLine(fig);
-    line->setPen(line_pen(accent_blue, 3.0));
-    line->setVisible(std::isfinite(at));
-    QCPItemPosition* ends[] = {line->point1, line->point2};
-    for (int i = 0; i < 2; ++i) {
-        QCPItemPosition* end = ends[i];
-        if (vertical) {
-            end->setTypeX(QCPItemPosition::ptPlotCoords);
-            end->setTypeY(QCPItemPosition::ptAxisRectRatio);
-            end->setCoords(drawable(at), i);
-        } else {
-            end->setTypeX(QCPItemPosition::ptAxisRectRatio);
-            end->setTypeY(QCPItemPosition::ptPlotCoords);
-            end->setCoords(i, drawable(at));
-        }
-    }
 }
 
 void add_zoom_outline(FigureCanvas* fig, const OperatingState& s) {
