@@ -7,6 +7,7 @@
 #include "core/catalogue/sheet_scanner.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -20,12 +21,37 @@ namespace quorrin::detail {
 
 namespace {
 
-bool name_start(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+// Character classes, looked up by byte.
+enum : unsigned char { name_start_char = 1, name_other_char = 2, refused_in_text = 4 };
+
+constexpr std::array<unsigned char, 256> char_classes = [] {
+    std::array<unsigned char, 256> out{};
+    for (int c = 'a'; c <= 'z'; ++c) {
+        out[c] = out[c - 'a' + 'A'] = name_start_char;
+    }
+    out['_'] = out[':'] = name_start_char;
+    for (int c = '0'; c <= '9'; ++c) {
+        out[c] = name_other_char;
+    }
+    out['-'] = out['.'] = name_other_char;
+    // "<" ends text and may not stand in an attribute value; "&" starts an entity; a
+    // carriage return is turned into a line feed; a NUL ends pugixml's input.
+    out['<'] = out['&'] = out['\r'] = out[0] = refused_in_text;
+    return out;
+}();
+
+unsigned char class_of(char c) {
+    return char_classes[static_cast<unsigned char>(c)];
 }
 
-bool name_char(char c) {
-    return name_start(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+// Whether a run of text needs no unescaping nor any other change by the parser.
+bool plain(std::string_view text) {
+    for (const char c : text) {
+        if (class_of(c) & refused_in_text) {
+            return false;
+        }
+    }
+    return true;
 }
 
 class Scanner {
@@ -33,6 +59,13 @@ class Scanner {
     explicit Scanner(std::string_view text) : s_(text) {}
 
     bool at_end() const { return i_ == s_.size(); }
+    bool take(char c) {
+        if (i_ == s_.size() || s_[i_] != c) {
+            return false;
+        }
+        ++i_;
+        return true;
+    }
     bool take(std::string_view literal) {
         if (s_.substr(i_, literal.size()) != literal) {
             return false;
@@ -50,7 +83,7 @@ class Scanner {
         bool have_r = false;
         bool have_t = false;
         for (;;) {
-            if (take(">")) {
+            if (take('>')) {
                 empty = false;
                 return true;
             }
@@ -58,18 +91,18 @@ class Scanner {
                 empty = true;
                 return true;
             }
-            if (!take(" ")) {
+            if (!take(' ')) {
                 return false;
             }
             const std::size_t name = i_;
-            if (i_ == s_.size() || !name_start(s_[i_])) {
+            if (i_ == s_.size() || !(class_of(s_[i_]) & name_start_char)) {
                 return false;
             }
-            while (i_ < s_.size() && name_char(s_[i_])) {
+            while (i_ < s_.size() && (class_of(s_[i_]) & (name_start_char | name_other_char))) {
                 ++i_;
             }
             const std::string_view n = s_.substr(name, i_ - name);
-            if (n.empty() || !take("=") || i_ == s_.size()) {
+            if (!take('=') || i_ == s_.size()) {
                 return false;
             }
             const char quote = s_[i_];
@@ -78,8 +111,7 @@ class Scanner {
             }
             const std::size_t value = ++i_;
             while (i_ < s_.size() && s_[i_] != quote) {
-                const char c = s_[i_];
-                if (c == '<' || c == '&' || c == '\r' || c == '\0') {
+                if (class_of(s_[i_]) & refused_in_text) {
                     return false;
                 }
                 ++i_;
@@ -102,16 +134,13 @@ class Scanner {
     // Character data up to the next "<", which must be there; false when it holds
     // anything the parser would turn into something else.
     bool text(std::string_view& out) {
-        const std::size_t from = i_;
-        while (i_ < s_.size() && s_[i_] != '<') {
-            const char c = s_[i_];
-            if (c == '&' || c == '\r' || c == '\0') {
-                return false;
-            }
-            ++i_;
+        const std::size_t end = s_.find('<', i_);
+        if (end == std::string_view::npos) {
+            return false;
         }
-        out = s_.substr(from, i_ - from);
-        return i_ < s_.size();
+        out = s_.substr(i_, end - i_);
+        i_ = end;
+        return plain(out);
     }
 
   private:
@@ -189,8 +218,10 @@ bool scan(std::string_view rows, const std::vector<std::string>& shared_strings,
             return false;
         }
         previous = row;
+        // The row number as the row gives it: digits without leading zeros.
+        const std::string_view row_digits = r;
         if (!in.take("<c") || !in.attributes(r, t, empty) || empty || r.size() < 2 ||
-            r.front() != 'A' || r.substr(1) != std::to_string(row)) {
+            r.front() != 'A' || r.substr(1) != row_digits) {
             return false;
         }
         std::string_view value;
