@@ -59,6 +59,7 @@ class Scanner {
     explicit Scanner(std::string_view text) : s_(text) {}
 
     bool at_end() const { return i_ == s_.size(); }
+    std::size_t offset() const { return i_; }
     bool take(char c) {
         if (i_ == s_.size() || s_[i_] != c) {
             return false;
@@ -172,6 +173,7 @@ class CellSink {
         return true;
     }
     static constexpr bool wants_text = true;
+    void reserve(std::size_t n) { cells.reserve(n); }
     std::vector<Cell> cells;
 
   private:
@@ -201,6 +203,7 @@ class NumberSink {
     }
     bool text(std::size_t, std::string) { return false; }
     static constexpr bool wants_text = false;
+    void reserve(std::size_t n) { values.reserve(n); }
     std::vector<double> values;
 };
 
@@ -211,7 +214,16 @@ bool scan(std::string_view rows, const std::vector<std::string>& shared_strings,
     std::string_view r;
     std::string_view t;
     bool empty = false;
+    // Once the first rows show how long a row's text is, the column is made as long as the
+    // rest of the text suggests, so that it does not grow by doubling to up to twice that.
+    constexpr unsigned long sample_rows = 1024;
     while (!in.at_end()) {
+        if (previous == sample_rows && in.offset() > 0) {
+            const double estimate = 1.02 * static_cast<double>(rows.size()) *
+                                    static_cast<double>(previous) /
+                                    static_cast<double>(in.offset());
+            out.reserve(static_cast<std::size_t>(std::min(estimate, static_cast<double>(max_row))));
+        }
         unsigned long row = 0;
         if (!in.take("<row") || !in.attributes(r, t, empty) || empty || !plain_row_number(r, row) ||
             row <= previous) {
