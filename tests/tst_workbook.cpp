@@ -371,6 +371,17 @@ void tst_workbook::broken_data() {
     std::string crc = stored;
     crc[crc.find("<v>1</v>") + 3] = '7';
     add("damaged entry data (CRC)", crc, {"sheet \"S\"", "xl/worksheets/sheet1.xml", "CRC"});
+    // A deflated part is inflated in one step; one that does not check out is reported as
+    // the streaming reader finds it.
+    const std::string part = "xl/worksheets/sheet1.xml";
+    std::string deflated_crc = good;
+    testwb::set_claimed_crc(deflated_crc, part, 0x12345678u);
+    add("deflated entry with a wrong CRC", deflated_crc,
+        {"broken.xlsx: sheet \"S\": cannot read xl/worksheets/sheet1.xml: CRC error"});
+    std::string deflated_damage = good;
+    deflated_damage[testwb::entry_data(good, part) + 5] ^= 0x5A;
+    add("damaged deflate stream", deflated_damage,
+        {"broken.xlsx: sheet \"S\": cannot read xl/worksheets/sheet1.xml: Zlib error"});
     add("zip without a workbook part", testwb::make_zip({{"hello.txt", "hello"}}),
         {"not a workbook (no xl/workbook.xml)"});
     add("missing sheet", good, {"no sheet named \"EFF\""}, "EFF");

@@ -26,15 +26,15 @@ namespace {
 
 constexpr zip_uint64_t max_part_size = zip_uint64_t{1} << 30;  // 1 GiB inflated
 
-// The most of a part's stated size that is believed before it is inflated: deflate
-// inflates at most about 1032 to 1, and no single allocation is made above 256 MiB on a
-// claim alone.
 // Parts inflated at once on several threads hold at most about this much (beside one part
 // that is larger on its own): two of the point sheets of a catalogue of manufacturer size,
 // whose texts are some 20 MB each, so that reading them side by side stays within a
 // small process's memory.
 constexpr std::size_t inflation_budget = std::size_t{48} << 20;
 
+// The most of a part's stated size that is believed before it is inflated: deflate
+// inflates at most about 1032 to 1, and no single allocation is made above 256 MiB on a
+// claim alone.
 zip_uint64_t believed_size(zip_uint64_t size, zip_uint64_t comp_size) {
     return std::min<zip_uint64_t>({size, 256u << 20, comp_size * 1032 + (1 << 16)});
 }
