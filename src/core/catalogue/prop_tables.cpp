@@ -123,9 +123,10 @@ class SheetReaders {
                 continue;
             }
             const bool as_numbers = k >= 2;
-            readings_[k] = std::async(std::launch::async, [&book, sheet, as_numbers] {
-                return read_sheet(book, sheet, as_numbers);
-            });
+            // On its own thread; where no thread can be had, read when taken up instead.
+            readings_[k] = std::async(
+                std::launch::async | std::launch::deferred,
+                [&book, sheet, as_numbers] { return read_sheet(book, sheet, as_numbers); });
         }
     }
 
