@@ -3,12 +3,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <optional>
+
 #include <charconv>
 #include <limits>
 
-#include "core/errors.h"
 #include "core/catalogue/workbook.h"
 #include "core/catalogue/xml_memory.h"
+#include "core/errors.h"
 #include "workbook_builders.h"
 
 using quorrin::CatalogueError;
@@ -161,11 +164,54 @@ void tst_workbook::layouts_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QStringList>("expected");
+    // Whether column_a_numbers reads the sheet (1) or leaves it to column_a (0); -1: either.
+    QTest::addColumn<int>("as_numbers");
     const auto add = [](const char* name, const std::string& bytes, const QStringList& expected,
-                        const char* sheet = "S") {
-        QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString(sheet) << expected;
+                        const char* sheet = "S", int as_numbers = -1) {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << QString(sheet) << expected
+                            << as_numbers;
     };
     const std::string header = row(1, "<c r=\"A1\" t=\"inlineStr\"><is><t>h</t></is></c>");
+
+    // The forms that writers of catalogues give their rows, and forms close to them that
+    // must be read as parsing reads them.
+    const auto inline_text = [](int r, const std::string& t) {
+        const std::string n = std::to_string(r);
+        return "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is>" + t +
+               "</is></c></row>";
+    };
+    const std::string numbers_form =
+        "<row r=\"2\"><c r=\"A2\" t=\"n\"><v>4</v></c></row>"
+        "<row r=\"3\" spans=\"1:1\"><c r=\"A3\" s=\"1\"><v>-5.5e3</v>"
+        "</c></row><row r=\"6\"><c r='A6' t='n'><v> +7 </v></c></row>";
+    add("numbers in the written form", one_sheet(header + numbers_form),
+        {"n:4", "n:-5500", "-", "-", "n:7"}, "S", 1);
+    add("shared and inline strings in the written form",
+        one_sheet(row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>") +
+                      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>" +
+                      inline_text(3, "<t xml:space=\"preserve\"> a_x000D_b </t>") +
+                      inline_text(4, "<t></t>"),
+                  {sst("<si><t>head</t></si><si><t>ten</t></si>")}),
+        {"t:ten", "t: a\rb ", "t:"}, "S", 0);
+    add("an entity in a number", one_sheet(row(2, num("A2", "&#49;2"))), {"n:12"}, "S", 0);
+    add("a comment between rows",
+        one_sheet(row(2, num("A2", "1")) + "<!-- x -->" + row(3, num("A3", "2"))), {"n:1", "n:2"});
+    add("a row given twice: the later one counts",
+        one_sheet(row(2, num("A2", "1")) + row(3, num("A3", "2")) + row(2, num("A2", "3"))),
+        {"n:3", "n:2"});
+    add("a cell in column B beside A",
+        one_sheet(row(2, num("A2", "1") + num("B2", "x")) + row(3, num("A3", "2"))),
+        {"n:1", "n:2"});
+    add("a cell reference naming another row",
+        one_sheet(row(2, num("A7", "1")) + row(3, num("A3", "2"))), {"n:1", "n:2"});
+    add("a formula with its value",
+        one_sheet(row(2, "<c r=\"A2\"><f>1+1</f><v>2</v></c>") + row(3, num("A3", "2"))),
+        {"n:2", "n:2"});
+    add("whitespace between the tags",
+        one_sheet(row(2, num("A2", "1")) + "\n  " + row(3, num("A3", "2"))), {"n:1", "n:2"});
+    add("a text among numbers",
+        one_sheet(header + row(2, num("A2", "1")) + inline_text(3, "<t>x</t>")), {"n:1", "t:x"},
+        "S", 0);
 
     add("sparse rows keep their places",
         one_sheet(header + row(2, num("A2", "1")) + row(5, num("A5", "2")) +
@@ -271,7 +317,25 @@ void tst_workbook::layouts() {
     QFETCH(QString, sheet);
     QFETCH(QStringList, expected);
     const Workbook book = Workbook::from_bytes(bytes.toStdString(), "layout.xlsx");
-    const QStringList got = describe(book.column_a(sheet.toStdString()));
+    QFETCH(int, as_numbers);
+    const std::vector<Cell> cells = book.column_a(sheet.toStdString());
+    const QStringList got = describe(cells);
+    // The numbers, when given, are those of the cells, empty ones as not-a-number.
+    const std::optional<std::vector<double>> numbers = book.column_a_numbers(sheet.toStdString());
+    if (as_numbers >= 0) {
+        QCOMPARE(numbers.has_value(), as_numbers == 1);
+    }
+    if (numbers) {
+        QCOMPARE(numbers->size(), cells.size());
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            if (cells[k].kind == Cell::Kind::Number) {
+                QCOMPARE((*numbers)[k], cells[k].number);
+            } else {
+                QVERIFY2(cells[k].kind == Cell::Kind::Empty && std::isnan((*numbers)[k]),
+                         qPrintable(QString("row %1").arg(k + 2)));
+            }
+        }
+    }
     if (expected.size() > 100) {
         QCOMPARE(got.size(), expected.size());
         QCOMPARE(got.back(), expected.back());
@@ -307,6 +371,17 @@ void tst_workbook::broken_data() {
     std::string crc = stored;
     crc[crc.find("<v>1</v>") + 3] = '7';
     add("damaged entry data (CRC)", crc, {"sheet \"S\"", "xl/worksheets/sheet1.xml", "CRC"});
+    // A deflated part is inflated in one step; one that does not check out is reported as
+    // the streaming reader finds it.
+    const std::string part = "xl/worksheets/sheet1.xml";
+    std::string deflated_crc = good;
+    testwb::set_claimed_crc(deflated_crc, part, 0x12345678u);
+    add("deflated entry with a wrong CRC", deflated_crc,
+        {"broken.xlsx: sheet \"S\": cannot read xl/worksheets/sheet1.xml: CRC error"});
+    std::string deflated_damage = good;
+    deflated_damage[testwb::entry_data(good, part) + 5] ^= 0x5A;
+    add("damaged deflate stream", deflated_damage,
+        {"broken.xlsx: sheet \"S\": cannot read xl/worksheets/sheet1.xml: Zlib error"});
     add("zip without a workbook part", testwb::make_zip({{"hello.txt", "hello"}}),
         {"not a workbook (no xl/workbook.xml)"});
     add("missing sheet", good, {"no sheet named \"EFF\""}, "EFF");

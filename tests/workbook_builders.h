@@ -175,6 +175,37 @@ inline std::string sheet_xml(const std::string& rows) {
 }
 
 // Sets the uncompressed size that the local and central headers of the named entry claim.
+// Sets the CRC-32 that the local and central headers of the named entry claim.
+inline void set_claimed_crc(std::string& zip, const std::string& name, std::uint32_t crc) {
+    // Local header "PK\3\4": CRC at offset 14, name at 30. Central "PK\1\2": 16 and 46.
+    for (std::size_t at = 0; (at = zip.find("PK", at)) != std::string::npos; ++at) {
+        if (at + 46 > zip.size()) {
+            break;
+        }
+        std::size_t field = 0;
+        if (zip[at + 2] == 3 && zip[at + 3] == 4 && zip.compare(at + 30, name.size(), name) == 0) {
+            field = at + 14;
+        } else if (zip[at + 2] == 1 && zip[at + 3] == 2 &&
+                   zip.compare(at + 46, name.size(), name) == 0) {
+            field = at + 16;
+        }
+        for (int i = 0; field != 0 && i < 4; ++i) {
+            zip[field + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
+        }
+    }
+}
+
+// The offset of the named entry's data (after its local header).
+inline std::size_t entry_data(const std::string& zip, const std::string& name) {
+    for (std::size_t at = 0; (at = zip.find("PK\3\4", at)) != std::string::npos; ++at) {
+        if (at + 30 <= zip.size() && zip.compare(at + 30, name.size(), name) == 0) {
+            const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(zip[k]); };
+            return at + 30 + name.size() + byte(at + 28) + 256u * byte(at + 29);
+        }
+    }
+    return std::string::npos;
+}
+
 inline void set_claimed_size(std::string& zip, const std::string& name, std::uint32_t size) {
     const auto put32 = [&](std::size_t at) {
         for (int i = 0; i < 4; ++i) {

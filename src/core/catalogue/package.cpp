@@ -26,6 +26,12 @@ namespace {
 
 constexpr zip_uint64_t max_part_size = zip_uint64_t{1} << 30;  // 1 GiB inflated
 
+// Parts inflated at once on several threads hold at most about this much (beside one part
+// that is larger on its own): two of the point sheets of a catalogue of manufacturer size,
+// whose texts are some 20 MB each, so that reading them side by side stays within a
+// small process's memory.
+constexpr std::size_t inflation_budget = std::size_t{48} << 20;
+
 // The most of a part's stated size that is believed before it is inflated: deflate
 // inflates at most about 1032 to 1, and no single allocation is made above 256 MiB on a
 // claim alone.
@@ -108,7 +114,7 @@ PartText inflate_streamed(zip_t* archive, zip_uint64_t index, const zip_stat_t& 
 // again by inflate_streamed, so that every damaged part is reported as it always was.
 std::optional<PartText> inflate_whole(zip_t* archive, std::unique_lock<std::mutex>& lock,
                                       zip_uint64_t index, const zip_stat_t& st,
-                                      std::size_t package_size) {
+                                      std::size_t package_size, InflationBudget& budget) {
     constexpr zip_uint64_t needed = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
                                     ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_CRC;
     if ((st.valid & needed) != needed || st.comp_method != ZIP_CM_DEFLATE ||
@@ -129,6 +135,7 @@ std::optional<PartText> inflate_whole(zip_t* archive, std::unique_lock<std::mute
     lock.unlock();  // inflation needs nothing of the archive: other parts are read meanwhile
 
     PartText out;
+    out.lease = BudgetLease(budget, st.size);
     out.data.reset(new char[st.size]);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (d == nullptr) {
@@ -150,8 +157,22 @@ std::optional<PartText> inflate_whole(zip_t* archive, std::unique_lock<std::mute
 
 }  // namespace
 
+void InflationBudget::acquire(std::size_t bytes) {
+    std::unique_lock lock(mutex_);
+    freed_.wait(lock, [&] { return in_use_ == 0 || in_use_ + bytes <= limit_; });
+    in_use_ += bytes;
+}
+
+void InflationBudget::release(std::size_t bytes) {
+    {
+        const std::lock_guard lock(mutex_);
+        in_use_ -= bytes;
+    }
+    freed_.notify_all();
+}
+
 Package::Package(std::string bytes, std::string display_name)
-    : display_name_(std::move(display_name)), bytes_(std::move(bytes)) {
+    : display_name_(std::move(display_name)), bytes_(std::move(bytes)), budget_(inflation_budget) {
     if (bytes_.empty()) {
         fail("not a workbook: the file is empty");  // libzip would take it for an empty archive
     }
@@ -212,7 +233,8 @@ PartText Package::read_part(const std::string& name, const std::string& context)
              " bytes uncompressed, more than the limit of " + std::to_string(max_part_size));
     }
     const auto at = static_cast<zip_uint64_t>(index);
-    if (std::optional<PartText> whole = inflate_whole(archive_, lock, at, st, bytes_.size())) {
+    if (std::optional<PartText> whole =
+            inflate_whole(archive_, lock, at, st, bytes_.size(), budget_)) {
         return std::move(*whole);
     }
     return inflate_streamed(archive_, at, st, name, context, *this);

@@ -23,6 +23,10 @@ namespace quorrin {
 
 namespace {
 
+bool is_whole(double x) {
+    return std::isfinite(x) && x == std::trunc(x);
+}
+
 // Value row k (0-based) stands in sheet row k + 2, below the header.
 std::string sheet_row(const std::string& sheet, std::size_t k) {
     return "sheet \"" + sheet + "\", row " + std::to_string(k + 2);
@@ -70,10 +74,6 @@ void check_propeller_rows(const Workbook& book, const std::string& sheet, std::s
                          std::to_string(diameter_rows) + ")");
 }
 
-bool is_whole(double x) {
-    return std::isfinite(x) && x == std::trunc(x);
-}
-
 // The sheets in the order in which they are taken up, as one reading after the other
 // would read them; the first four are propeller sheets, the others point sheets.
 constexpr std::array<const char*, 8> sheet_order = {"DIAMETER", "PITCH",  "V",  "RPM",
@@ -91,7 +91,14 @@ SheetReading read_sheet(const Workbook& book, const std::string& sheet, bool as_
     SheetReading out;
     try {
         if (as_numbers) {
-            out.numbers = to_numbers(book.column_a(sheet), book, sheet);
+            if (std::optional<std::vector<double>> xs = book.column_a_numbers(sheet)) {
+                // Numbers and empty cells only: whole as to_numbers counts it.
+                out.numbers.values = std::move(*xs);
+                out.numbers.whole =
+                    std::all_of(out.numbers.values.begin(), out.numbers.values.end(), is_whole);
+            } else {
+                out.numbers = to_numbers(book.column_a(sheet), book, sheet);
+            }
         } else {
             out.cells = book.column_a(sheet);
         }
@@ -116,9 +123,10 @@ class SheetReaders {
                 continue;
             }
             const bool as_numbers = k >= 2;
-            readings_[k] = std::async(std::launch::async, [&book, sheet, as_numbers] {
-                return read_sheet(book, sheet, as_numbers);
-            });
+            // On its own thread; where no thread can be had, read when taken up instead.
+            readings_[k] = std::async(
+                std::launch::async | std::launch::deferred,
+                [&book, sheet, as_numbers] { return read_sheet(book, sheet, as_numbers); });
         }
     }
 

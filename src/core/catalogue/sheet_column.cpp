@@ -5,6 +5,7 @@
 #include "core/catalogue/sheet_column.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <exception>
@@ -14,6 +15,7 @@
 
 #include "core/catalogue/reader_xml.h"
 #include "core/catalogue/sheet_rows.h"
+#include "core/catalogue/sheet_scanner.h"
 
 namespace quorrin::detail {
 
@@ -127,21 +129,24 @@ constexpr std::size_t piece_bytes = 64 * 1024;
 // the error that parsing the whole always gave. An error about a row is held back until
 // every piece has parsed, so that malformed XML further down is still reported first, as
 // it is when the whole is parsed at once.
-bool column_a_in_pieces(const Package& package, const std::vector<std::string>& shared_strings,
-                        PartText& text, bool& text_changed, const std::string& context,
-                        std::vector<Cell>& out) {
-    const std::string_view whole(text.data.get(), text.size);
+// Where the rows of a sheet lie, confirmed by parsing the part's text outside <sheetData>'s
+// content (the root element with its namespace declarations and everything beside the
+// rows) as a document of its own; nothing when anything is unusual.
+struct SheetLayout {
+    SheetDataSpan span;
+    std::string root_name;
+};
+
+std::optional<SheetLayout> confirmed_layout(std::string_view whole) {
     // pugixml takes a NUL byte for the end of its input, of a piece as of the whole, so that
     // a piece could end early without a word where the whole fails.
     if (std::memchr(whole.data(), 0, whole.size()) != nullptr) {
-        return false;
+        return std::nullopt;
     }
     const std::optional<SheetDataSpan> span = find_sheet_data(whole);
     if (!span) {
-        return false;
+        return std::nullopt;
     }
-    const std::size_t content_size = span->end - span->begin;
-
     std::string skeleton;
     skeleton.reserve(span->begin + (whole.size() - span->end));
     skeleton.append(whole.substr(0, span->begin));
@@ -150,20 +155,42 @@ bool column_a_in_pieces(const Package& package, const std::vector<std::string>& 
     const pugi::xml_parse_result checked = skeleton_doc.load_buffer_inplace(
         skeleton.data(), skeleton.size(), sheet_options, pugi::encoding_auto);
     if (!checked || checked.encoding != pugi::encoding_utf8) {
-        return false;
+        return std::nullopt;
     }
     const pugi::xml_node root = skeleton_doc.document_element();
     if (!is(root, "worksheet")) {
-        return false;
+        return std::nullopt;
     }
     const pugi::xml_node sheet_data = child(root, "sheetData");
     if (!sheet_data || sheet_data.first_child() ||
         sheet_data.offset_debug() != static_cast<std::ptrdiff_t>(span->name) ||
         span->qualified_name != sheet_data.name()) {
+        return std::nullopt;
+    }
+    return SheetLayout{*span, root.name()};
+}
+
+// The rows in the common form that the scanner reads, when the sheet's root carries no
+// prefix (the scanner knows the unprefixed names only).
+std::optional<std::string_view> scannable_rows(std::string_view whole,
+                                               const std::optional<SheetLayout>& layout) {
+    if (!layout || layout->root_name != "worksheet") {
+        return std::nullopt;
+    }
+    return whole.substr(layout->span.begin, layout->span.end - layout->span.begin);
+}
+
+bool column_a_in_pieces(const Package& package, const std::vector<std::string>& shared_strings,
+                        PartText& text, bool& text_changed, const std::string& context,
+                        const std::optional<SheetLayout>& layout, std::vector<Cell>& out) {
+    if (!layout) {
         return false;
     }
+    const std::string_view whole(text.data.get(), text.size);
+    const SheetDataSpan* const span = &layout->span;
+    const std::size_t content_size = span->end - span->begin;
 
-    const SheetNames names(root.name());
+    const SheetNames names(layout->root_name);
     const std::string row_end = "</" + names.row + ">";
     SheetRows rows(package.display_name(), context, names, shared_strings);
     std::exception_ptr row_error;
@@ -263,16 +290,42 @@ void check_pieces(const Package& package, const std::vector<std::string>& shared
         });
     };
     std::vector<Cell> in_pieces;
+    std::optional<std::vector<Cell>> scanned;
+    std::optional<std::vector<double>> scanned_numbers;
     std::string pieces_error;
     bool read_in_pieces = false;
     try {
         PartText text = package.read_part(part, context);
         bool text_changed = false;
-        read_in_pieces =
-            column_a_in_pieces(package, shared_strings, text, text_changed, context, in_pieces);
+        const std::string_view whole(text.data.get(), text.size);
+        const std::optional<SheetLayout> layout = confirmed_layout(whole);
+        if (const auto rows = scannable_rows(whole, layout)) {
+            scanned = scan_column_a(*rows, shared_strings);
+            scanned_numbers = scan_column_a_numbers(*rows, shared_strings);
+        }
+        read_in_pieces = column_a_in_pieces(package, shared_strings, text, text_changed, context,
+                                            layout, in_pieces);
     } catch (const CatalogueError& e) {
         read_in_pieces = true;
         pieces_error = e.what();
+    }
+    // What the scanner reads, parsing reads the same, without an error; its numbers are those
+    // cells' numbers, empty ones as not-a-number.
+    if (scanned && (!read_in_pieces || !pieces_error.empty() || !same(*scanned, in_pieces))) {
+        __builtin_trap();
+    }
+    if (scanned_numbers) {
+        if (!scanned || scanned_numbers->size() != scanned->size()) {
+            __builtin_trap();
+        }
+        for (std::size_t k = 0; k < scanned->size(); ++k) {
+            const Cell& c = (*scanned)[k];
+            const double x = (*scanned_numbers)[k];
+            if (c.kind == Cell::Kind::Number ? std::memcmp(&x, &c.number, sizeof x) != 0
+                                             : c.kind != Cell::Kind::Empty || !std::isnan(x)) {
+                __builtin_trap();
+            }
+        }
     }
     if (!read_in_pieces) {
         return;
@@ -300,9 +353,16 @@ std::vector<Cell> read_column_a(const Package& package,
     check_pieces(package, shared_strings, part, context);
 #endif
     PartText text = package.read_part(part, context);
+    const std::string_view whole(text.data.get(), text.size);
+    const std::optional<SheetLayout> layout = confirmed_layout(whole);
+    if (const auto rows = scannable_rows(whole, layout)) {
+        if (std::optional<std::vector<Cell>> cells = scan_column_a(*rows, shared_strings)) {
+            return std::move(*cells);
+        }
+    }
     std::vector<Cell> cells;
     bool text_changed = false;
-    if (column_a_in_pieces(package, shared_strings, text, text_changed, context, cells)) {
+    if (column_a_in_pieces(package, shared_strings, text, text_changed, context, layout, cells)) {
         return cells;
     }
     if (text_changed) {
@@ -310,6 +370,20 @@ std::vector<Cell> read_column_a(const Package& package,
         text = package.read_part(part, context);
     }
     return column_a_whole(package, shared_strings, text, part, context);
+}
+
+std::optional<std::vector<double>> read_column_a_numbers(
+    const Package& package, const std::vector<std::string>& shared_strings, const std::string& part,
+    const std::string& context) {
+#ifdef QUORRIN_CHECK_PIECES
+    check_pieces(package, shared_strings, part, context);
+#endif
+    const PartText text = package.read_part(part, context);
+    const std::string_view whole(text.data.get(), text.size);
+    if (const auto rows = scannable_rows(whole, confirmed_layout(whole))) {
+        return scan_column_a_numbers(*rows, shared_strings);
+    }
+    return std::nullopt;
 }
 
 }  // namespace quorrin::detail

@@ -116,6 +116,27 @@ constexpr std::size_t most_cells = max_row - 1;
 
 }  // namespace
 
+bool number_value(std::string_view value, double& x) {
+    std::string_view digits = trimmed(value);
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), x,
+                                           std::chars_format::general);
+    const bool all_read = ptr == digits.data() + digits.size();
+    if (ec == std::errc::result_out_of_range && all_read) {
+        x = beyond_range(digits);
+        return true;
+    }
+    return ec == std::errc() && all_read && std::isfinite(x);
+}
+
+bool shared_string_index(std::string_view value, std::size_t& index) {
+    const std::string_view digits = trimmed(value);
+    const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    return ec == std::errc() && ptr == digits.data() + digits.size() && !digits.empty();
+}
+
 bool named(const pugi::xml_node& node, const std::string& name) {
     return node.type() == pugi::node_element && std::strcmp(node.name(), name.c_str()) == 0;
 }
@@ -203,22 +224,11 @@ void SheetRows::row(const pugi::xml_node& row) {
     const pugi::xml_node v = child_named(cell_a, names_.v);
     const std::string_view value = v ? element_text(v, storage_) : std::string_view();
     if (type == "n") {
-        std::string_view digits = trimmed(value);
-        if (!digits.empty()) {  // else a styled blank, or a formula without a value
-            if (digits.front() == '+') {
-                digits.remove_prefix(1);
-            }
-            double x = 0.0;
-            const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), x,
-                                                   std::chars_format::general);
-            const bool all_read = ptr == digits.data() + digits.size();
-            if (ec == std::errc::result_out_of_range && all_read) {
-                x = beyond_range(digits);
-            } else if (ec != std::errc() || !all_read || !std::isfinite(x)) {
+        if (!trimmed(value).empty()) {  // else a styled blank, or a formula without a value
+            if (!number_value(value, cell.number)) {
                 fail_row("number " + quoted(value) + " is malformed");
             }
             cell.kind = Cell::Kind::Number;
-            cell.number = x;
         }
     } else if (type == "inlineStr") {
         if (const pugi::xml_node is_node = child_named(cell_a, names_.is)) {
@@ -231,10 +241,8 @@ void SheetRows::row(const pugi::xml_node& row) {
     } else if (!v) {
         // A formula without a cached value, or a blank cell.
     } else if (type == "s") {
-        const std::string_view digits = trimmed(value);
         std::size_t index = 0;
-        const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-        if (ec != std::errc() || ptr != digits.data() + digits.size() || digits.empty()) {
+        if (!shared_string_index(value, index)) {
             fail_row("shared string index " + quoted(value) + " is malformed");
         }
         if (index >= shared_strings_.size()) {

@@ -37,6 +37,12 @@ struct SheetNames {
 
 bool named(const pugi::xml_node& node, const std::string& name);
 
+// The value of a number cell (t="n") from the text of its <v>, surrounding whitespace and
+// a leading "+" allowed; false when the text is not a number. Not for an empty text.
+bool number_value(std::string_view value, double& x);
+// The index that a shared-string cell (t="s") gives as the text of its <v>.
+bool shared_string_index(std::string_view value, std::size_t& index);
+
 // Turns the <row> elements of one sheet, given in document order, into the cells of
 // column A. Rows and cells without references continue the numbering of the ones before,
 // also across the pieces in which a sheet is parsed.

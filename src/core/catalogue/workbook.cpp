@@ -31,6 +31,8 @@ struct Workbook::Impl {
     detail::SheetIndex index;
     std::vector<std::string> shared_strings;
 
+    const std::string& part_of(const std::string& sheet_name) const;
+
     void open(std::string bytes, const std::string& display_name) {
         package.emplace(std::move(bytes), display_name);
         index = detail::index_sheets(*package);
@@ -82,13 +84,24 @@ Workbook::Workbook(Workbook&&) noexcept = default;
 Workbook& Workbook::operator=(Workbook&&) noexcept = default;
 Workbook::~Workbook() = default;
 
-std::vector<Cell> Workbook::column_a(const std::string& sheet_name) const {
-    const auto found = impl_->index.sheet_parts.find(sheet_name);
-    if (found == impl_->index.sheet_parts.end()) {
-        impl_->package->fail("no sheet named " + detail::quoted(sheet_name));
+const std::string& Workbook::Impl::part_of(const std::string& sheet_name) const {
+    const auto found = index.sheet_parts.find(sheet_name);
+    if (found == index.sheet_parts.end()) {
+        package->fail("no sheet named " + detail::quoted(sheet_name));
     }
-    return detail::read_column_a(*impl_->package, impl_->shared_strings, found->second,
+    return found->second;
+}
+
+std::vector<Cell> Workbook::column_a(const std::string& sheet_name) const {
+    const std::string& part = impl_->part_of(sheet_name);
+    return detail::read_column_a(*impl_->package, impl_->shared_strings, part,
                                  "sheet " + detail::quoted(sheet_name) + ": ");
+}
+
+std::optional<std::vector<double>> Workbook::column_a_numbers(const std::string& sheet_name) const {
+    const std::string& part = impl_->part_of(sheet_name);
+    return detail::read_column_a_numbers(*impl_->package, impl_->shared_strings, part,
+                                         "sheet " + detail::quoted(sheet_name) + ": ");
 }
 
 bool Workbook::has_sheet(const std::string& sheet_name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,10 +32,18 @@ class Workbook {
     // the last row that has a value in column A; rows without a cell in A are Empty.
     std::vector<Cell> column_a(const std::string& sheet_name) const;
 
+    // The same column's numbers, empty cells as not-a-number, read without holding the
+    // cells, when every cell in it holds a number or nothing and the rows have the common
+    // form of a written workbook; nothing when not (column_a then tells what it holds or
+    // why it cannot be read).
+    std::optional<std::vector<double>> column_a_numbers(const std::string& sheet_name) const;
+
     // Whether the workbook has a sheet with exactly this name.
     bool has_sheet(const std::string& sheet_name) const;
 
     const std::string& display_name() const;
+
+    // Every member may be called from several threads at once.
 
   private:
     struct Impl;
