@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "catalogue_workbooks.h"
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 #include "core/catalogue/prop_tables.h"
 
 namespace {

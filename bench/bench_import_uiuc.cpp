@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/catalogue/uiuc_import.h"
+#include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
 
 namespace fs = std::filesystem;

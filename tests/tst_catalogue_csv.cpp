@@ -11,10 +11,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "core/catalogue/csv.h"
-#include "core/catalogue/exported_csv.h"
+#include "core/catalogue/importers/csv.h"
+#include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
-#include "core/catalogue/workbook.h"
+#include "core/catalogue/reader/workbook.h"
 #include "core/catalogue/writer.h"
 
 using namespace quorrin;

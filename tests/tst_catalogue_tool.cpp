@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check_books.h"
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;

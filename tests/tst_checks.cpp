@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "check_books.h"
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;

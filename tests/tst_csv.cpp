@@ -3,7 +3,7 @@
 
 #include <QtTest>
 
-#include "core/catalogue/csv.h"
+#include "core/catalogue/importers/csv.h"
 #include "core/errors.h"
 
 using namespace quorrin;

@@ -13,9 +13,9 @@
 #include <map>
 #include <sstream>
 
+#include "core/catalogue/importers/uiuc_import.h"
+#include "core/catalogue/importers/uiuc_names.h"
 #include "core/catalogue/prop_tables.h"
-#include "core/catalogue/uiuc_import.h"
-#include "core/catalogue/uiuc_names.h"
 #include "core/errors.h"
 
 namespace fs = std::filesystem;

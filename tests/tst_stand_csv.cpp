@@ -10,10 +10,10 @@
 
 #include <QtTest>
 
-#include "core/catalogue/csv.h"
-#include "core/catalogue/stand_book.h"
-#include "core/catalogue/stand_columns.h"
-#include "core/catalogue/stand_csv.h"
+#include "core/catalogue/importers/csv.h"
+#include "core/catalogue/importers/stand_book.h"
+#include "core/catalogue/importers/stand_columns.h"
+#include "core/catalogue/importers/stand_csv.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <limits>
 
-#include "core/catalogue/workbook.h"
-#include "core/catalogue/xml_memory.h"
+#include "core/catalogue/reader/workbook.h"
+#include "core/catalogue/reader/xml_memory.h"
 #include "core/errors.h"
 #include "workbook_builders.h"
 

@@ -12,7 +12,7 @@
 #include <limits>
 
 #include "core/catalogue/prop_tables.h"
-#include "core/catalogue/workbook.h"
+#include "core/catalogue/reader/workbook.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
 

@@ -6,7 +6,7 @@
 #include "cli/check_output.h"
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 
 namespace quorrin::cli {
 

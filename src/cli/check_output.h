@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 
 namespace quorrin::cli {
 

@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "core/catalogue/exported_csv.h"
+#include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 
 namespace quorrin::cli {

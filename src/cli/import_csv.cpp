@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
-#include "core/catalogue/csv_import.h"
+#include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/writer.h"
 
 namespace quorrin::cli {

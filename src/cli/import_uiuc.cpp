@@ -11,7 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "core/catalogue/uiuc_import.h"
+#include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
 
 namespace quorrin::cli {

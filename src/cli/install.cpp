@@ -10,7 +10,7 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "core/atomic_file.h"
-#include "core/catalogue/checks.h"
+#include "core/catalogue/checks/checks.h"
 #include "core/errors.h"
 
 namespace quorrin::cli {

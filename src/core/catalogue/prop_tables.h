@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue/workbook.h"
+#include "core/catalogue/reader/workbook.h"
 
 namespace quorrin {
 

@@ -1,0 +1,143 @@
+// The catalogue check: the window's own verdict first, then every problem in one list.
+#include "core/catalogue/checks/checks.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+
+#include "core/closest_point.h"
+#include "core/errors.h"
+
+namespace quorrin {
+
+namespace {
+
+// The design point the window computes for its first propeller before it shows itself:
+// the initial texts of its three fields.
+constexpr double initial_thrust = 1;
+constexpr double initial_velocity = 25;
+constexpr double initial_density = 1.225;
+
+// Does what the window does at start-up with the catalogue: reads the tables, forms the
+// names and computes the first propeller's closest point, which may only fail with the
+// calculation's absorbed ValueError.
+void start_as_the_window(const std::filesystem::path& path, PropTables& tables,
+                         std::vector<std::string>& names) {
+    tables = read_prop_tables(path.string(), {});
+    names = prop_names(tables);
+    OperatingState state;
+    state.T_design = initial_thrust;
+    state.V_design = initial_velocity;
+    try {
+        (void)closest_operating_point(tables, 0, initial_density, state);
+    } catch (const ValueError&) {
+        // The window shows nothing for such a block and goes on; the checks say why.
+    }
+}
+
+void widen(std::optional<Range>& range, double value) {
+    if (!std::isfinite(value)) {
+        return;
+    }
+    if (!range) {
+        range = Range{value, value};
+    } else {
+        range->min = std::min(range->min, value);
+        range->max = std::max(range->max, value);
+    }
+}
+
+std::optional<Range> range_of(const NumberArray& table) {
+    std::optional<Range> range;
+    for (const double value : table.values) {
+        widen(range, value);
+    }
+    return range;
+}
+
+// The number a pitch text starts with: "7.5" and "7 apce" give 7.5 and 7, "15deg" 15.
+std::optional<double> leading_number(const std::string& text) {
+    double value = 0;
+    const char* begin = text.data();
+    const auto [end, error] = std::from_chars(begin, begin + text.size(), value);
+    if (error != std::errc() || end == begin) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+const char* severity_name(Finding::Severity severity) {
+    return severity == Finding::Severity::Error ? "error" : "warning";
+}
+
+std::size_t CheckReport::count(Finding::Severity severity) const {
+    return static_cast<std::size_t>(
+        std::count_if(findings.begin(), findings.end(),
+                      [severity](const Finding& f) { return f.severity == severity; }));
+}
+
+bool CheckReport::passed(bool strict) const {
+    return strict ? findings.empty() : count(Finding::Severity::Error) == 0;
+}
+
+CatalogueSummary summarize(const PropTables& tables) {
+    CatalogueSummary summary;
+    summary.propellers = tables.DIAMETER.size();
+    summary.points =
+        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    for (const Cell& cell : tables.DIAMETER) {
+        if (cell.kind == Cell::Kind::Number) {
+            widen(summary.diameter, cell.number);
+        }
+    }
+    for (const Cell& cell : tables.PITCH) {
+        if (cell.kind == Cell::Kind::Text) {
+            if (const std::optional<double> pitch = leading_number(cell.text)) {
+                widen(summary.pitch, *pitch);
+            }
+        }
+    }
+    summary.rpm = range_of(tables.RPM);
+    summary.airspeed = range_of(tables.V);
+    return summary;
+}
+
+CheckReport check_catalogue(const std::filesystem::path& path) {
+    CheckReport report;
+    PropTables tables;
+    std::vector<std::string> names;
+    try {
+        start_as_the_window(path, tables, names);
+    } catch (const CatalogueError& error) {
+        report.refusal = error.what();
+    }
+
+    if (!report.window_opens()) {
+        report.findings.push_back(Finding{finding_kind::refused, Finding::Severity::Error, "", 0, 0,
+                                          "the window refuses the book: " + report.refusal});
+        std::unique_ptr<Workbook> book;
+        try {
+            book = std::make_unique<Workbook>(path.string());
+        } catch (const CatalogueError&) {
+            // Not a workbook at all: the window's message says all there is to say.
+            return report;
+        }
+        tables = read_tables_leniently(*book, report.findings);
+        try {
+            names = prop_names(tables);
+        } catch (const CatalogueError&) {
+            // The cells that spoil the names are findings already.
+            names.clear();
+        }
+    }
+
+    check_points(tables, report.findings);
+    check_propellers(tables, names, report.findings);
+    report.summary = summarize(tables);
+    return report;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,140 @@
+#include "core/catalogue/importers/csv_import.h"
+
+#include <algorithm>
+
+#include "core/catalogue/importers/exported_csv.h"
+#include "core/catalogue/importers/stand_book.h"
+#include "core/errors.h"
+#include "core/number_text.h"
+
+namespace quorrin {
+
+namespace {
+
+std::string plural(std::size_t n, const std::string& one, const std::string& many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string propeller_label(const StandPropeller& p) {
+    std::string out = whole_text(p.diameter) + "x" + p.pitch;
+    if (!p.variant.empty()) {
+        out += " " + p.variant;
+    }
+    return out;
+}
+
+CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOptions& options) {
+    const CsvTable* propellers = nullptr;
+    const CsvTable* points = nullptr;
+    for (const CsvTable& table : tables) {
+        const ExportedTable kind = exported_table_kind(table);
+        if (kind == ExportedTable::None) {
+            throw CatalogueError(table.display_name + ": line 1: " + exported_headers_text() +
+                                 "; an exported catalogue is read back from its two tables "
+                                 "alone, with no other file beside them");
+        }
+        const CsvTable*& slot = kind == ExportedTable::Propellers ? propellers : points;
+        if (slot != nullptr) {
+            throw CatalogueError(table.display_name + ": a second exported " +
+                                 (kind == ExportedTable::Propellers ? "propellers" : "points") +
+                                 " table (the first is " + slot->display_name + ")");
+        }
+        slot = &table;
+    }
+    if (propellers == nullptr || points == nullptr) {
+        const CsvTable& given = tables.front();
+        throw CatalogueError(given.display_name + ": an exported " +
+                             (propellers == nullptr ? "points" : "propellers") +
+                             " table needs its " +
+                             (propellers == nullptr ? "propellers" : "points") +
+                             " table beside it on the command line");
+    }
+    if (options.diameter || options.density) {
+        throw CatalogueError(propellers->display_name +
+                             ": --diameter, --pitch and --density apply to test-stand files, "
+                             "not to an exported catalogue");
+    }
+    CsvImport result;
+    result.tables = read_exported_csv(*propellers, *points);
+    const std::size_t rows = std::max({result.tables.V.size(), result.tables.RPM.size(),
+                                       result.tables.HP.size(), result.tables.EFF.size()});
+    result.report.push_back(propellers->display_name + ", " + points->display_name +
+                            ": exported catalogue, " +
+                            plural(result.tables.DIAMETER.size(), "propeller", "propellers") +
+                            ", " + plural(rows, "point", "points"));
+    return result;
+}
+
+CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& options) {
+    CsvImport result;
+    StandBook book;
+    std::vector<std::string> unused;
+    for (const CsvTable& table : tables) {
+        const StandFileResult file = read_stand_csv(table, options);
+        std::size_t points = 0;
+        std::size_t repeats = 0;
+        std::string labels;
+        for (const auto& [propeller, measured] : file.propellers) {
+            repeats += book.add(propeller, measured);
+            points += measured.size();
+            labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
+        }
+        std::string line = table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
+                           plural(file.propellers.size(), "propeller", "propellers") +
+                           (labels.empty() ? "" : " (" + labels + ")") + ", " +
+                           plural(points - repeats, "point", "points");
+        std::string dropped;
+        for (const auto& [reason, count] : file.dropped) {
+            dropped += (dropped.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
+        }
+        if (repeats > 0) {
+            dropped += (dropped.empty() ? "" : ", ") + std::to_string(repeats) +
+                       " exact repeats of points already read";
+        }
+        line += dropped.empty() ? "" : "; dropped: " + dropped;
+        line += "; air density " + file.density_source;
+        result.report.push_back(line);
+        for (const std::string& column : file.unused_columns) {
+            if (std::find(unused.begin(), unused.end(), column) == unused.end()) {
+                unused.push_back(column);
+            }
+        }
+    }
+    if (!unused.empty()) {
+        std::string line = "columns not used:";
+        for (const std::string& column : unused) {
+            line += (line.back() == ':' ? " \"" : ", \"") + column + "\"";
+        }
+        result.report.push_back(line);
+    }
+    if (book.points() == 0) {
+        throw CatalogueError(tables.front().display_name +
+                             (tables.size() > 1 ? " and the other files" : std::string()) +
+                             ": no measured point left to import");
+    }
+    result.tables = book.tables();
+    result.report.push_back("in all: " + plural(book.propellers(), "propeller", "propellers") +
+                            ", " + plural(book.points(), "point", "points"));
+    return result;
+}
+
+}  // namespace
+
+CsvImport import_csv_files(const std::vector<std::filesystem::path>& files,
+                           const StandOptions& options) {
+    if (files.empty()) {
+        throw CatalogueError("no CSV file given");
+    }
+    std::vector<CsvTable> tables;
+    bool any_exported = false;
+    for (const std::filesystem::path& path : files) {
+        tables.push_back(read_csv_file(path));
+        if (tables.back().records.empty()) {
+            throw CatalogueError(path.string() + ": line 1: the file is empty (no header row)");
+        }
+        any_exported = any_exported || exported_table_kind(tables.back()) != ExportedTable::None;
+    }
+    return any_exported ? import_exported(tables, options) : import_stand(tables, options);
+}
+
+}  // namespace quorrin

@@ -1,0 +1,279 @@
+#include "core/catalogue/importers/exported_csv.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <limits>
+
+#include "core/atomic_file.h"
+#include "core/errors.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr std::array<const char*, 6> propeller_columns{"index", "name",        "diameter",
+                                                       "pitch", "first_point", "last_point"};
+constexpr std::array<const char*, 5> point_columns{"row", "v_mph", "rpm", "hp", "eff"};
+
+template <std::size_t N>
+std::string joined(const std::array<const char*, N>& columns) {
+    std::string line;
+    for (std::size_t k = 0; k < N; ++k) {
+        line += k == 0 ? "" : ",";
+        line += columns[k];
+    }
+    return line;
+}
+
+template <std::size_t N>
+bool has_header(const CsvTable& table, const std::array<const char*, N>& columns) {
+    if (table.records.empty() || table.records.front().fields.size() != N) {
+        return false;
+    }
+    const auto& fields = table.records.front().fields;
+    for (std::size_t k = 0; k < N; ++k) {
+        if (fields[k].text != columns[k]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double value_at(const NumberArray& column, std::size_t k) {
+    return k < column.size() ? column.values[k] : std::numeric_limits<double>::quiet_NaN();
+}
+
+std::string cell_text(const Cell& cell) {
+    switch (cell.kind) {
+        case Cell::Kind::Empty:
+            return {};
+        case Cell::Kind::Text:
+            return csv_field(cell.text, true);
+        case Cell::Kind::Number:
+            return csv_number_text(cell.number);
+        case Cell::Kind::Boolean:
+            return cell.number != 0 ? "TRUE" : "FALSE";
+    }
+    return {};
+}
+
+std::string pitch_text(const Cell& cell) {
+    if (cell.kind == Cell::Kind::Text) {
+        // An empty text is quoted, so that it does not read back as an empty cell.
+        return csv_field(cell.text, cell.text.empty());
+    }
+    return cell_text(cell);
+}
+
+void write_text(const std::filesystem::path& target, const std::string& text) {
+    write_file_atomically(target, [&](const std::filesystem::path& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            throw CatalogueError(target.string() + ": cannot write the file");
+        }
+    });
+}
+
+// Reads the records of one exported table, checking each has the header's fields and
+// that its first field counts 1, 2, 3, ...
+class TableReader {
+  public:
+    TableReader(const CsvTable& table, std::size_t columns, const char* first_column)
+        : table_(table), columns_(columns), first_column_(first_column) {}
+
+    std::size_t rows() const { return table_.records.size() - 1; }
+
+    const CsvRecord& record(std::size_t k) const {
+        const CsvRecord& r = table_.records[k + 1];
+        if (r.fields.size() != columns_) {
+            fail(r, std::to_string(r.fields.size()) + " fields where the header has " +
+                        std::to_string(columns_));
+        }
+        const std::optional<double> counted = csv_number(r.fields[0].text);
+        if (!counted || *counted != static_cast<double>(k + 1)) {
+            fail(r, std::string("the ") + first_column_ + " \"" + r.fields[0].text + "\" where " +
+                        std::to_string(k + 1) + " is due (rows run 1, 2, 3, ... in file order)");
+        }
+        return r;
+    }
+
+    // A number field; empty fields read as not-a-number.
+    double number(const CsvRecord& r, std::size_t column, const char* name) const {
+        const std::string& text = r.fields[column].text;
+        if (text.find_first_not_of(" \t") == std::string::npos) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+        const std::optional<double> value = csv_number(text);
+        if (!value) {
+            fail(r, std::string("column \"") + name + "\": \"" + text + "\" is not a number");
+        }
+        return *value;
+    }
+
+    [[noreturn]] void fail(const CsvRecord& r, const std::string& what) const {
+        throw CatalogueError(table_.display_name + ": line " + std::to_string(r.line) + ": " +
+                             what);
+    }
+
+  private:
+    const CsvTable& table_;
+    std::size_t columns_;
+    const char* first_column_;
+};
+
+Cell diameter_cell(const CsvField& field) {
+    Cell cell;
+    if (field.quoted) {
+        cell.kind = Cell::Kind::Text;
+        cell.text = field.text;
+    } else if (field.text.find_first_not_of(" \t") == std::string::npos) {
+        cell.kind = Cell::Kind::Empty;
+    } else if (field.text == "TRUE" || field.text == "FALSE") {
+        cell.kind = Cell::Kind::Boolean;
+        cell.number = field.text == "TRUE" ? 1 : 0;
+    } else if (const std::optional<double> value = csv_number(field.text)) {
+        cell.kind = Cell::Kind::Number;
+        cell.number = *value;
+    } else {
+        cell.kind = Cell::Kind::Text;
+        cell.text = field.text;
+    }
+    return cell;
+}
+
+Cell pitch_cell(const CsvField& field) {
+    Cell cell;
+    if (field.text.empty() && !field.quoted) {
+        return cell;
+    }
+    cell.kind = Cell::Kind::Text;
+    cell.text = field.text;
+    return cell;
+}
+
+void add_number(NumberArray& column, double value) {
+    column.values.push_back(value);
+    if (!std::isfinite(value) || value != std::trunc(value)) {
+        column.whole = false;
+    }
+}
+
+// Drops the empty cells at the end, as the workbook reader never reads past a sheet's last
+// value, and works out whether the rest are whole numbers.
+void trim_trailing_empty(NumberArray& column) {
+    while (!column.values.empty() && std::isnan(column.values.back())) {
+        column.values.pop_back();
+    }
+    column.whole = std::all_of(column.values.begin(), column.values.end(),
+                               [](double v) { return std::isfinite(v) && v == std::trunc(v); });
+}
+
+}  // namespace
+
+std::string exported_propellers_csv(const PropTables& tables) {
+    std::vector<std::string> names;
+    try {
+        names = prop_names(tables);
+    } catch (const CatalogueError&) {
+        // A book the window cannot name (an empty or number pitch cell, say) is still
+        // exported, so that it can be mended; its names stay empty.
+    }
+    std::string out = joined(propeller_columns) + "\n";
+    const std::size_t propellers = tables.DIAMETER.size();
+    for (std::size_t k = 0; k < propellers; ++k) {
+        out += std::to_string(k + 1);
+        out += ',';
+        out += k < names.size() ? csv_field(names[k]) : std::string();
+        out += ',';
+        out += cell_text(tables.DIAMETER[k]);
+        out += ',';
+        out += k < tables.PITCH.size() ? pitch_text(tables.PITCH[k]) : std::string();
+        out += ',';
+        out += csv_number_text(value_at(tables.STARTNUM, k));
+        out += ',';
+        out += csv_number_text(value_at(tables.ENDNUM, k));
+        out += '\n';
+    }
+    return out;
+}
+
+std::string exported_points_csv(const PropTables& tables) {
+    std::string out = joined(point_columns) + "\n";
+    const std::size_t rows =
+        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    for (std::size_t k = 0; k < rows; ++k) {
+        out += std::to_string(k + 1);
+        for (const NumberArray* column : {&tables.V, &tables.RPM, &tables.HP, &tables.EFF}) {
+            out += ',';
+            out += csv_number_text(value_at(*column, k));
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+void export_catalogue_csv(const PropTables& tables, const std::filesystem::path& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        throw CatalogueError(folder.string() + ": cannot create the folder: " + error.message());
+    }
+    // Both texts are made before either file is written.
+    const std::string propellers = exported_propellers_csv(tables);
+    const std::string points = exported_points_csv(tables);
+    write_text(folder / exported_points_file, points);
+    write_text(folder / exported_propellers_file, propellers);
+}
+
+ExportedTable exported_table_kind(const CsvTable& table) {
+    if (has_header(table, propeller_columns)) {
+        return ExportedTable::Propellers;
+    }
+    if (has_header(table, point_columns)) {
+        return ExportedTable::Points;
+    }
+    return ExportedTable::None;
+}
+
+std::string exported_headers_text() {
+    return "the header is neither \"" + joined(propeller_columns) + "\" nor \"" +
+           joined(point_columns) + "\"";
+}
+
+PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points) {
+    if (exported_table_kind(propellers) != ExportedTable::Propellers) {
+        throw CatalogueError(propellers.display_name + ": line 1: not a propellers table (header " +
+                             joined(propeller_columns) + ")");
+    }
+    if (exported_table_kind(points) != ExportedTable::Points) {
+        throw CatalogueError(points.display_name + ": line 1: not a points table (header " +
+                             joined(point_columns) + ")");
+    }
+    PropTables tables;
+    const TableReader props(propellers, propeller_columns.size(), "index");
+    for (std::size_t k = 0; k < props.rows(); ++k) {
+        const CsvRecord& r = props.record(k);
+        tables.DIAMETER.push_back(diameter_cell(r.fields[2]));
+        tables.PITCH.push_back(pitch_cell(r.fields[3]));
+        add_number(tables.STARTNUM, props.number(r, 4, "first_point"));
+        add_number(tables.ENDNUM, props.number(r, 5, "last_point"));
+    }
+    const TableReader rows(points, point_columns.size(), "row");
+    for (std::size_t k = 0; k < rows.rows(); ++k) {
+        const CsvRecord& r = rows.record(k);
+        add_number(tables.V, rows.number(r, 1, "v_mph"));
+        add_number(tables.RPM, rows.number(r, 2, "rpm"));
+        add_number(tables.HP, rows.number(r, 3, "hp"));
+        add_number(tables.EFF, rows.number(r, 4, "eff"));
+    }
+    for (NumberArray* column : {&tables.V, &tables.RPM, &tables.HP, &tables.EFF}) {
+        trim_trailing_empty(*column);
+    }
+    return tables;
+}
+
+}  // namespace quorrin

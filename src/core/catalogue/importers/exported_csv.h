@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/catalogue/importers/csv.h"
+#include "core/catalogue/prop_tables.h"
+
+namespace quorrin {
+
+// A catalogue as two CSV tables, for inspecting, diffing and editing it:
+//   propellers.csv  index,name,diameter,pitch,first_point,last_point
+//   points.csv      row,v_mph,rpm,hp,eff
+// index and row count from 1; first_point and last_point are the STARTNUM and ENDNUM
+// cells, so they name rows of points.csv. name is the window's name of the propeller, for
+// reading only (empty when the book's cells give none). Numbers are the shortest text that
+// reads back as the same double; an empty cell is an empty field. A text diameter is
+// always in double quotes, so a text that reads as a number ("12") stays a text; a bare
+// diameter that reads as a number is a number, a bare TRUE or FALSE a boolean. Pitch cells
+// are texts.
+
+inline constexpr const char* exported_propellers_file = "propellers.csv";
+inline constexpr const char* exported_points_file = "points.csv";
+
+std::string exported_propellers_csv(const PropTables& tables);
+std::string exported_points_csv(const PropTables& tables);
+
+// Writes both tables into folder (created when missing), each file atomically. Throws
+// CatalogueError naming the file that cannot be written.
+void export_catalogue_csv(const PropTables& tables, const std::filesystem::path& folder);
+
+enum class ExportedTable { None, Propellers, Points };
+
+// Which exported table a file is, told by its header row alone.
+ExportedTable exported_table_kind(const CsvTable& table);
+
+// For messages about a file that is not one of them: the two header rows.
+std::string exported_headers_text();
+
+// The tables back from the two files. Each point column is cut after its last non-empty
+// cell, as the workbook reader reads a sheet, so an exported book reads back to the same
+// tables. Throws CatalogueError naming the file and line for a missing or extra field,
+// index or row numbers out of sequence, or a field that is not a number where one is due.
+PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points);
+
+}  // namespace quorrin

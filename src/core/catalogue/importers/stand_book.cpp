@@ -1,0 +1,113 @@
+#include "core/catalogue/importers/stand_book.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <set>
+
+namespace quorrin {
+
+namespace {
+
+// A point joins the current nominal speed while its RPM is at most this factor times that
+// speed's lowest RPM.
+constexpr double nominal_speed_spread = 1.025;
+
+void add_number(NumberArray& column, double value) {
+    column.values.push_back(value);
+    if (!std::isfinite(value) || value != std::trunc(value)) {
+        column.whole = false;
+    }
+}
+
+}  // namespace
+
+std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points) {
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [&](const Entry& e) { return e.propeller == propeller; });
+    if (entry == entries_.end()) {
+        entries_.push_back(Entry{propeller, {}});
+        entry = entries_.end() - 1;
+    }
+    std::set<StandPoint> held(entry->points.begin(), entry->points.end());
+    std::size_t repeats = 0;
+    for (const StandPoint& point : points) {
+        if (held.insert(point).second) {
+            entry->points.push_back(point);
+        } else {
+            ++repeats;
+        }
+    }
+    return repeats;
+}
+
+std::size_t StandBook::points() const {
+    std::size_t count = 0;
+    for (const Entry& e : entries_) {
+        count += e.points.size();
+    }
+    return count;
+}
+
+std::vector<std::size_t> block_order(const std::vector<StandPoint>& points) {
+    std::vector<std::size_t> by_rpm(points.size());
+    std::iota(by_rpm.begin(), by_rpm.end(), 0);
+    std::stable_sort(by_rpm.begin(), by_rpm.end(),
+                     [&](std::size_t a, std::size_t b) { return points[a].rpm < points[b].rpm; });
+    std::vector<std::size_t> group(points.size());
+    std::size_t current = 0;
+    double lowest = 0;
+    for (std::size_t k = 0; k < by_rpm.size(); ++k) {
+        const double rpm = points[by_rpm[k]].rpm;
+        if (k == 0 || rpm > lowest * nominal_speed_spread) {
+            current += k == 0 ? 0 : 1;
+            lowest = rpm;
+        }
+        group[by_rpm[k]] = current;
+    }
+    std::vector<std::size_t> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (group[a] != group[b]) {
+            return group[a] < group[b];
+        }
+        return points[a].v_mph < points[b].v_mph;
+    });
+    return order;
+}
+
+PropTables StandBook::tables() const {
+    PropTables t;
+    double row = 1;
+    for (const Entry& e : entries_) {
+        const bool shared_name =
+            std::count_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
+                return other.propeller.diameter == e.propeller.diameter &&
+                       other.propeller.pitch == e.propeller.pitch;
+            }) > 1;
+        Cell diameter;
+        diameter.kind = Cell::Kind::Number;
+        diameter.number = e.propeller.diameter;
+        t.DIAMETER.push_back(diameter);
+        Cell pitch;
+        pitch.kind = Cell::Kind::Text;
+        pitch.text = e.propeller.pitch;
+        if (shared_name && !e.propeller.variant.empty()) {
+            pitch.text += " " + e.propeller.variant;
+        }
+        t.PITCH.push_back(pitch);
+
+        add_number(t.STARTNUM, row);
+        row += static_cast<double>(e.points.size());
+        add_number(t.ENDNUM, row - 1);
+        for (const std::size_t k : block_order(e.points)) {
+            add_number(t.V, e.points[k].v_mph);
+            add_number(t.RPM, e.points[k].rpm);
+            add_number(t.HP, e.points[k].hp);
+            add_number(t.EFF, e.points[k].eff);
+        }
+    }
+    return t;
+}
+
+}  // namespace quorrin

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "core/catalogue/importers/stand_csv.h"
+#include "core/catalogue/prop_tables.h"
+
+namespace quorrin {
+
+// Gathers the measured points of test-stand files into catalogue tables. Points of one
+// propeller from several files are merged; an exact repeat of a point already held is
+// left out. Propellers keep the order in which they first appear.
+class StandBook {
+  public:
+    // Adds the points of one propeller; returns how many were exact repeats.
+    std::size_t add(const StandPropeller& propeller, const std::vector<StandPoint>& points);
+
+    std::size_t propellers() const { return entries_.size(); }
+    std::size_t points() const;
+
+    // The catalogue tables. Each propeller's block runs by nominal speed (points sorted by
+    // RPM; a point joins the current speed while its RPM is within 2.5 % of that speed's
+    // lowest), then by airspeed, then in the order read. DIAMETER holds numbers and PITCH
+    // the pitch text; where two propellers would share a name, each pitch text carries
+    // the propeller's variant ("6 E").
+    PropTables tables() const;
+
+  private:
+    struct Entry {
+        StandPropeller propeller;
+        std::vector<StandPoint> points;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The order of a block's points as described above: indices into points.
+std::vector<std::size_t> block_order(const std::vector<StandPoint>& points);
+
+}  // namespace quorrin

@@ -1,0 +1,310 @@
+#include "core/catalogue/importers/stand_csv.h"
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <regex>
+
+#include "core/catalogue/importers/stand_columns.h"
+#include "core/closest_point.h"
+#include "core/errors.h"
+#include "core/number_text.h"
+
+namespace quorrin {
+
+namespace {
+
+// Specific gas constant of dry air, J/(kg·K), as the standard atmosphere takes it.
+constexpr double gas_constant_air = 287.05287;
+constexpr std::size_t quantity_count = static_cast<std::size_t>(StandQuantity::Density) + 1;
+
+struct Column {
+    std::size_t index = 0;
+    StandUnit unit;
+    std::string header;
+    int rank = 0;
+};
+
+std::string trim(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) {
+        return {};
+    }
+    const std::size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+class FileReader {
+  public:
+    FileReader(const CsvTable& table, const StandOptions& options)
+        : table_(table), options_(options) {}
+
+    StandFileResult read();
+
+  private:
+    [[noreturn]] void fail(std::size_t line, const std::string& what) const {
+        throw CatalogueError(table_.display_name + ": line " + std::to_string(line) + ": " + what);
+    }
+    void find_columns(StandFileResult& result);
+    void require(StandQuantity q) const;
+    std::optional<double> value(const CsvRecord& r, StandQuantity q) const;
+    double required_value(const CsvRecord& r, StandQuantity q) const;
+    const std::optional<Column>& column(StandQuantity q) const {
+        return columns_[static_cast<std::size_t>(q)];
+    }
+    void read_row(const CsvRecord& r, StandFileResult& result);
+
+    const CsvTable& table_;
+    const StandOptions& options_;
+    std::array<std::optional<Column>, quantity_count> columns_;
+};
+
+void FileReader::find_columns(StandFileResult& result) {
+    const CsvRecord& header = table_.records.front();
+    for (std::size_t k = 0; k < header.fields.size(); ++k) {
+        const std::string& text = header.fields[k].text;
+        const StandHeader split = split_stand_header(text);
+        const std::optional<StandColumnKind> kind = stand_column_kind(split);
+        if (!kind) {
+            if (!trim(text).empty()) {
+                result.unused_columns.push_back(text);
+            }
+            continue;
+        }
+        std::optional<Column>& slot = columns_[static_cast<std::size_t>(kind->quantity)];
+        if (slot && slot->rank <= kind->rank) {
+            result.unused_columns.push_back(text);  // another column of the same quantity
+            continue;
+        }
+        const std::optional<StandUnit> unit = stand_unit(kind->quantity, split);
+        if (!unit) {
+            fail(header.line, "column \"" + text + "\": " +
+                                  (split.unit.empty() ? std::string("no unit")
+                                                      : "unknown unit \"" + split.unit + "\"") +
+                                  " for " + stand_quantity_label(kind->quantity) +
+                                  "; accepted units: " + stand_accepted_units(kind->quantity));
+        }
+        if (slot) {
+            result.unused_columns.push_back(slot->header);
+        }
+        slot = Column{k, *unit, text, kind->rank};
+    }
+}
+
+void FileReader::require(StandQuantity q) const {
+    if (column(q)) {
+        return;
+    }
+    fail(table_.records.front().line,
+         "no " + stand_quantity_label(q) + " column; accepted names: " + stand_accepted_names(q) +
+             ", with the unit in parentheses or brackets (" + stand_accepted_units(q) + ")");
+}
+
+std::optional<double> FileReader::value(const CsvRecord& r, StandQuantity q) const {
+    const std::optional<Column>& c = column(q);
+    if (!c) {
+        return std::nullopt;
+    }
+    const std::string text = c->index < r.fields.size() ? r.fields[c->index].text : "";
+    if (trim(text).empty()) {
+        fail(r.line, "column \"" + c->header + "\": empty field where a number is due");
+    }
+    const std::optional<double> number = csv_number(text);
+    if (!number) {
+        fail(r.line, "column \"" + c->header + "\": \"" + text + "\" is not a number");
+    }
+    return *number * c->unit.factor + c->unit.offset;
+}
+
+double FileReader::required_value(const CsvRecord& r, StandQuantity q) const {
+    return *value(r, q);
+}
+
+void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
+    using Q = StandQuantity;
+    if (r.fields.size() > table_.records.front().fields.size()) {
+        for (std::size_t k = table_.records.front().fields.size(); k < r.fields.size(); ++k) {
+            if (!trim(r.fields[k].text).empty()) {
+                fail(r.line, std::to_string(r.fields.size()) + " fields where the header has " +
+                                 std::to_string(table_.records.front().fields.size()));
+            }
+        }
+    }
+
+    StandPropeller propeller;
+    if (options_.diameter) {
+        propeller = StandPropeller{*options_.diameter, trim(options_.pitch), ""};
+    } else {
+        const Column& c = *column(Q::Propeller);
+        const std::string label = c.index < r.fields.size() ? r.fields[c.index].text : "";
+        const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
+        if (!parsed) {
+            fail(r.line, "column \"" + c.header + "\": \"" + label +
+                             "\" does not give the size as DIAMETERxPITCH in inches (12x6, "
+                             "9x4.5E)");
+        }
+        propeller = *parsed;
+    }
+
+    const double airspeed = required_value(r, Q::Airspeed);  // m/s
+    const double rpm = required_value(r, Q::Rotation);
+    const double thrust = required_value(r, Q::Thrust);  // N
+    const std::optional<double> torque = value(r, Q::Torque);
+    const std::optional<double> power_column = value(r, Q::Power);
+    const std::optional<double> efficiency = value(r, Q::Efficiency);
+
+    double rho = rho_ref;
+    if (options_.density) {
+        rho = *options_.density;
+    } else if (column(Q::Density)) {
+        rho = required_value(r, Q::Density);
+    } else if (column(Q::Pressure)) {
+        rho = air_density(required_value(r, Q::Pressure), required_value(r, Q::Temperature));
+    }
+    if (!(rho > 0) || !std::isfinite(rho)) {
+        fail(r.line, "the air density of the row is not above 0");
+    }
+
+    std::optional<double> power;  // W
+    if (torque) {
+        power = 2 * std::numbers::pi * (rpm / 60) * *torque;
+    } else if (power_column) {
+        power = *power_column;
+    }
+
+    const char* dropped = nullptr;
+    if (!(airspeed > 0)) {
+        dropped = "airspeed 0 or below";
+    } else if (!(rpm > 0)) {
+        dropped = "RPM 0 or below";
+    } else if (!(thrust > 0)) {
+        dropped = "thrust 0 or below";
+    } else if (power && !(*power > 0)) {
+        dropped = "shaft power 0 or below";
+    } else if (efficiency && !(*efficiency > 0)) {
+        dropped = "efficiency 0 or below";
+    }
+    if (dropped != nullptr) {
+        ++result.dropped[dropped];
+        return;
+    }
+
+    StandPoint point;
+    point.v_mph = airspeed / Kv;
+    point.rpm = rpm;
+    const double to_reference = rho_ref / rho;
+    if (efficiency) {
+        point.eff = *efficiency;
+        point.hp = thrust * airspeed / (*efficiency * watts_per_horsepower) * to_reference;
+    } else {
+        point.eff = thrust * airspeed / *power;
+        point.hp = *power / watts_per_horsepower * to_reference;
+    }
+
+    for (auto& [known, points] : result.propellers) {
+        if (known == propeller) {
+            points.push_back(point);
+            return;
+        }
+    }
+    result.propellers.push_back({propeller, {point}});
+}
+
+StandFileResult FileReader::read() {
+    using Q = StandQuantity;
+    StandFileResult result;
+    if (table_.records.empty()) {
+        fail(1, "the file is empty (no header row)");
+    }
+    find_columns(result);
+    require(Q::Airspeed);
+    require(Q::Rotation);
+    require(Q::Thrust);
+    if (!column(Q::Torque) && !column(Q::Power) && !column(Q::Efficiency)) {
+        fail(table_.records.front().line,
+             "no torque, shaft power or efficiency column; accepted names: " +
+                 stand_accepted_names(Q::Torque) + " (" + stand_accepted_units(Q::Torque) + "), " +
+                 stand_accepted_names(Q::Power) + " (" + stand_accepted_units(Q::Power) + "), " +
+                 stand_accepted_names(Q::Efficiency) + " (" + stand_accepted_units(Q::Efficiency) +
+                 ")");
+    }
+    // Measured torque gives the power; a power column beside it is not used.
+    if (column(Q::Torque) && column(Q::Power)) {
+        result.unused_columns.push_back(column(Q::Power)->header);
+        columns_[static_cast<std::size_t>(Q::Power)].reset();
+    }
+    if (options_.diameter) {
+        if (column(Q::Propeller)) {
+            result.unused_columns.push_back(column(Q::Propeller)->header);
+        }
+    } else if (!column(Q::Propeller)) {
+        fail(table_.records.front().line,
+             "no propeller column (" + stand_accepted_names(Q::Propeller) +
+                 ", with sizes such as 12x6); or give --diameter and --pitch");
+    }
+
+    if (options_.density) {
+        result.density_source = "--density " + whole_text(*options_.density) + " kg/m^3";
+        for (Q q : {Q::Density, Q::Temperature, Q::Pressure}) {
+            if (column(q)) {
+                result.unused_columns.push_back(column(q)->header);
+            }
+        }
+    } else if (column(Q::Density)) {
+        result.density_source = "column \"" + column(Q::Density)->header + "\"";
+        for (Q q : {Q::Temperature, Q::Pressure}) {
+            if (column(q)) {
+                result.unused_columns.push_back(column(q)->header);
+            }
+        }
+    } else if (column(Q::Pressure) || column(Q::Temperature)) {
+        require(Q::Pressure);
+        require(Q::Temperature);
+        result.density_source = "columns \"" + column(Q::Temperature)->header + "\" and \"" +
+                                column(Q::Pressure)->header + "\"";
+    } else {
+        result.density_source =
+            "not given, taken as the reference density " + whole_text(round3(rho_ref)) + " kg/m^3";
+    }
+
+    for (std::size_t k = 1; k < table_.records.size(); ++k) {
+        ++result.rows;
+        read_row(table_.records[k], result);
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<StandPropeller> parse_stand_propeller(const std::string& label) {
+    static const std::regex size(
+        R"(^\s*(.*?)\s*(\d+(?:\.\d+)?)\s*(?:x|X|\xC3\x97)\s*(\d+(?:\.\d+)?)\s*(.*?)\s*$)");
+    std::smatch match;
+    if (!std::regex_match(label, match, size)) {
+        return std::nullopt;
+    }
+    const std::optional<double> diameter = csv_number(match[2].str());
+    const std::optional<double> pitch = csv_number(match[3].str());
+    if (!diameter || !pitch || !(*diameter > 0)) {
+        return std::nullopt;
+    }
+    StandPropeller out;
+    out.diameter = *diameter;
+    out.pitch = whole_text(*pitch);
+    out.variant = match[1].str();
+    const std::string suffix = match[4].str();
+    if (!suffix.empty()) {
+        out.variant += out.variant.empty() ? suffix : " " + suffix;
+    }
+    return out;
+}
+
+StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options) {
+    return FileReader(table, options).read();
+}
+
+double air_density(double pressure, double temperature) {
+    return pressure / (gas_constant_air * temperature);
+}
+
+}  // namespace quorrin

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/catalogue/importers/csv.h"
+
+namespace quorrin {
+
+// What the command line adds to test-stand files.
+struct StandOptions {
+    std::optional<double> diameter;  // inches; with pitch, names the propeller of every row
+    std::string pitch;
+    std::optional<double> density;  // kg/m^3 of the test, over any density columns
+};
+
+// A propeller as a stand file names it: "APC 9x4.5E" has diameter 9, pitch text "4.5"
+// and variant "APC E" (the text around the size).
+struct StandPropeller {
+    double diameter = 0;  // inches
+    std::string pitch;    // text
+    std::string variant;
+    bool operator==(const StandPropeller&) const = default;
+};
+
+// Reads "DxP" in inches with optional text around it: "12x6", "9x4.5E", "APC 10 X 7".
+// The pitch text is the pitch's shortest decimal ("6", "4.5"). Empty when the text holds
+// no such size or the diameter is not above 0.
+std::optional<StandPropeller> parse_stand_propeller(const std::string& label);
+
+// One measured point in catalogue units, stored for the reference density: the window,
+// given the test's density, shows the measured thrust at the measured airspeed.
+struct StandPoint {
+    double v_mph = 0;
+    double rpm = 0;
+    double hp = 0;
+    double eff = 0;
+    bool operator==(const StandPoint&) const = default;
+    auto operator<=>(const StandPoint&) const = default;
+};
+
+struct StandFileResult {
+    std::size_t rows = 0;  // data rows read
+    // The file's propellers in order of first appearance, each with its points in row order.
+    std::vector<std::pair<StandPropeller, std::vector<StandPoint>>> propellers;
+    std::map<std::string, std::size_t> dropped;  // rows left out, by reason
+    std::vector<std::string> unused_columns;     // headers of the columns not used
+    std::string density_source;                  // where the test density came from
+};
+
+// Reads one test-stand or tunnel export: one row per measured point, columns found by
+// their headers (see stand_columns.h). Needed: airspeed, rotation speed, thrust and one
+// of torque, shaft power or efficiency, and the propeller from a column or the options.
+// Efficiency, when not given, is T·V/P with P = 2π·n·Q (or the power column).
+//
+// The window computes thrust as T = EFF·745.7·HP/(Kv·V)·rho/rho_ref and torque as
+// 745.7·HP·rho/rho_ref/ω. With the test's density rho, airspeed v, rotation n, thrust T,
+// efficiency η and shaft power P, the point is stored as
+//   V = v/Kv,  RPM = n,  EFF = η,  HP = T·v/(η·745.7)·rho_ref/rho
+// (HP = P/745.7·rho_ref/rho when η is T·v/P): the power the propeller takes at the same
+// speeds in air of the reference density, since thrust and power both scale with density.
+// Entering the test density in the window then gives back T, v, η and, with η = T·v/P,
+// the measured torque.
+//
+// Rows at an airspeed of 0 or below, and rows whose RPM, thrust, power or efficiency is
+// 0 or below, are dropped and counted: their thrust cannot be derived from efficiency.
+// Throws CatalogueError naming the file, line and column for a missing required column,
+// an unknown unit, a field that is not a number, or a propeller label that is no size.
+StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options);
+
+// Density of dry air from its pressure (Pa) and temperature (K).
+double air_density(double pressure, double temperature);
+
+}  // namespace quorrin

@@ -1,0 +1,240 @@
+// The text of UIUC run files and of the volume CSV exports.
+#include "core/catalogue/importers/uiuc_files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "core/errors.h"
+
+namespace quorrin::uiuc {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, std::size_t line, const std::string& what) {
+    throw CatalogueError(file + ":" + std::to_string(line) + ": " + what);
+}
+
+// Calls each(line, number) for the lines of text, without their line end.
+template <typename Each>
+void for_each_line(const std::string& text, Each each) {
+    std::size_t start = 0;
+    std::size_t number = 1;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!each(line, number)) {
+            return;
+        }
+        start = end + 1;
+        ++number;
+    }
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            ++i;
+        }
+        if (i > start) {
+            out.push_back(line.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::string quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+double number(std::string_view text, const char* column, const std::string& file,
+              std::size_t line) {
+    std::string_view digits = text;
+    if (!digits.empty() && digits.front() == '+') {
+        digits.remove_prefix(1);
+    }
+    double x = 0.0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), x);
+    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
+        !std::isfinite(x)) {
+        fail(file, line,
+             "column " + std::string(column) + ": " + quoted(text) + " is not a number");
+    }
+    return x;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t at = line.find(',', start);
+        std::string_view field = line.substr(start, at == std::string_view::npos ? at : at - start);
+        while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) {
+            field.remove_suffix(1);
+        }
+        while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) {
+            field.remove_prefix(1);
+        }
+        out.push_back(field);
+        if (at == std::string_view::npos) {
+            return out;
+        }
+        start = at + 1;
+    }
+}
+
+std::string first_line(const std::string& text) {
+    std::string out;
+    for_each_line(text, [&](std::string_view line, std::size_t) {
+        out = line;
+        return false;
+    });
+    if (out.size() >= 3 && out.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        out.erase(0, 3);  // a UTF-8 byte order mark
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<RawPoint> parse_run_file(const std::string& text, const std::string& file) {
+    static constexpr const char* kColumns[] = {"J", "CT", "CP", "eta"};
+    std::vector<RawPoint> points;
+    bool header = false;
+    for_each_line(text, [&](std::string_view line, std::size_t n) {
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty()) {
+            return true;
+        }
+        if (!header) {
+            if (w.size() != 4 || !std::equal(w.begin(), w.end(), std::begin(kColumns))) {
+                fail(file, n, "the header is not \"J CT CP eta\" (not a UIUC run file)");
+            }
+            header = true;
+            return true;
+        }
+        if (w.size() != 4) {
+            fail(file, n, std::to_string(w.size()) + " columns where a run file has 4");
+        }
+        RawPoint p;
+        p.J = number(w[0], "J", file, n);
+        p.CT = number(w[1], "CT", file, n);
+        p.CP = number(w[2], "CP", file, n);
+        p.eta = number(w[3], "eta", file, n);
+        points.push_back(p);
+        return true;
+    });
+    if (!header) {
+        fail(file, 1, "empty file, where a run file starts with the header \"J CT CP eta\"");
+    }
+    if (points.empty()) {
+        fail(file, 2, "no points below the header");
+    }
+    return points;
+}
+
+CsvKind csv_kind(const std::string& text) {
+    const std::string line = first_line(text);
+    const std::vector<std::string_view> header = fields(line);
+    auto has = [&](std::string_view name) {
+        return std::find(header.begin(), header.end(), name) != header.end();
+    };
+    if (has("PropName") && has("J") && has("N") && has("CT") && has("CP") && has("eta")) {
+        return CsvKind::VolumeExport;
+    }
+    if (has("BladeName") && has("r/R") && has("beta")) {
+        return CsvKind::Geometry;
+    }
+    return CsvKind::Other;
+}
+
+VolumeExport parse_volume_export(const std::string& text, const std::string& file) {
+    VolumeExport out;
+    std::size_t columns = 0;
+    std::size_t name_at = 0, j_at = 0, n_at = 0, ct_at = 0, cp_at = 0, eta_at = 0;
+    std::string last_name;
+    std::optional<Propeller> last_propeller;
+    for_each_line(text, [&](std::string_view line, std::size_t n) {
+        if (columns == 0) {
+            std::string h(line);
+            if (h.size() >= 3 && h.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+                h.erase(0, 3);
+            }
+            const std::vector<std::string_view> names = fields(h);
+            auto column = [&](std::string_view name) {
+                const auto it = std::find(names.begin(), names.end(), name);
+                if (it == names.end()) {
+                    fail(file, n, "no column " + std::string(name) + " in the header");
+                }
+                return static_cast<std::size_t>(it - names.begin());
+            };
+            name_at = column("PropName");
+            j_at = column("J");
+            n_at = column("N");
+            ct_at = column("CT");
+            cp_at = column("CP");
+            eta_at = column("eta");
+            columns = names.size();
+            return true;
+        }
+        if (words(line).empty()) {
+            return true;
+        }
+        const std::vector<std::string_view> f = fields(line);
+        if (f.size() != columns) {
+            fail(file, n,
+                 std::to_string(f.size()) + " columns where the header has " +
+                     std::to_string(columns));
+        }
+        const std::string name(f[name_at]);
+        if (name != last_name) {
+            last_name = name;
+            last_propeller = parse_prop_name(name);
+        }
+        if (!last_propeller) {
+            auto it = std::find_if(out.no_size.begin(), out.no_size.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+            if (it == out.no_size.end()) {
+                out.no_size.emplace_back(name, 0);
+                it = out.no_size.end() - 1;
+            }
+            ++it->second;
+            return true;
+        }
+        const double rpm = number(f[n_at], "N", file, n);
+        if (!(rpm > 0.0)) {
+            fail(file, n, "column N: the run's RPM " + quoted(f[n_at]) + " is not positive");
+        }
+        RawPoint p;
+        p.J = number(f[j_at], "J", file, n);
+        p.CT = number(f[ct_at], "CT", file, n);
+        p.CP = number(f[cp_at], "CP", file, n);
+        p.eta = number(f[eta_at], "eta", file, n);
+        if (out.runs.empty() || !(out.runs.back().propeller == *last_propeller) ||
+            out.runs.back().rpm != rpm) {
+            out.runs.push_back(Run{*last_propeller, rpm, {}});
+        }
+        out.runs.back().points.push_back(p);
+        return true;
+    });
+    if (columns == 0) {
+        fail(file, 1, "empty file, where a volume export starts with its header");
+    }
+    return out;
+}
+
+}  // namespace quorrin::uiuc

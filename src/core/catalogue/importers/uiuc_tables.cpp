@@ -1,0 +1,132 @@
+#include "core/catalogue/importers/uiuc_tables.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "core/closest_point.h"
+
+namespace quorrin::uiuc {
+
+namespace {
+
+constexpr double kSecondsPerMinute = 60.0;
+// Runs within this fraction of a nominal speed's lowest RPM belong to it.
+constexpr double kNominalSpeedBand = 0.025;
+
+struct Point {
+    double v_mph, rpm, hp, eff;
+};
+
+Cell number_cell(double x) {
+    Cell c;
+    c.kind = Cell::Kind::Number;
+    c.number = x;
+    return c;
+}
+
+Cell text_cell(std::string s) {
+    Cell c;
+    c.kind = Cell::Kind::Text;
+    c.text = std::move(s);
+    return c;
+}
+
+Point convert(const RawPoint& raw, double rpm, double diameter_m) {
+    const double n = rpm / kSecondsPerMinute;
+    const double v = raw.J * n * diameter_m;
+    const double d5 = diameter_m * diameter_m * diameter_m * diameter_m * diameter_m;
+    const double power = raw.CP * rho_ref * n * n * n * d5;
+    return {v / Kv, rpm, power / watts_per_horsepower, raw.eta};
+}
+
+// The block of one propeller in catalogue order.
+std::vector<Point> block(std::vector<Run> runs, double diameter_m) {
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& a, const Run& b) { return a.rpm < b.rpm; });
+    std::vector<Point> out;
+    std::size_t group_start = 0;
+    double group_rpm = 0.0;
+    auto close_group = [&]() {
+        std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(group_start), out.end(),
+                         [](const Point& a, const Point& b) { return a.v_mph < b.v_mph; });
+        group_start = out.size();
+    };
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+        if (r == 0 || runs[r].rpm > group_rpm * (1.0 + kNominalSpeedBand)) {
+            close_group();
+            group_rpm = runs[r].rpm;
+        }
+        for (const RawPoint& raw : runs[r].points) {
+            out.push_back(convert(raw, runs[r].rpm, diameter_m));
+        }
+    }
+    close_group();
+    return out;
+}
+
+}  // namespace
+
+PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>* labels) {
+    std::stable_sort(
+        propellers.begin(), propellers.end(), [](const Gathered& a, const Gathered& b) {
+            const Propeller& x = a.propeller;
+            const Propeller& y = b.propeller;
+            return std::tie(x.diameter_in, x.pitch_is_angle, x.pitch, x.family, x.blades, x.variant,
+                            x.diameter_m) < std::tie(y.diameter_in, y.pitch_is_angle, y.pitch,
+                                                     y.family, y.blades, y.variant, y.diameter_m);
+        });
+
+    // Names that two propellers would share get the family and variant in the pitch text;
+    // the size as named settles what is still shared (millimetre sizes rounded alike).
+    std::map<std::pair<double, std::string>, int> shared;
+    for (const Gathered& g : propellers) {
+        ++shared[{g.propeller.diameter_in, g.propeller.pitch_text}];
+    }
+    std::vector<std::string> pitches;
+    for (const Gathered& g : propellers) {
+        const Propeller& p = g.propeller;
+        pitches.push_back(shared[{p.diameter_in, p.pitch_text}] > 1
+                              ? p.pitch_text + " " + p.family_and_variant()
+                              : p.pitch_text);
+    }
+    std::map<std::pair<double, std::string>, int> still_shared;
+    for (std::size_t i = 0; i < propellers.size(); ++i) {
+        ++still_shared[{propellers[i].propeller.diameter_in, pitches[i]}];
+    }
+    for (std::size_t i = 0; i < propellers.size(); ++i) {
+        if (still_shared[{propellers[i].propeller.diameter_in, pitches[i]}] > 1) {
+            pitches[i] += " " + propellers[i].propeller.size_text;
+        }
+    }
+
+    PropTables t;
+    for (std::size_t i = 0; i < propellers.size(); ++i) {
+        const Propeller& p = propellers[i].propeller;
+        if (labels != nullptr) {
+            labels->push_back(p.label());
+        }
+        const std::vector<Point> points = block(std::move(propellers[i].runs), p.diameter_m);
+        t.DIAMETER.push_back(number_cell(p.diameter_in));
+        t.PITCH.push_back(text_cell(pitches[i]));
+        t.STARTNUM.values.push_back(static_cast<double>(t.V.size() + 1));
+        for (const Point& point : points) {
+            t.V.values.push_back(point.v_mph);
+            t.RPM.values.push_back(point.rpm);
+            t.HP.values.push_back(point.hp);
+            t.EFF.values.push_back(point.eff);
+        }
+        t.ENDNUM.values.push_back(static_cast<double>(t.V.size()));
+    }
+    auto whole = [](const NumberArray& a) {
+        return std::all_of(a.values.begin(), a.values.end(), [](double x) {
+            return x == static_cast<double>(static_cast<long long>(x));
+        });
+    };
+    for (NumberArray* a : {&t.STARTNUM, &t.ENDNUM, &t.V, &t.RPM, &t.HP, &t.EFF}) {
+        a->whole = whole(*a);
+    }
+    return t;
+}
+
+}  // namespace quorrin::uiuc

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/catalogue/importers/uiuc_files.h"
+#include "core/catalogue/prop_tables.h"
+
+namespace quorrin::uiuc {
+
+// One propeller's runs, gathered from all inputs, points already filtered.
+struct Gathered {
+    Propeller propeller;
+    std::vector<Run> runs;  // in input order
+};
+
+// Converts the gathered propellers to the catalogue's tables: airspeed V = J n D in miles
+// per hour, power P = CP rho n^3 D^5 at the reference density of the closest-point
+// calculation (so the window shows the measured thrust at that density) in horsepower,
+// efficiency eta. Propellers in size order; each one's block in nominal-speed order (runs
+// by RPM, a run joining the current nominal speed when within 2.5 % of its lowest RPM),
+// then airspeed, then run order. Names are made unique by adding family and variant to the
+// pitch text where two propellers would share one.
+// labels, when given, receives each propeller's label in table order.
+PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>* labels = nullptr);
+
+}  // namespace quorrin::uiuc
