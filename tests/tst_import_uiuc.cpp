@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/catalogue/checks/checks.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/importers/uiuc_names.h"
 #include "core/catalogue/prop_tables.h"
@@ -97,6 +98,7 @@ class tst_import_uiuc : public QObject {
     void prop_names();
     void sample_run_files();
     void volume_export();
+    void static_rows_form_no_speed();
     void command_end_to_end();
     void bad_inputs_data();
     void bad_inputs();
@@ -293,6 +295,18 @@ void tst_import_uiuc::volume_export() {
     QCOMPARE(s.no_size_rows[0].second, std::size_t(1));
 }
 
+// A volume export's static rows each carry their own measured RPM; once dropped they leave
+// no run behind, so they cannot open a nominal speed of their own. Here a static row at
+// 3940 RPM would otherwise take 4015 into its speed and push 4041 (within 2.5 % of 4015)
+// into the next one.
+void tst_import_uiuc::static_rows_form_no_speed() {
+    const auto result = quorrin::uiuc::import_uiuc({kData / "volume_static_speeds.csv"});
+    const quorrin::PropTables& t = result.tables;
+    QCOMPARE(t.RPM.values, std::vector<double>({4015, 4041, 4015}));
+    QCOMPARE(t.EFF.values, std::vector<double>({0.4, 0.551, 0.667}));
+    QCOMPARE(result.sources[0].dropped_j, std::size_t(2));
+}
+
 void tst_import_uiuc::command_end_to_end() {
     QTemporaryDir dir;
     const QString out = dir.filePath("props.xlsx");
@@ -402,6 +416,16 @@ void tst_import_uiuc::shared_volumes() {
     const quorrin::PropTables& t = result.tables;
     QCOMPARE(result.propellers, std::size_t(239));
     QCOMPARE(result.points, std::size_t(20813));
+
+    // The importer and the checks group runs into nominal speeds alike: a faithful import
+    // has nothing for the checks to find, block order included.
+    std::vector<quorrin::Finding> findings;
+    quorrin::check_points(t, findings);
+    quorrin::check_propellers(t, quorrin::prop_names(t), findings);
+    for (const quorrin::Finding& f : findings) {
+        qWarning("%s", f.message.c_str());
+    }
+    QCOMPARE(findings.size(), std::size_t(0));
 
     // label -> our propeller index
     std::map<std::string, std::size_t> ours;

@@ -52,8 +52,15 @@ std::vector<Point> block(std::vector<Run> runs, double diameter_m) {
                          [](const Point& a, const Point& b) { return a.v_mph < b.v_mph; });
         group_start = out.size();
     };
+    bool first_run = true;
     for (std::size_t r = 0; r < runs.size(); ++r) {
-        if (r == 0 || runs[r].rpm > group_rpm * (1.0 + kNominalSpeedBand)) {
+        // A run left without points (a volume export's static row, all its points dropped)
+        // measured nothing at its speed, so it opens no nominal speed either.
+        if (runs[r].points.empty()) {
+            continue;
+        }
+        if (first_run || runs[r].rpm > group_rpm * (1.0 + kNominalSpeedBand)) {
+            first_run = false;
             close_group();
             group_rpm = runs[r].rpm;
         }
