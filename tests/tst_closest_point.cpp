@@ -6,6 +6,7 @@
 // IEEE doubles) evaluating the formulas in the same order and grouping, with 0/0 as nan
 // and x/0 as a signed infinity, and where stated by hand.
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -71,6 +72,7 @@ enum class Outcome { Closest, ValueError, CatalogueError, OutOfRange };
 
 Q_DECLARE_METATYPE(quorrin::PropTables)
 Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 class tst_closest_point : public QObject {
     Q_OBJECT
@@ -81,6 +83,8 @@ class tst_closest_point : public QObject {
     void calculate();
     void curve_is_stored_bit_for_bit();
     void stored_state_on_failure();
+    void long_block_data();
+    void long_block();
 };
 
 void tst_closest_point::reference_density() {
@@ -458,6 +462,50 @@ void tst_closest_point::stored_state_on_failure() {
     QVERIFY_THROWS_EXCEPTION(ValueError, closest_operating_point(tables, 2, 1.225, state));
     QVERIFY(state.VELOCITY.empty());
     QVERIFY(state.T.empty());
+}
+
+// Blocks longer than the calculation's chunk of rows: the earliest of equally near rows wins
+// across chunk boundaries, a not-a-number row never wins, and every stored value has the
+// bits of the row-by-row arithmetic.
+void tst_closest_point::long_block_data() {
+    QTest::addColumn<std::vector<int>>("nearest");  // rows at distance 0, 0-based
+    QTest::addColumn<QString>("rpm");
+    QTest::newRow("tie across the first boundary") << std::vector<int>{63, 64, 140} << "5063";
+    QTest::newRow("tie, later chunk first") << std::vector<int>{140, 64} << "5064";
+    QTest::newRow("only in the last, short chunk") << std::vector<int>{149} << "5149";
+    QTest::newRow("first row") << std::vector<int>{0, 128} << "5000";
+}
+
+void tst_closest_point::long_block() {
+    QFETCH(std::vector<int>, nearest);
+    QFETCH(QString, rpm);
+    constexpr int rows = 150;
+    PropTables tables = catalogue({1}, {rows}, {}, {}, {}, {});
+    for (int j = 0; j < rows; ++j) {
+        const bool near = std::find(nearest.begin(), nearest.end(), j) != nearest.end();
+        tables.V.values.push_back(near ? 56.0 : 20.0 + 0.37 * j);
+        tables.RPM.values.push_back(5000 + j);
+        tables.HP.values.push_back(near ? 0.05 : 0.1 + 0.013 * j);
+        // An empty efficiency cell in a row of its own chunk: its distance is not a number.
+        tables.EFF.values.push_back(j == 70 ? std::numeric_limits<double>::quiet_NaN()
+                                            : (near ? 0.6 : 0.3 + 0.002 * j));
+    }
+    const double rho = 1.1;
+    OperatingState state;
+    state.V_design = Kv * 56.0;
+    state.T_design = (rho * ((0.6 * (745.7 * 0.05)) / state.V_design)) / rho_ref;
+    const ClosestPoint cp = closest_operating_point(tables, 0, rho, state);
+    QCOMPARE(QString::fromStdString(cp.rpm_text), rpm);
+    QCOMPARE(cp.distance, 0.0);
+
+    QCOMPARE(state.VELOCITY.size(), std::size_t(rows));
+    for (int j = 0; j < rows; ++j) {
+        const double velocity = Kv * tables.V.values[j];
+        const double t =
+            (rho * ((tables.EFF.values[j] * (745.7 * tables.HP.values[j])) / velocity)) / rho_ref;
+        QVERIFY2(same_double(state.VELOCITY[j], velocity), qPrintable(QString::number(j)));
+        QVERIFY2(same_double(state.T[j], t), qPrintable(QString::number(j)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_closest_point)

@@ -96,20 +96,37 @@ ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, do
     // The closest row: the earliest with the smallest distance that compares at all. A
     // not-a-number distance (airspeed 0 with efficiency 0, say) never wins; infinite
     // distances are taken only when nothing finite exists.
+    //
+    // The rows go in chunks: first the element-wise arithmetic of a chunk in a loop of its
+    // own, which the compiler turns into vector instructions (see CMakeLists.txt: IEEE
+    // division and square root give the same bits in vector and scalar form, and nothing is
+    // contracted or reassociated), then the search over the chunk's distances in row order.
+    constexpr std::size_t chunk = 64;
+    double distance[chunk];
     std::size_t closest = count;
     double closest_distance = 0;
-    for (std::size_t j = 0; j < count; ++j) {
-        VELOCITY[j] = Kv * V[j];
-        const double P = watts_per_horsepower * HP[j];
-        const double T_sea = (EFF[j] * P) / VELOCITY[j];
-        T[j] = (rho * T_sea) / rho_ref;
+    for (std::size_t start = 0; start < count; start += chunk) {
+        const std::size_t rows = std::min(chunk, count - start);
+        const double* const v = V + start;
+        const double* const hp = HP + start;
+        const double* const eff = EFF + start;
+        double* const velocity = VELOCITY + start;
+        double* const t = T + start;
+        for (std::size_t k = 0; k < rows; ++k) {
+            velocity[k] = Kv * v[k];
+            const double P = watts_per_horsepower * hp[k];
+            const double T_sea = (eff[k] * P) / velocity[k];
+            t[k] = (rho * T_sea) / rho_ref;
 
-        const double a = T[j] - T_design;
-        const double b = VELOCITY[j] - V_design;
-        const double distance = std::sqrt(a * a + b * b);
-        if (!std::isnan(distance) && (closest == count || distance < closest_distance)) {
-            closest = j;
-            closest_distance = distance;
+            const double a = t[k] - T_design;
+            const double b = velocity[k] - V_design;
+            distance[k] = std::sqrt(a * a + b * b);
+        }
+        for (std::size_t k = 0; k < rows; ++k) {
+            if (!std::isnan(distance[k]) && (closest == count || distance[k] < closest_distance)) {
+                closest = start + k;
+                closest_distance = distance[k];
+            }
         }
     }
     if (closest == count) {
