@@ -28,6 +28,19 @@ namespace {
 
 const fs::path kData = fs::path(QUORRIN_TEST_DATA_DIR) / "uiuc";
 
+// The sample folder as the importer sees it: the committed folder plus one run file of a
+// variant propeller, kept under a plain name in the checkout and given its UIUC name here.
+fs::path sample_folder() {
+    static QTemporaryDir dir;
+    static const fs::path folder = [] {
+        const fs::path to = fs::path(dir.path().toStdString()) / "sample";
+        fs::copy(kData / "sample", to, fs::copy_options::recursive);
+        fs::copy_file(kData / "variant_run.txt", to / "xyz_5x4.3_spec2_3b_0401yy_8000.txt");
+        return to;
+    }();
+    return folder;
+}
+
 // The conversion, written out here from its definition: V = J n D, P = CP rho n^3 D^5.
 constexpr double kMph = 0.44704;
 constexpr double kRho = 1.2267287671114326;
@@ -200,7 +213,7 @@ void tst_import_uiuc::prop_names() {
 }
 
 void tst_import_uiuc::sample_run_files() {
-    const auto result = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
+    const auto result = quorrin::uiuc::import_uiuc({sample_folder(), kData / "extra"});
     const quorrin::PropTables& t = result.tables;
     // Size order; the two 10 x 7 propellers told apart by family in their pitch texts.
     QCOMPARE(quorrin::prop_names(t),
@@ -310,7 +323,7 @@ void tst_import_uiuc::static_rows_form_no_speed() {
 void tst_import_uiuc::command_end_to_end() {
     QTemporaryDir dir;
     const QString out = dir.filePath("props.xlsx");
-    const QString sample = QString::fromStdString((kData / "sample").string());
+    const QString sample = QString::fromStdString(sample_folder().string());
     const QString extra = QString::fromStdString((kData / "extra").string());
     int code = 0;
     QString err;
@@ -319,7 +332,7 @@ void tst_import_uiuc::command_end_to_end() {
     QVERIFY(stdout_text.isEmpty());
     QVERIFY2(err.contains("catalogue: 5 propellers, 13 points"), qPrintable(err));
     const auto back = quorrin::read_prop_tables(out.toStdString(), {});
-    const auto direct = quorrin::uiuc::import_uiuc({kData / "sample", kData / "extra"});
+    const auto direct = quorrin::uiuc::import_uiuc({sample_folder(), kData / "extra"});
     QCOMPARE(quorrin::prop_names(back), quorrin::prop_names(direct.tables));
     QCOMPARE(back.V.values, direct.tables.V.values);
     QCOMPARE(back.HP.values, direct.tables.HP.values);
