@@ -16,13 +16,11 @@
 #include "catalogue_workbooks.h"
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/prop_tables.h"
+#include "median.h"
+
+using quorrin::bench::median;
 
 namespace {
-
-double median(std::vector<double> xs) {
-    std::sort(xs.begin(), xs.end());
-    return xs[xs.size() / 2];
-}
 
 template <typename F>
 double seconds(F&& f) {

@@ -10,8 +10,11 @@
 
 #include "core/closest_point.h"
 #include "core/design_number.h"
+#include "median.h"
 
 using namespace quorrin;
+
+using quorrin::bench::median;
 
 namespace {
 
@@ -34,12 +37,6 @@ PropTables make_tables(const std::vector<std::size_t>& block_sizes) {
         }
     }
     return tables;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 volatile double sink;

@@ -26,6 +26,10 @@
 
 #include "core/catalogue/prop_tables.h"
 #include "e2e/x_session.h"
+#include "median.h"
+#include "program_tree.h"
+
+using quorrin::bench::median;
 
 namespace {
 
@@ -78,22 +82,6 @@ Ticks settled(qint64 pid) {
         last = now;
     }
     return last;
-}
-
-// An install tree: bin/quorrin beside share/quorrin with the shipped catalogue and icons.
-QString install_tree(const QTemporaryDir& dir, const QString& name, const QString& program) {
-    const QString root = dir.filePath(name);
-    QDir().mkpath(root + "/bin");
-    QDir().mkpath(root + "/share/quorrin/icons");
-    QFile::copy(program, root + "/bin/quorrin");
-    QFile::setPermissions(root + "/bin/quorrin",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* file : {"icons/BelmorthLOGODarksquare.ico",
-                             "icons/BelmorthLOGOsquareNobackgroundwhite.png", "PROP_DATA.xlsx"}) {
-        QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + file,
-                    root + "/share/quorrin/" + file);
-    }
-    return root + "/bin/quorrin";
 }
 
 // The index of the propeller with the most point rows in the shipped catalogue.
@@ -169,11 +157,6 @@ Sample type_once(const quorrin::e2e::XSession& x, const QString& program, int pr
     return sample;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,11 +170,13 @@ int main(int argc, char** argv) {
     QStringList labels;
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) {
-            programs << install_tree(dir, QString("program%1").arg(i), argv[i]);
+            programs << quorrin::bench::install_tree(dir, QString("program%1").arg(i), argv[i],
+                                                     quorrin::bench::shipped_workbook());
             labels << QFileInfo(argv[i]).absoluteFilePath();
         }
     } else {
-        programs << install_tree(dir, "built", QUORRIN_PROGRAM);
+        programs << quorrin::bench::install_tree(dir, "built", QUORRIN_PROGRAM,
+                                                 quorrin::bench::shipped_workbook());
         labels << "built program";
     }
 

@@ -21,17 +21,15 @@
 #include "catalogue_workbooks.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/ranking.h"
+#include "median.h"
 
 extern char** environ;
+
+using quorrin::bench::median;
 
 namespace {
 
 std::atomic<long> allocations{0};
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <typename F>
 double seconds_of(F&& f) {

@@ -15,39 +15,9 @@
 
 #include "catalogue_workbooks.h"
 #include "e2e/x_session.h"
+#include "program_tree.h"
 
 namespace {
-
-long peak_kib(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(4096, '\n');
-    }
-    return -1;
-}
-
-// An install tree: bin/quorrin beside share/quorrin with the given workbook.
-QString install_tree(const QTemporaryDir& dir, const QString& name, const QString& workbook) {
-    const QString root = dir.filePath(name);
-    QDir().mkpath(root + "/bin");
-    QDir().mkpath(root + "/share/quorrin/icons");
-    QFile::copy(QUORRIN_PROGRAM, root + "/bin/quorrin");
-    QFile::setPermissions(root + "/bin/quorrin",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* icon :
-         {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
-        QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon,
-                    root + "/share/quorrin/" + icon);
-    }
-    QFile::copy(workbook, root + "/share/quorrin/PROP_DATA.xlsx");
-    return root + "/bin/quorrin";
-}
 
 struct Sample {
     double seconds = -1;
@@ -77,7 +47,7 @@ Sample start_once(const quorrin::e2e::XSession& x, const QString& program) {
         }
         QThread::usleep(500);
     }
-    sample.peak = peak_kib(process.processId());
+    sample.peak = quorrin::bench::peak_kib(process.processId());
     x.close_window(window);
     process.waitForFinished(20000);
     return sample;
@@ -103,9 +73,11 @@ int main() {
     };
     const Case cases[] = {
         {"shipped catalogue",
-         install_tree(dir, "shipped", QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx"), 0.3,
-         80 * 1024},
-        {"309,000-row catalogue", install_tree(dir, "big", big), 1.2, 200 * 1024},
+         quorrin::bench::install_tree(dir, "shipped", QUORRIN_PROGRAM,
+                                      quorrin::bench::shipped_workbook()),
+         0.3, 80 * 1024},
+        {"309,000-row catalogue", quorrin::bench::install_tree(dir, "big", QUORRIN_PROGRAM, big),
+         1.2, 200 * 1024},
     };
     bool met = true;
     for (const Case& c : cases) {

@@ -22,47 +22,19 @@
 
 #include "catalogue_workbooks.h"
 #include "e2e/x_session.h"
+#include "median.h"
+#include "program_tree.h"
 
 // Xlib last: its macros (Bool, Status) would break the Qt headers.
 #include <X11/Xlib.h>
 #include <poll.h>
 
+using quorrin::bench::median;
+
 namespace {
 
 constexpr int runs = 5;
 const char* const openpyxl_script = QUORRIN_BENCH_SOURCE_DIR "/openpyxl_catalogue.py";
-
-long peak_kib(qint64 pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmHWM:") {
-            long kib = 0;
-            status >> kib;
-            return kib;
-        }
-        status.ignore(4096, '\n');
-    }
-    return -1;
-}
-
-// An install tree: bin/quorrin beside share/quorrin with the given workbook.
-QString install_tree(const QTemporaryDir& dir, const QString& name, const QString& program,
-                     const QString& workbook) {
-    const QString root = dir.filePath(name);
-    QDir().mkpath(root + "/bin");
-    QDir().mkpath(root + "/share/quorrin/icons");
-    QFile::copy(program, root + "/bin/quorrin");
-    QFile::setPermissions(root + "/bin/quorrin",
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    for (const char* icon :
-         {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
-        QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon,
-                    root + "/share/quorrin/" + icon);
-    }
-    QFile::copy(workbook, root + "/share/quorrin/PROP_DATA.xlsx");
-    return root + "/bin/quorrin";
-}
 
 struct Sample {
     double seconds = -1;
@@ -108,7 +80,7 @@ Sample start_once(const quorrin::e2e::XSession& x, const QString& program) {
     if (mapped != 0) {
         // The peak once the first frames are drawn, not only up to the mapping.
         QThread::msleep(300);
-        sample.peak = peak_kib(process.processId());
+        sample.peak = quorrin::bench::peak_kib(process.processId());
         x.close_window(mapped);
     }
     if (!process.waitForFinished(20000)) {
@@ -128,11 +100,6 @@ double openpyxl_read(const QString& workbook) {
         return -1;
     }
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> xs) {
-    std::sort(xs.begin(), xs.end());
-    return xs[xs.size() / 2];
 }
 
 }  // namespace
@@ -175,8 +142,8 @@ int main(int argc, char** argv) {
     std::vector<std::vector<QString>> trees(programs.size());
     for (std::size_t p = 0; p < programs.size(); ++p) {
         for (std::size_t b = 0; b < books.size(); ++b) {
-            trees[p].push_back(install_tree(dir, QString("p%1b%2").arg(p).arg(b), programs[p].path,
-                                            books[b].path));
+            trees[p].push_back(quorrin::bench::install_tree(dir, QString("p%1b%2").arg(p).arg(b),
+                                                            programs[p].path, books[b].path));
             start_once(x, trees[p][b]);  // warm the file cache
         }
     }
