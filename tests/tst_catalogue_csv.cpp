@@ -16,6 +16,7 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/reader/workbook.h"
 #include "core/catalogue/writer.h"
+#include "tool_run.h"
 
 using namespace quorrin;
 
@@ -23,21 +24,10 @@ namespace {
 
 const char* const sheets[] = {"DIAMETER", "PITCH", "STARTNUM", "ENDNUM", "V", "RPM", "HP", "EFF"};
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRun;
 
 Run run_tool(const QStringList& arguments) {
-    QProcess process;
-    process.start(QUORRIN_CATALOGUE_EXE, arguments);
-    process.waitForFinished(60000);
-    Run run;
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    return run_program(QUORRIN_CATALOGUE_EXE, arguments);
 }
 
 bool same_double(double a, double b) {

@@ -18,6 +18,7 @@
 #include "core/catalogue/importers/uiuc_names.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/errors.h"
+#include "tool_run.h"
 
 namespace fs = std::filesystem;
 using quorrin::uiuc::FileName;
@@ -64,17 +65,12 @@ bool close(double a, double b, double relative) {
 }
 
 QString run_tool(const QStringList& arguments, int& exit_code, QString* err = nullptr) {
-    QProcess p;
-    p.start(QStringLiteral(QUORRIN_CATALOGUE_TOOL), arguments);
-    if (!p.waitForFinished(60000)) {
-        exit_code = -1;
-        return {};
-    }
-    exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    const ToolRun run = run_program(QStringLiteral(QUORRIN_CATALOGUE_TOOL), arguments);
+    exit_code = run.status;
     if (err != nullptr) {
-        *err = QString::fromUtf8(p.readAllStandardError());
+        *err = run.err;
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    return run.out;
 }
 
 void write(const fs::path& path, const std::string& text) {

@@ -17,32 +17,18 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/number_text.h"
 #include "core/ranking.h"
+#include "tool_run.h"
 #include "workbook_builders.h"
 
 using namespace quorrin;
 
 namespace {
 
-struct Run {
-    int status = -1;
-    QString out;
-    QString err;
-};
+using Run = ToolRun;
 
 Run run(const QStringList& arguments,
         const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(QUORRIN_CATALOGUE_EXE, QStringList{"rank"} + arguments);
-    if (!process.waitForFinished(60000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-    Run r;
-    r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    r.out = QString::fromUtf8(process.readAllStandardOutput());
-    r.err = QString::fromUtf8(process.readAllStandardError());
-    return r;
+    return run_program(QUORRIN_CATALOGUE_EXE, QStringList{"rank"} + arguments, env);
 }
 
 // Simple CSV lines: fields split at commas outside double quotes, quotes undone.

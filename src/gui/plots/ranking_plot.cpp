@@ -34,41 +34,6 @@ void add_window_outline(FigureCanvas* fig, const DesignPoint& point, const Match
     outline->bottomRight->setCoords(point.velocity + window.velocity, point.thrust - window.thrust);
 }
 
-void set_range(QCPAxis* axis, QCPAxis* frame_axis, double upper) {
-    const AxisLimits limits = axis_limits(0.0, upper);
-    axis->setRange(limits.lower, limits.upper);
-    frame_axis->setRange(limits.lower, limits.upper);
-}
-
-void style_axes(QCustomPlot* fig) {
-    const QFont label_font = sans_serif_font(24.0, true);
-    const QFont tick_font = sans_serif_font(13.0, false);
-    const QPen frame_pen = line_pen(plot_grey, 3.0);
-    QPen tick_pen = frame_pen;
-    tick_pen.setCapStyle(Qt::FlatCap);
-    fig->yAxis->setLabel(thrust_label);
-    fig->xAxis->setLabel(airspeed_label);
-    for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
-        axis->setLabelFont(label_font);
-        axis->setLabelPadding(whole_pixels(14.0));
-        axis->setLabelColor(plot_grey);
-        axis->setSubTicks(false);
-        axis->setTickLengthIn(0);
-        axis->setTickLengthOut(whole_pixels(14.0));
-        axis->setTickPen(tick_pen);
-        axis->setTickLabelFont(tick_font);
-        axis->setTickLabelColor(plot_grey);
-        axis->setTickLabelPadding(whole_pixels(8.0));
-        axis->setBasePen(frame_pen);
-    }
-    for (QCPAxis* axis : {fig->xAxis2, fig->yAxis2}) {
-        axis->setVisible(true);
-        axis->setTicks(false);
-        axis->setTickLabels(false);
-        axis->setBasePen(frame_pen);
-    }
-}
-
 // The legend beside the plot area, in the space right of it, on the figure's background.
 void place_legend(FigureCanvas* fig) {
     QCPLegend* legend = fig->legend;
@@ -150,9 +115,14 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
                                    QBrush(indian_red), points_to_pixels(4.0)))
             ->removeFromLegend();
     }
-    set_range(fig.xAxis, fig.xAxis2, std::isfinite(top_V) ? top_V : 1.0);
-    set_range(fig.yAxis, fig.yAxis2, std::isfinite(top_T) ? top_T : 1.0);
-    style_axes(&fig);
+    set_axis_range(fig.xAxis, fig.xAxis2, 0.0, std::isfinite(top_V) ? top_V : 1.0);
+    set_axis_range(fig.yAxis, fig.yAxis2, 0.0, std::isfinite(top_T) ? top_T : 1.0);
+    // Smaller than the window's: the figure is one plot at a size chosen on the command line.
+    style_axes(&fig, AxisSizes{.label = 24.0,
+                               .tick_label = 13.0,
+                               .label_padding = 14.0,
+                               .tick_length = 14.0,
+                               .tick_label_padding = 8.0});
 
     write_file_atomically(file, [&](const std::filesystem::path& temporary) {
         const QString path = QString::fromStdString(temporary.string());

@@ -58,7 +58,9 @@ void add_zoom_outline(FigureCanvas* fig, const OperatingState& s) {
                         std::isfinite(top));
 }
 
-void set_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to) {
+}  // namespace
+
+void set_axis_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to) {
     const AxisLimits limits = axis_limits(from, to);
     axis->setRangeReversed(limits.reversed);
     axis->setRange(limits.lower, limits.upper);
@@ -66,10 +68,9 @@ void set_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to) {
     frame_axis->setRange(limits.lower, limits.upper);
 }
 
-// Labels, ticks and the four frame lines, the same in both plots after a redraw.
-void style_axes(FigureCanvas* fig) {
-    const QFont label_font = sans_serif_font(30.0, true);
-    const QFont tick_font = sans_serif_font(15.0, false);
+void style_axes(QCustomPlot* fig, const AxisSizes& sizes) {
+    const QFont label_font = sans_serif_font(sizes.label, true);
+    const QFont tick_font = sans_serif_font(sizes.tick_label, false);
     const QPen frame_pen = line_pen(plot_grey, 3.0);
     QPen tick_pen = frame_pen;
     tick_pen.setCapStyle(Qt::FlatCap);
@@ -79,17 +80,17 @@ void style_axes(FigureCanvas* fig) {
     for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
         axis->setVisible(true);
         axis->setLabelFont(label_font);
-        axis->setLabelPadding(whole_pixels(20.0));
+        axis->setLabelPadding(whole_pixels(sizes.label_padding));
         axis->setLabelColor(plot_grey);
         axis->setTicks(true);
         axis->setTickLabels(true);
         axis->setSubTicks(false);
         axis->setTickLengthIn(0);
-        axis->setTickLengthOut(whole_pixels(20.0));
+        axis->setTickLengthOut(whole_pixels(sizes.tick_length));
         axis->setTickPen(tick_pen);
         axis->setTickLabelFont(tick_font);
         axis->setTickLabelColor(plot_grey);
-        axis->setTickLabelPadding(whole_pixels(10.0));
+        axis->setTickLabelPadding(whole_pixels(sizes.tick_label_padding));
         axis->setBasePen(frame_pen);
     }
     // The top and right axes serve only as frame lines.
@@ -102,8 +103,6 @@ void style_axes(FigureCanvas* fig) {
         axis->setBasePen(frame_pen);
     }
 }
-
-}  // namespace
 
 double largest_finite(const std::vector<double>& values) {
     double largest = nan;
@@ -199,10 +198,10 @@ void build_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_
     add_zoom_outline(fig, s);
     add_closest_cross(fig, closest_V, closest_T);
 
-    set_range(fig->xAxis, fig->xAxis2, 0.0, largest_finite(s.VELOCITY));
-    set_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
+    set_axis_range(fig->xAxis, fig->xAxis2, 0.0, largest_finite(s.VELOCITY));
+    set_axis_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
 
-    style_axes(fig);
+    style_axes(fig, AxisSizes{});
 }
 
 // The zoom plot's elements, ranges and style, without repainting.
@@ -215,10 +214,10 @@ void build_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_
                                            QBrush(plot_grey), points_to_pixels(6.0)));
     add_closest_cross(fig, closest_V, closest_T);
 
-    set_range(fig->xAxis, fig->xAxis2, s.V_design - 5, s.V_design + 5);
-    set_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
+    set_axis_range(fig->xAxis, fig->xAxis2, s.V_design - 5, s.V_design + 5);
+    set_axis_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
 
-    style_axes(fig);
+    style_axes(fig, AxisSizes{});
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "core/closest_point.h"
 
+class QCPAxis;
+class QCustomPlot;
+
 namespace quorrin {
 
 class FigureCanvas;
@@ -75,6 +78,23 @@ struct AxisLimits {
 // or by 1 around values too close to 0 for that.
 AxisLimits axis_limits(double from, double to);
 constexpr double max_axis_limit = 1e249;
+
+// Sets an axis and the frame axis opposite it to the range from `from` to `to`, as
+// axis_limits gives it.
+void set_axis_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to);
+
+// The sizes of a plot's axis labels and ticks, in points; the defaults are the window's.
+struct AxisSizes {
+    double label = 30.0;
+    double tick_label = 15.0;
+    double label_padding = 20.0;
+    double tick_length = 20.0;
+    double tick_label_padding = 10.0;
+};
+
+// The plots' axis look: grey bold labels and grey tick labels, ticks outward only, and the
+// top and right axes serving only as frame lines.
+void style_axes(QCustomPlot* fig, const AxisSizes& sizes);
 
 // The largest finite entry; NaN when there is none (empty, or only NaN and infinities).
 double largest_finite(const std::vector<double>& values);
