@@ -35,7 +35,9 @@ namespace {
 
 constexpr int pairs = 300;  // "5" then BackSpace: 25 <-> 255 m/s, two different results
 constexpr int releases = 2 * pairs;
-constexpr int rounds = 7;
+const int rounds = qEnvironmentVariableIsSet("QUORRIN_BENCH_ROUNDS")
+                       ? qEnvironmentVariableIntValue("QUORRIN_BENCH_ROUNDS")
+                       : 7;
 
 // utime + stime in clock ticks of the process (all threads) or of one of its threads.
 long cpu_ticks(const std::string& stat_path) {

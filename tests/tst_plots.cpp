@@ -1,6 +1,8 @@
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRegion>
 #include <QScreen>
 #include <QSignalSpy>
@@ -14,11 +16,13 @@
 #include "core/geometry.h"
 #include "gui/appearance.h"
 #include "gui/plots/figure_canvas.h"
+#include "gui/plots/picture_parts.h"
 #include "gui/plots/thrust_plots.h"
 
 using namespace quorrin;
 
 Q_DECLARE_METATYPE(quorrin::OperatingState)
+Q_DECLARE_METATYPE(quorrin::PictureParts)
 
 namespace {
 
@@ -191,6 +195,13 @@ class tst_plots : public QObject {
     void region_painting_matches_whole();
     void redraw_together_matches_separate_data();
     void redraw_together_matches_separate();
+
+    void changed_area_data();
+    void changed_area();
+    void exact_region_painting_matches_whole_data();
+    void exact_region_painting_matches_whole();
+    void repainting_what_changed_matches_redrawing_data();
+    void repainting_what_changed_matches_redrawing();
 };
 
 void tst_plots::largest_finite_data() {
@@ -875,6 +886,194 @@ void tst_plots::redraw_together_matches_separate() {
         QVERIFY(grab(together.fig1, "together_full") == grab(separate.fig1, "separate_full"));
         QVERIFY(grab(together.fig2, "together_zoom") == grab(separate.fig2, "separate_zoom"));
     }
+}
+
+void tst_plots::changed_area_data() {
+    QTest::addColumn<PictureParts>("shown");
+    QTest::addColumn<PictureParts>("next");
+    QTest::addColumn<bool>("part_by_part");
+    QTest::addColumn<QRegion>("changed");
+
+    PictureParts base;
+    base.fixed = identity_of('F', {775, 613});
+    base.add('v', {25}, QRect(100, 0, 10, 600));
+    base.add('c', {26, 0.7}, QRect(120, 300, 20, 20));
+
+    QTest::newRow("the same picture") << base << base << true << QRegion();
+    PictureParts moved = base;
+    moved.parts[0] = {identity_of('v', {12}), QRect(50, 0, 10, 600)};
+    QTest::newRow("a part moved: where it was and where it is")
+        << base << moved << true << (QRegion(100, 0, 10, 600) + QRegion(50, 0, 10, 600));
+    PictureParts minus_zero = base;
+    minus_zero.parts[0] = {identity_of('v', {-0.0}), QRect(10, 0, 10, 600)};
+    PictureParts plus_zero = base;
+    plus_zero.parts[0] = {identity_of('v', {0.0}), QRect(10, 0, 10, 600)};
+    QTest::newRow("0 and -0 are different identities")
+        << minus_zero << plus_zero << true << QRegion(10, 0, 10, 600);
+    PictureParts fewer = base;
+    fewer.parts.pop_back();
+    QTest::newRow("a part gone") << base << fewer << true << QRegion(120, 300, 20, 20);
+    QTest::newRow("a part new") << fewer << base << true << QRegion(120, 300, 20, 20);
+    PictureParts other_curve = base;
+    other_curve.fixed += "curve";
+    QTest::newRow("fixed parts differ: the whole picture")
+        << base << other_curve << false << QRegion();
+}
+
+void tst_plots::changed_area() {
+    QFETCH(PictureParts, shown);
+    QFETCH(PictureParts, next);
+    QFETCH(bool, part_by_part);
+    QFETCH(QRegion, changed);
+
+    const std::optional<QRegion> got = quorrin::changed_area(shown, next);
+    QCOMPARE(got.has_value(), part_by_part);
+    if (part_by_part) {
+        QCOMPARE(*got, changed);
+    }
+}
+
+void tst_plots::exact_region_painting_matches_whole_data() {
+    QTest::addColumn<bool>("zoom_plot");
+    QTest::newRow("full plot") << false;
+    QTest::newRow("zoom plot") << true;
+}
+
+// A part of a live canvas painted straight onto a surface, with the anchor pixels, comes out
+// as that part of the whole picture, pixel for pixel: rectangles at random places and of
+// random sizes, most of them cutting lines, markers and text somewhere along their length.
+void tst_plots::exact_region_painting_matches_whole() {
+    QFETCH(bool, zoom_plot);
+
+    Window w(1550, 920);
+    redraw_plots(w.fig1, w.fig2, crossing_state(), 26, 0.7);
+    FigureCanvas* fig = zoom_plot ? w.fig2 : w.fig1;
+    QVERIFY(fig->live());
+
+    const QColor unpainted(0xff, 0x00, 0xff);
+    QImage whole(fig->size(), QImage::Format_RGB32);
+    whole.fill(unpainted);
+    render_part(fig, &whole, QRegion(fig->rect()));
+
+    QRandomGenerator random(20261221);
+    int differing_parts = 0;
+    for (int i = 0; i < 60; ++i) {
+        const int x = random.bounded(fig->width());
+        const int y = random.bounded(fig->height());
+        const QRect part(x, y, 1 + random.bounded(fig->width() - x),
+                         1 + random.bounded(fig->height() - y));
+        const QRegion region = fig->exact_region(part);
+        QVERIFY(region.contains(part));
+        QImage image(fig->size(), QImage::Format_RGB32);
+        image.fill(unpainted);
+        // render() paints the region's bounding rectangle at the offset: the whole canvas.
+        QCOMPARE(region.boundingRect(), fig->rect());
+        render_part(fig, &image, region);
+        // Drawn straight, not copied from a buffer rendered whole (which freezes the canvas).
+        QVERIFY(fig->live());
+        int differing = 0;
+        for (const QRect& r : region) {
+            for (int py = r.top(); py <= r.bottom(); ++py) {
+                for (int px = r.left(); px <= r.right(); ++px) {
+                    differing += image.pixel(px, py) != whole.pixel(px, py);
+                }
+            }
+        }
+        if (differing > 0) {
+            ++differing_parts;
+            qWarning() << "part" << part << "differs in" << differing << "pixels";
+        }
+    }
+    QCOMPARE(differing_parts, 0);
+}
+
+void tst_plots::repainting_what_changed_matches_redrawing_data() {
+    QTest::addColumn<QList<double>>("airspeeds");
+    QTest::addColumn<QList<double>>("thrusts");
+    QTest::addColumn<bool>("other_curve_last");
+    QTest::addColumn<bool>("part_by_part");
+
+    // Design points (airspeed, thrust) redrawn in turn on one window; the closest point
+    // follows each design point.
+    QTest::newRow("typing an airspeed: in the plot, beyond it, back")
+        << QList<double>{25, 255, 25, 2.5} << QList<double>{1, 1, 1, 1} << false << true;
+    QTest::newRow("a new design thrust, the zoom outline across the frame")
+        << QList<double>{12, 12, 12} << QList<double>{1, 6.5, 0.2} << false << true;
+    QTest::newRow("the design point where the curve runs, then at a corner")
+        << QList<double>{20, 25, 45, 0} << QList<double>{0.5, 1, 0, 7} << false << true;
+    QTest::newRow("not a number and infinity hide the design point, then it returns")
+        << QList<double>{25, not_a_number, 30, 25} << QList<double>{1, 1, -infinity, 1} << false
+        << true;
+    QTest::newRow("another propeller's curve: the whole plot again")
+        << QList<double>{25, 12} << QList<double>{1, 1} << true << false;
+}
+
+// After a run of redraws, where each repaint covers only what moved, the window shows what
+// a window drawing the last state alone shows, pixel for pixel.
+void tst_plots::repainting_what_changed_matches_redrawing() {
+    QFETCH(QList<double>, airspeeds);
+    QFETCH(QList<double>, thrusts);
+    QFETCH(bool, other_curve_last);
+    QFETCH(bool, part_by_part);
+
+    struct PaintRegions : QObject {
+        QList<QRegion> regions;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                regions.append(static_cast<QPaintEvent*>(event)->region());
+            }
+            return false;
+        }
+    };
+
+    const auto state_at = [](double v, double t, bool other_curve) {
+        OperatingState s = crossing_state();
+        if (other_curve) {
+            for (double& thrust : s.T) {
+                thrust *= 0.8;
+            }
+        }
+        s.V_design = v;
+        s.T_design = t;
+        return s;
+    };
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto shown = [screen](Window& w, const QWidget* part) {
+        return screen->grabWindow(w.window.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(part->geometry());
+    };
+
+    Window typed(1550, 920);
+    PaintRegions paints;
+    typed.fig1->installEventFilter(&paints);
+    for (qsizetype i = 0; i < airspeeds.size(); ++i) {
+        const bool last = i + 1 == airspeeds.size();
+        paints.regions.clear();
+        try {
+            redraw_plots(typed.fig1, typed.fig2,
+                         state_at(airspeeds[i], thrusts[i], last && other_curve_last),
+                         airspeeds[i] + 1, thrusts[i] * 0.7);
+        } catch (const ValueError&) {
+            // The zoom plot cannot be drawn about a design point that is not finite: the
+            // full plot is repainted whole, the zoom plot keeps its picture.
+            QVERIFY(!std::isfinite(airspeeds[i]) || !std::isfinite(thrusts[i]));
+            continue;
+        }
+        if (i > 0) {
+            QCOMPARE(paints.regions.size(), 1);
+            const QRegion& region = paints.regions.first();
+            QCOMPARE(region == QRegion(typed.fig1->rect()), !part_by_part);
+        }
+    }
+    const double v = airspeeds.last();
+    const double t = thrusts.last();
+    Window fresh(1550, 920);
+    redraw_plots(fresh.fig1, fresh.fig2, state_at(v, t, other_curve_last), v + 1, t * 0.7);
+    QVERIFY(shown(typed, typed.fig1) == shown(fresh, fresh.fig1));
+    QVERIFY(shown(typed, typed.fig2) == shown(fresh, fresh.fig2));
+    QVERIFY(shown(typed, typed.fig1) == grab(fresh.fig1, "partly_repainted_full"));
 }
 
 QTEST_MAIN(tst_plots)

@@ -2,7 +2,9 @@
 
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/geometry.h"
 #include "gui/plots/opaque_paint_buffer.h"
@@ -14,13 +16,20 @@ namespace {
 const QColor dark_grey(0x2b, 0x2b, 0x2b);
 const QColor darkest_grey(0x24, 0x24, 0x24);
 
-// The figure background around the plot area, drawn first of all, after the layout is
-// updated: inside, the plot area's own opaque background covers every pixel, so filling
-// the whole canvas would write most of its pixels twice.
-class SurroundFill : public QCPLayerable {
+// The figure background around the plot area and the plot area's background inside it,
+// drawn first of all, after the layout is updated: two opaque fills that meet without
+// overlapping, so every pixel is written once. While the canvas paints only a part of
+// itself, only the rectangles of that part are filled, each under its own clip: under a
+// clip of many rectangles Qt fills scanline by scanline, spread over its thread pool.
+class BackgroundFill : public QCPLayerable {
   public:
-    SurroundFill(QCustomPlot* plot, QCPAxisRect* area, const QBrush& brush)
-        : QCPLayerable(plot, QStringLiteral("background")), area_(area), brush_(brush) {
+    BackgroundFill(FigureCanvas* canvas, QCPAxisRect* area, const QBrush& around,
+                   const QBrush& inside)
+        : QCPLayerable(canvas, QStringLiteral("background")),
+          canvas_(canvas),
+          area_(area),
+          around_(around),
+          inside_(inside) {
         moveToLayer(layer(), /*prepend=*/true);
     }
 
@@ -31,14 +40,30 @@ class SurroundFill : public QCPLayerable {
     void applyDefaultAntialiasingHint(QCPPainter*) const override {}
     void draw(QCPPainter* painter) override {
         const QRegion around = QRegion(mParentPlot->viewport()) - area_->rect();
-        for (const QRect& rect : around) {
-            painter->fillRect(rect, brush_);
+        const QRegion* part = canvas_->partial_paint();
+        if (part == nullptr) {
+            for (const QRect& rect : around) {
+                painter->fillRect(rect, around_);
+            }
+            painter->fillRect(area_->rect(), inside_);
+            return;
         }
+        fill_each(painter, around & *part, around_);
+        fill_each(painter, QRegion(area_->rect()) & *part, inside_);
     }
 
   private:
+    static void fill_each(QCPPainter* painter, const QRegion& region, const QBrush& brush) {
+        for (const QRect& rect : region) {
+            painter->setClipRect(rect);
+            painter->fillRect(rect, brush);
+        }
+    }
+
+    FigureCanvas* canvas_;
     QCPAxisRect* area_;
-    QBrush brush_;
+    QBrush around_;
+    QBrush inside_;
 };
 
 }  // namespace
@@ -46,7 +71,7 @@ class SurroundFill : public QCPLayerable {
 FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     setBackground(QBrush(dark_grey));
     QCPAxisRect* area = axisRect();
-    area->setBackground(QBrush(darkest_grey));
+    area->setBackground(Qt::NoBrush);  // filled together with the figure background
     area->setAutoMargins(QCP::msNone);
     area->setMinimumMargins(QMargins());
     plotLayout()->setMargins(QMargins());
@@ -60,7 +85,7 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     // polyline about forty times slower, which a curve of a thousand rows makes visible.
     setPlottingHint(QCP::phFastPolylines, true);
 
-    new SurroundFill(this, area, QBrush(dark_grey));
+    new BackgroundFill(this, area, QBrush(dark_grey), QBrush(darkest_grey));
 
     // Created once: the outline of the zoom window sits here, under the curve and lines.
     addLayer(QStringLiteral("outline"), layer(QStringLiteral("main")), limBelow);
@@ -77,8 +102,14 @@ FigureCanvas::FigureCanvas(QWidget* parent) : QCustomPlot(parent) {
     mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
         new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio, dark_grey)));
 
-    // Every replot renders into the buffer: from then on the canvas shows that picture.
-    connect(this, &QCustomPlot::afterReplot, this, [this] { live_ = false; });
+    // Every replot renders into the buffer: from then on the canvas shows that picture, which
+    // is no longer the one described part by part unless the replot only froze it.
+    connect(this, &QCustomPlot::afterReplot, this, [this] {
+        live_ = false;
+        if (!freezing_) {
+            shown_.reset();
+        }
+    });
 
     // A widget that is never shown gets no resize event: lay out for the size it has now.
     place_plot_area(size());
@@ -92,15 +123,25 @@ void FigureCanvas::place_plot_area(const QSize& size) {
     const int side = static_cast<int>(std::lround(square.width));
     axisRect()->setMargins(
         QMargins(left, top, size.width() - left - side, size.height() - top - side));
+    placed_area_ = QRect(left, top, side, side);
+}
+
+void FigureCanvas::lay_out() {
+    if (axisRect()->rect() != placed_area_) {
+        updateLayout();
+    }
 }
 
 void FigureCanvas::freeze() {
     if (live_) {
+        freezing_ = true;
         replot(QCustomPlot::rpQueuedRefresh);
+        freezing_ = false;
     }
 }
 
 void FigureCanvas::refresh(bool now) {
+    shown_.reset();
     live_ = true;
     if (now) {
         repaint();
@@ -109,8 +150,95 @@ void FigureCanvas::refresh(bool now) {
     }
 }
 
+void FigureCanvas::refresh(const PictureParts& picture, bool now) {
+    lay_out();
+    const std::optional<QRegion> changed =
+        shown_ ? changed_area(*shown_, picture) : std::optional<QRegion>();
+    if (!changed) {
+        refresh(now);
+        shown_ = picture;
+        return;
+    }
+    shown_ = picture;
+    const QRegion damage = *changed & rect();
+    if (damage.isEmpty()) {
+        return;  // the same picture: the canvas, live or frozen, already shows it
+    }
+    live_ = true;
+    const QRegion region = exact_region(damage);
+    if (now) {
+        repaint(region);
+    } else {
+        update(region);
+    }
+}
+
+namespace {
+
+// Reads a layerable's clip rectangle, which QCPLayerable keeps protected.
+struct ClipRectOf : QCPLayerable {
+    static QRect of(const QCPLayerable* layerable) {
+        return (layerable->*(&ClipRectOf::clipRect))();
+    }
+};
+
+void add_corners(QRegion* region, const QRect& rect) {
+    if (rect.isEmpty()) {
+        return;
+    }
+    for (const QPoint& corner :
+         {rect.topLeft(), rect.topRight(), rect.bottomLeft(), rect.bottomRight()}) {
+        *region += QRect(corner, QSize(1, 1));
+    }
+}
+
+}  // namespace
+
+QRegion FigureCanvas::exact_region(const QRegion& part) const {
+    return (part & rect()) + anchor_pixels();
+}
+
+QRect FigureCanvas::axis_reach(const QCPAxis* axis) const {
+    // Everything from the axis line outwards to the canvas edge: tick marks, tick labels and
+    // the label, with the line's pen and antialiased edge inwards.
+    const QRect area = axisRect()->rect();
+    const int inwards = static_cast<int>(std::ceil(
+        std::max(axis->basePen().widthF(), axis->tickPen().widthF()) + axis->tickLengthIn() + 2));
+    switch (axis->axisType()) {
+        case QCPAxis::atLeft:
+            return QRect(QPoint(0, 0), QPoint(area.left() + inwards, height() - 1));
+        case QCPAxis::atRight:
+            return QRect(QPoint(area.right() - inwards, 0), QPoint(width() - 1, height() - 1));
+        case QCPAxis::atTop:
+            return QRect(QPoint(0, 0), QPoint(width() - 1, area.top() + inwards));
+        case QCPAxis::atBottom:
+            return QRect(QPoint(0, area.bottom() - inwards), QPoint(width() - 1, height() - 1));
+    }
+    return rect();
+}
+
+QRegion FigureCanvas::anchor_pixels() const {
+    // Qt's rasterizer places an antialiased line by where it enters and leaves the bounding
+    // rectangle of the clip it is drawn under, and snaps those points to its grid: the same
+    // line drawn under a smaller clip can come out a shade different all along. Every element
+    // is drawn under its clip rectangle (moved up a pixel, as QCPLayer does) intersected with
+    // the paint region; a region holding the four corners of each of those rectangles leaves
+    // each intersection's bounding rectangle as in a paint of the whole canvas.
+    QRegion anchors;
+    add_corners(&anchors, rect());
+    for (int i = 0; i < layerCount(); ++i) {
+        for (const QCPLayerable* child : layer(i)->children()) {
+            if (child->realVisibility()) {
+                add_corners(&anchors, ClipRectOf::of(child).translated(0, -1) & rect());
+            }
+        }
+    }
+    return anchors;
+}
+
 void FigureCanvas::paintEvent(QPaintEvent* event) {
     if (!qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
+        shown_.reset();
         QCustomPlot::paintEvent(event);  // reallocates the buffer and replots
         return;
     }
@@ -118,16 +246,41 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
     if (!painter.isActive()) {
         return;
     }
-    // A live canvas painted whole draws the plot straight onto the window: the picture
-    // would otherwise be drawn into the buffer and then copied, a whole canvas of pixels
-    // more per redraw. Drawn the same way as into the buffer, every layer in turn; the first
-    // element of all fills the figure background. For a part of the canvas it is rendered
-    // into the buffer first: drawn under a clip, antialiased lines crossing the clip's edge
-    // can come out a shade different from the whole picture.
+    // A live canvas draws the plot straight onto the window: the picture would otherwise be
+    // drawn into the buffer and then copied, a whole canvas of pixels more per redraw. Drawn
+    // the same way as into the buffer, every layer in turn; the first element of all fills
+    // the figure background.
+    //
+    // A part of the canvas is drawn so only when the region holds the anchor pixels (refresh()
+    // adds them): then it comes out exactly as that part of a whole paint, and elements may
+    // leave out what lies wholly outside it. Without them (an expose, or a region that a
+    // widget above the canvas cuts) the plot is rendered into the buffer and the part copied.
     const QRegion& region = event->region();
     if (live_ && region == QRegion(rect())) {
         draw(&painter);
         return;
+    }
+    if (live_) {
+        lay_out();
+        const QRegion anchors = anchor_pixels();
+        if ((region & anchors) == anchors) {
+            // Axes wholly outside the part are left out, hidden while it is painted: their
+            // tick labels are the costliest text of the canvas.
+            std::vector<QCPAxis*> hidden;
+            for (QCPAxis* axis : axisRect()->axes()) {
+                if (axis->visible() && !region.intersects(axis_reach(axis))) {
+                    axis->setVisible(false);
+                    hidden.push_back(axis);
+                }
+            }
+            partial_paint_ = &region;
+            draw(&painter);
+            partial_paint_ = nullptr;
+            for (QCPAxis* axis : hidden) {
+                axis->setVisible(true);
+            }
+            return;
+        }
     }
     if (live_) {
         render_to_buffer();
@@ -164,6 +317,7 @@ void FigureCanvas::render_to_buffer() {
 }
 
 void FigureCanvas::resizeEvent(QResizeEvent* event) {
+    shown_.reset();
     place_plot_area(event->size());
     QCustomPlot::resizeEvent(event);
 }

@@ -2,6 +2,11 @@
 
 #include <qcustomplot.h>
 
+#include <QRegion>
+#include <optional>
+
+#include "gui/plots/picture_parts.h"
+
 class QPaintEvent;
 class QResizeEvent;
 
@@ -42,6 +47,26 @@ class FigureCanvas : public QCustomPlot {
     // paint (update()).
     void refresh(bool now);
 
+    // The same for a picture described part by part (its elements are in place): repaints
+    // only where it differs from the picture shown now, when that was described too and
+    // the fixed parts of both are the same; the whole canvas otherwise. Nothing is repainted
+    // when the two are the same.
+    void refresh(const PictureParts& picture, bool now);
+
+    // Runs the layout now when the canvas was resized since it last ran, so that axis
+    // coordinates map to the pixels the next paint will use.
+    void lay_out();
+
+    // What a paint of `part` of the live canvas covers so that it comes out exactly as that
+    // part of a paint of the whole canvas: the part and a few anchor pixels (see
+    // anchor_pixels()). refresh() with a picture repaints such regions.
+    QRegion exact_region(const QRegion& part) const;
+
+    // While the canvas paints only a part of itself straight onto the window, that part in
+    // canvas coordinates; nullptr while it draws the whole picture. Elements may leave out
+    // what lies wholly outside it.
+    const QRegion* partial_paint() const { return partial_paint_; }
+
     // True when paints draw the plot as it is, false when they show the last replot.
     bool live() const { return live_; }
 
@@ -53,8 +78,21 @@ class FigureCanvas : public QCustomPlot {
     // Renders the plot into the buffer as replot() does, without repainting, and freezes.
     void render_to_buffer();
 
+    // Pixels that a paint of part of the canvas must include for every element to come out
+    // as in a paint of the whole: see paintEvent.
+    QRegion anchor_pixels() const;
+
+    // The part of the canvas an axis of the plot area can draw in.
+    QRect axis_reach(const QCPAxis* axis) const;
+
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;
+    bool freezing_ = false;
+    QRect placed_area_;
+    // The picture on screen, when it was described part by part; reset by every whole
+    // refresh, replot and resize.
+    std::optional<PictureParts> shown_;
+    const QRegion* partial_paint_ = nullptr;
 };
 
 }  // namespace quorrin

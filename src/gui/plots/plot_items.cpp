@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "gui/plots/figure_canvas.h"
 #include "gui/plots/plot_style.h"
 
 namespace quorrin {
@@ -14,6 +15,58 @@ double drawable(double v) {
     return std::isfinite(v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
+namespace {
+
+bool is_point(const QPointF& p) {
+    return !std::isnan(p.x()) && !std::isnan(p.y());
+}
+
+}  // namespace
+
+void PlotCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const {
+    const auto* canvas = qobject_cast<const FigureCanvas*>(mParentPlot);
+    const QRegion* part = canvas != nullptr ? canvas->partial_paint() : nullptr;
+    // The conditions under which QCustomPlot strokes segment by segment; otherwise it strokes
+    // one polyline, whose joins tie every segment to its neighbours.
+    const bool by_segment = mParentPlot->plottingHints().testFlag(QCP::phFastPolylines) &&
+                            painter->pen().style() == Qt::SolidLine &&
+                            !painter->modes().testFlag(QCPPainter::pmVectorized) &&
+                            !painter->modes().testFlag(QCPPainter::pmNoCaching);
+    if (part == nullptr || !by_segment) {
+        QCPCurve::drawCurveLine(painter, lines);
+        return;
+    }
+    // A segment is stroked when both its ends are points; NaN between two kept segments
+    // that do not join keeps QCustomPlot from stroking the one left out between them. The
+    // margin holds the pen's half width, its square cap and the antialiased edge.
+    const double margin = painter->pen().widthF() + 2.0;
+    const QRect bounds = part->boundingRect();
+    QVector<QPointF> kept;
+    int last_kept = -2;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QPointF& a = lines[i - 1];
+        const QPointF& b = lines[i];
+        if (!is_point(a) || !is_point(b)) {
+            continue;
+        }
+        const QRectF reach = QRectF(a, b).normalized().adjusted(-margin, -margin, margin, margin);
+        if (!reach.intersects(QRectF(bounds)) ||
+            !part->intersects(reach.intersected(QRectF(bounds)).toAlignedRect())) {
+            continue;
+        }
+        if (last_kept != i - 1) {
+            if (!kept.isEmpty()) {
+                kept.append(QPointF(std::numeric_limits<double>::quiet_NaN(),
+                                    std::numeric_limits<double>::quiet_NaN()));
+            }
+            kept.append(a);
+        }
+        kept.append(b);
+        last_kept = i;
+    }
+    QCPCurve::drawCurveLine(painter, kept);
+}
+
 QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::vector<double>& y) {
     const std::size_t n = std::min(x.size(), y.size());
     QVector<QCPCurveData> data;
@@ -21,7 +74,7 @@ QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::v
     for (std::size_t i = 0; i < n; ++i) {
         data.append(QCPCurveData(static_cast<double>(i), drawable(x[i]), drawable(y[i])));
     }
-    auto* curve = new QCPCurve(fig->xAxis, fig->yAxis);
+    auto* curve = new PlotCurve(fig->xAxis, fig->yAxis);
     curve->data()->set(data, true);
     return curve;
 }

@@ -13,6 +13,17 @@ namespace quorrin {
 // the whole rest of a line after an infinite point instead of leaving a gap.
 double drawable(double v);
 
+// A curve that, while its canvas paints only a part of itself, strokes only the segments of
+// its line that reach into that part. QCustomPlot strokes each segment of a solid line on its
+// own (fast polylines), so the pixels inside the part are the same either way.
+class PlotCurve : public QCPCurve {
+  public:
+    using QCPCurve::QCPCurve;
+
+  protected:
+    void drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+};
+
 // A plottable joined in array order: QCPCurve keeps the data order (its parameter is the
 // index), where QCPGraph would sort the points by airspeed.
 QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::vector<double>& y);

@@ -220,6 +220,115 @@ void build_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_
     style_axes(fig, AxisSizes{});
 }
 
+// The canvas area of a box of the given half sizes around a point in plot coordinates, or
+// nothing when the point has no finite pixel position.
+QRegion box_around(const FigureCanvas* fig, double v, double t, double half_width,
+                   double half_height) {
+    const double x = fig->xAxis->coordToPixel(v);
+    const double y = fig->yAxis->coordToPixel(t);
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        return {};
+    }
+    const QRectF box(x - half_width, y - half_height, 2 * half_width, 2 * half_height);
+    return box.intersected(QRectF(fig->rect())).toAlignedRect();
+}
+
+// Where the plot area's items and plottables can draw: the plot area, which clips them (moved
+// up a pixel, as QCPLayer does), with a pixel more all round.
+QRect plot_area_reach(const FigureCanvas* fig) {
+    return fig->axisRect()->rect().adjusted(-1, -2, 1, 1) & fig->rect();
+}
+
+QRegion vertical_strip(const FigureCanvas* fig, double v, double half_width) {
+    return box_around(fig, v, fig->yAxis->range().center(), half_width, fig->height()) &
+           plot_area_reach(fig);
+}
+
+QRegion horizontal_strip(const FigureCanvas* fig, double t, double half_height) {
+    return box_around(fig, fig->xAxis->range().center(), t, fig->width(), half_height) &
+           plot_area_reach(fig);
+}
+
+// The pixels of a rectangle's outline drawn with a pen of the given width.
+QRegion outline_ring(const FigureCanvas* fig, double left, double bottom, double right, double top,
+                     double pen_width) {
+    const double x1 = fig->xAxis->coordToPixel(left);
+    const double x2 = fig->xAxis->coordToPixel(right);
+    const double y1 = fig->yAxis->coordToPixel(top);
+    const double y2 = fig->yAxis->coordToPixel(bottom);
+    if (!std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)) {
+        return {};
+    }
+    const QRectF frame = QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    const double margin = pen_width / 2 + 2;
+    const QRectF canvas(fig->rect());
+    const QRegion outer =
+        frame.adjusted(-margin, -margin, margin, margin).intersected(canvas).toAlignedRect();
+    const QRectF inside = frame.adjusted(margin, margin, -margin, -margin);
+    if (!inside.isValid()) {
+        return outer;
+    }
+    // Whole pixels strictly inside, so that the ring keeps every pixel the pen touches.
+    const QRect inner(QPoint(static_cast<int>(std::ceil(inside.left())),
+                             static_cast<int>(std::ceil(inside.top()))),
+                      QPoint(static_cast<int>(std::floor(inside.right())) - 1,
+                             static_cast<int>(std::floor(inside.bottom())) - 1));
+    return outer - QRegion(inner & fig->rect());
+}
+
+QByteArray bits_of(const std::vector<double>& values) {
+    return QByteArray(reinterpret_cast<const char*>(values.data()),
+                      static_cast<qsizetype>(values.size() * sizeof(double)));
+}
+
+// The full plot as built on the canvas, described part by part: everything but the design
+// point, its reference lines, the zoom window outline and the closest point is fixed. The
+// areas hold each element's pen and antialiased edge with a margin of 2 pixels or more.
+PictureParts full_plot_picture(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                               double closest_T) {
+    fig->lay_out();
+    PictureParts picture;
+    const QRect area = fig->axisRect()->rect();
+    const QCPRange x = fig->xAxis->range();
+    const QCPRange y = fig->yAxis->range();
+    picture.fixed =
+        identity_of('F', {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
+                          static_cast<double>(area.left()), static_cast<double>(area.top()),
+                          static_cast<double>(area.width()), static_cast<double>(area.height()),
+                          x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0, y.lower,
+                          y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0});
+    picture.fixed += bits_of(s.VELOCITY);
+    picture.fixed += 'T';
+    picture.fixed += bits_of(s.T);
+
+    // Every element but the axes is clipped to the plot area.
+    const QRect reach = plot_area_reach(fig);
+    const double V = drawable(s.V_design);
+    const double T = drawable(s.T_design);
+    const double line_margin = points_to_pixels(3.0) / 2 + 3;
+    if (std::isfinite(V)) {
+        picture.add('v', {V}, vertical_strip(fig, V, line_margin));
+    }
+    if (std::isfinite(T)) {
+        picture.add('t', {T}, horizontal_strip(fig, T, line_margin));
+    }
+    const double marker = points_to_pixels(2.0) / 2 + points_to_pixels(1.0) + 2;
+    picture.add('d', {V, T}, box_around(fig, V, T, marker, marker) & reach);
+    const double left = s.V_design - 5;
+    const double bottom = s.T_design - 1;
+    if (std::isfinite(left) && std::isfinite(bottom) && std::isfinite(left + 10) &&
+        std::isfinite(bottom + 2)) {
+        picture.add('o', {left, bottom},
+                    outline_ring(fig, drawable(left), drawable(bottom), drawable(left + 10),
+                                 drawable(bottom + 2), points_to_pixels(2.0)) &
+                        reach);
+    }
+    const double cross = points_to_pixels(15.0) / 2 + points_to_pixels(5.0) / 2 + 2;
+    picture.add('c', {drawable(closest_V), drawable(closest_T)},
+                box_around(fig, drawable(closest_V), drawable(closest_T), cross, cross) & reach);
+    return picture;
+}
+
 }  // namespace
 
 void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
@@ -257,8 +366,9 @@ void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& 
     }
     // Painted below together with the zoom plot: one pass over the window's backing store
     // and one flush to the screen for both, and the widgets lying over both canvases
-    // painted once instead of twice.
-    fig1->refresh(false);
+    // painted once instead of twice. Where only the design point or the closest point
+    // moved, only what they cover now and covered before is repainted.
+    fig1->refresh(full_plot_picture(fig1, s, closest_V, closest_T), false);
     try {
         build_zoom_plot(fig2, s, closest_V, closest_T);
     } catch (...) {
