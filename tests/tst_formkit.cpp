@@ -2,7 +2,9 @@
 // at any panel size, the binding of fields to variables, the titled variants' packing, and
 // construction from lists that are too short.
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
@@ -11,6 +13,7 @@
 #include "gui/widgets/entry.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/grid_layout.h"
+#include "gui/widgets/rounded_frame.h"
 #include "gui/widgets/variables.h"
 
 using namespace quorrin;
@@ -68,6 +71,8 @@ class TestFormkit : public QObject {
     void frames_follow_the_appearance_mode();
     void short_lists_are_refused_data();
     void short_lists_are_refused();
+    void frame_part_matches_whole_data();
+    void frame_part_matches_whole();
 };
 
 void TestFormkit::rows_and_columns_data() {
@@ -345,6 +350,52 @@ void TestFormkit::short_lists_are_refused() {
     // A null variable is refused too, rather than crashing on the first update.
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
                              label_table(&window, labels, {&rows.v0, nullptr, &rows.v2}));
+}
+
+void TestFormkit::frame_part_matches_whole_data() {
+    QTest::addColumn<double>("radius");
+    QTest::addColumn<QRegion>("part");
+
+    // A frame of 200 x 90: corners of radius 6 (the default) or 45 (a pill).
+    QTest::newRow("inside, away from the corners (a label)") << 6.0 << QRegion(20, 20, 160, 50);
+    QTest::newRow("along the top edge between the corners") << 6.0 << QRegion(8, 0, 184, 3);
+    QTest::newRow("several rectangles inside")
+        << 6.0 << (QRegion(10, 10, 30, 30) + QRegion(120, 40, 60, 45));
+    QTest::newRow("over a corner") << 6.0 << QRegion(0, 0, 30, 30);
+    QTest::newRow("touching the last corner") << 6.0 << QRegion(150, 40, 50, 50);
+    QTest::newRow("pill: the middle") << 45.0 << QRegion(60, 0, 80, 90);
+    QTest::newRow("pill: the rounded end") << 45.0 << QRegion(0, 20, 40, 50);
+}
+
+// A repaint of part of a frame (as when a label inside shows a new text) gives that part of
+// the whole frame pixel for pixel, whether it reaches a rounded corner or not.
+void TestFormkit::frame_part_matches_whole() {
+    QFETCH(double, radius);
+    QFETCH(QRegion, part);
+
+    QWidget window;
+    auto* frame = new RoundedFrame(&window, radius);
+    frame->setGeometry(0, 0, 200, 90);
+    const QColor under(0x11, 0x22, 0x33);
+    const auto painted = [&](const QRegion& region) {
+        QImage image(frame->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(under);
+        frame->render(&image, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
+        return image;
+    };
+    const QImage whole = painted(QRegion(frame->rect()));
+    const QImage image = painted(part);
+    QVERIFY(whole.pixelColor(100, 45) != under);
+    QVERIFY(whole.pixelColor(0, 0) != whole.pixelColor(100, 45));  // the corner is rounded
+    int differing = 0;
+    for (const QRect& r : part) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                differing += image.pixel(x, y) != whole.pixel(x, y);
+            }
+        }
+    }
+    QCOMPARE(differing, 0);
 }
 
 QTEST_MAIN(TestFormkit)

@@ -1,9 +1,11 @@
 #include "gui/widgets/rounded_frame.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 #include "gui/appearance.h"
 
@@ -22,15 +24,28 @@ int RoundedFrame::depth() const {
     return depth;
 }
 
-void RoundedFrame::paintEvent(QPaintEvent* /*event*/) {
+void RoundedFrame::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(frame_colour(depth()));
+    const QColor colour = frame_colour(depth());
     // Never more than half the shorter side, so a small frame stays a rounded pill.
     const QRectF area = rect();
     const double radius =
         std::max(0.0, std::min({corner_radius, area.width() / 2, area.height() / 2}));
+    // Away from the corners every pixel of the frame is covered whole, and the antialiased
+    // fill writes the plain colour there. A paint within that part (a label inside the frame
+    // showing a new text) is filled so, without rasterizing the rounded outline.
+    const int corner = static_cast<int>(std::ceil(radius)) + 1;
+    const QRegion solid = QRegion(rect().adjusted(0, corner, 0, -corner)) +
+                          QRegion(rect().adjusted(corner, 0, -corner, 0));
+    if (colour.alpha() == 255 && (event->region() - solid).isEmpty()) {
+        for (const QRect& part : event->region()) {
+            painter.fillRect(part, colour);
+        }
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
     painter.drawRoundedRect(area, radius, radius);
 }
 
