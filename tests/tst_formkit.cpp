@@ -5,15 +5,18 @@
 #include <QImage>
 #include <QLabel>
 #include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <memory>
 #include <stdexcept>
 
 #include "gui/appearance.h"
 #include "gui/widgets/entry.h"
+#include "gui/widgets/fonts.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/grid_layout.h"
 #include "gui/widgets/rounded_frame.h"
+#include "gui/widgets/still_label.h"
 #include "gui/widgets/variables.h"
 
 using namespace quorrin;
@@ -71,6 +74,8 @@ class TestFormkit : public QObject {
     void frames_follow_the_appearance_mode();
     void short_lists_are_refused_data();
     void short_lists_are_refused();
+    void still_label_paints_as_a_label_data();
+    void still_label_paints_as_a_label();
     void frame_part_matches_whole_data();
     void frame_part_matches_whole();
 };
@@ -396,6 +401,64 @@ void TestFormkit::frame_part_matches_whole() {
         }
     }
     QCOMPARE(differing, 0);
+}
+
+void TestFormkit::still_label_paints_as_a_label_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("as first shown") << "";
+    QTest::newRow("after a new text") << "text";
+    QTest::newRow("after a new font") << "font";
+    QTest::newRow("after a resize") << "size";
+    QTest::newRow("after a new style sheet") << "style";
+}
+
+// A still label shows on screen exactly what a plain label with the same text, font, size and
+// opaque style sheet shows, also after each of those changes, and when painted again from its
+// kept picture.
+void TestFormkit::still_label_paints_as_a_label() {
+    QFETCH(QString, change);
+
+    QWidget window;
+    window.resize(460, 120);
+    window.setStyleSheet("QWidget { background-color: #113355; }");
+    QLabel* plain = new QLabel("\u00a9 2026 Notice: 72.5 % (N-m)", &window);
+    QLabel* still = new StillLabel("\u00a9 2026 Notice: 72.5 % (N-m)", &window);
+    for (QLabel* label : {plain, still}) {
+        label->setFont(ui_font("Arial", 12));
+        label->setStyleSheet("QLabel { color: #BBBBBB; background-color: #2b2b2b; }");
+        label->adjustSize();
+    }
+    plain->move(5, 5);
+    still->move(5, 60);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    for (QLabel* label : {plain, still}) {
+        if (change == "text") {
+            label->setText("QUORRIN 15900");
+        } else if (change == "font") {
+            label->setFont(ui_font("Arial", 20));
+            label->adjustSize();
+        } else if (change == "size") {
+            label->resize(label->width() + 17, label->height() + 5);
+        } else if (change == "style") {
+            label->setStyleSheet("QLabel { color: #FFA07A; background-color: #242424; }");
+        }
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass paints the still label from its kept picture, taken after the first.
+        QCoreApplication::processEvents();
+        plain->repaint();
+        still->repaint();
+        const QImage shown =
+            screen->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(still->size(), plain->size());
+        const QImage of_plain = shown.copy(plain->geometry());
+        const QImage of_still = shown.copy(still->geometry());
+        QVERIFY(of_plain.pixelColor(0, 0) != QColor(0x11, 0x33, 0x55));
+        QVERIFY(of_still == of_plain);
+    }
 }
 
 QTEST_MAIN(TestFormkit)

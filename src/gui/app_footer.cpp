@@ -10,6 +10,7 @@
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/logo_canvas.h"
 #include "gui/widgets/placement.h"
+#include "gui/widgets/still_label.h"
 #include "gui/widgets/switches.h"
 
 namespace quorrin {
@@ -21,7 +22,9 @@ constexpr const char* ownership_notice =
 constexpr const char* web_address = "www.quorrin.example";
 
 QLabel* footer_label(QWidget* parent, const QString& text, const QFont& font) {
-    auto* label = new QLabel(text, parent);
+    // The labels lie over the plots and are repainted with them: painted from a kept
+    // picture, which their opaque background makes the same as painting them anew.
+    auto* label = new StillLabel(text, parent);
     label->setFont(font);
     label->setStyleSheet("QLabel { color: #BBBBBB; background-color: #2b2b2b; }");
     label->adjustSize();
