@@ -198,25 +198,6 @@ QRegion FigureCanvas::exact_region(const QRegion& part) const {
     return (part & rect()) + anchor_pixels();
 }
 
-QRect FigureCanvas::axis_reach(const QCPAxis* axis) const {
-    // Everything from the axis line outwards to the canvas edge: tick marks, tick labels and
-    // the label, with the line's pen and antialiased edge inwards.
-    const QRect area = axisRect()->rect();
-    const int inwards = static_cast<int>(std::ceil(
-        std::max(axis->basePen().widthF(), axis->tickPen().widthF()) + axis->tickLengthIn() + 2));
-    switch (axis->axisType()) {
-        case QCPAxis::atLeft:
-            return QRect(QPoint(0, 0), QPoint(area.left() + inwards, height() - 1));
-        case QCPAxis::atRight:
-            return QRect(QPoint(area.right() - inwards, 0), QPoint(width() - 1, height() - 1));
-        case QCPAxis::atTop:
-            return QRect(QPoint(0, 0), QPoint(width() - 1, area.top() + inwards));
-        case QCPAxis::atBottom:
-            return QRect(QPoint(0, area.bottom() - inwards), QPoint(width() - 1, height() - 1));
-    }
-    return rect();
-}
-
 QRegion FigureCanvas::anchor_pixels() const {
     // Qt's rasterizer places an antialiased line by where it enters and leaves the bounding
     // rectangle of the clip it is drawn under, and snaps those points to its grid: the same
@@ -264,21 +245,9 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
         lay_out();
         const QRegion anchors = anchor_pixels();
         if ((region & anchors) == anchors) {
-            // Axes wholly outside the part are left out, hidden while it is painted: their
-            // tick labels are the costliest text of the canvas.
-            std::vector<QCPAxis*> hidden;
-            for (QCPAxis* axis : axisRect()->axes()) {
-                if (axis->visible() && !region.intersects(axis_reach(axis))) {
-                    axis->setVisible(false);
-                    hidden.push_back(axis);
-                }
-            }
             partial_paint_ = &region;
             draw(&painter);
             partial_paint_ = nullptr;
-            for (QCPAxis* axis : hidden) {
-                axis->setVisible(true);
-            }
             return;
         }
     }

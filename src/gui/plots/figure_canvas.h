@@ -82,9 +82,6 @@ class FigureCanvas : public QCustomPlot {
     // as in a paint of the whole: see paintEvent.
     QRegion anchor_pixels() const;
 
-    // The part of the canvas an axis of the plot area can draw in.
-    QRect axis_reach(const QCPAxis* axis) const;
-
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;
     bool freezing_ = false;
