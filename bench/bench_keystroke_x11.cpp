@@ -8,7 +8,8 @@
 //
 //     bench_keystroke_x11 [program...]
 // With programs given, measures each of them instead of the built one, their rounds
-// interleaved so that drift in the machine's speed touches all of them alike.
+// interleaved so that drift in the machine's speed touches all of them alike; the goals are
+// judged for each, and the exit status follows the last.
 #include <unistd.h>
 
 #include <QDir>
@@ -35,9 +36,12 @@ namespace {
 
 constexpr int pairs = 300;  // "5" then BackSpace: 25 <-> 255 m/s, two different results
 constexpr int releases = 2 * pairs;
-const int rounds = qEnvironmentVariableIsSet("QUORRIN_BENCH_ROUNDS")
-                       ? qEnvironmentVariableIntValue("QUORRIN_BENCH_ROUNDS")
-                       : 7;
+// QUORRIN_BENCH_ROUNDS sets another count, for a quick look (the medians of fewer rounds
+// drift more).
+int rounds() {
+    const int asked = qEnvironmentVariableIntValue("QUORRIN_BENCH_ROUNDS");
+    return asked > 0 ? asked : 7;
+}
 
 // utime + stime in clock ticks of the process (all threads) or of one of its threads.
 long cpu_ticks(const std::string& stat_path) {
@@ -189,11 +193,12 @@ int main(int argc, char** argv) {
     };
     const Case cases[] = {{"default propeller", 0, 1.5},
                           {"largest shipped block", largest_block(), 2.0}};
-    bool met = true;
+    // Each program's verdict; the exit status is the last one's (the new build of OLD NEW).
+    std::vector<bool> met(static_cast<std::size_t>(programs.size()), true);
     for (const Case& c : cases) {
         std::vector<std::vector<double>> process_ms(programs.size());
         std::vector<std::vector<double>> main_ms(programs.size());
-        for (int round = 0; round < rounds; ++round) {
+        for (int round = 0; round < rounds(); ++round) {
             for (qsizetype p = 0; p < programs.size(); ++p) {
                 const Sample s = type_once(x, programs[p], c.propeller);
                 if (s.process_ms < 0) {
@@ -211,10 +216,15 @@ int main(int argc, char** argv) {
                 "max %.2f), main thread %.2f ms   [%s]\n",
                 c.label, median(process_ms[p]), *lo, *hi, median(main_ms[p]),
                 qPrintable(labels[p]));
-            met = met && median(process_ms[p]) <= c.goal_ms;
+            met[static_cast<std::size_t>(p)] =
+                met[static_cast<std::size_t>(p)] && median(process_ms[p]) <= c.goal_ms;
         }
     }
-    std::printf("keystroke on X goals (default propeller <= 1.5 ms, largest block <= 2.0 ms): %s\n",
-                met ? "met" : "MISSED");
-    return met ? 0 : 1;
+    for (qsizetype p = 0; p < programs.size(); ++p) {
+        std::printf(
+            "keystroke on X goals (default propeller <= 1.5 ms, largest block <= 2.0 ms): %s   "
+            "[%s]\n",
+            met[static_cast<std::size_t>(p)] ? "met" : "MISSED", qPrintable(labels[p]));
+    }
+    return met.back() ? 0 : 1;
 }
