@@ -1,5 +1,6 @@
 #include "gui/plots/figure_canvas.h"
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QResizeEvent>
 #include <algorithm>
@@ -198,6 +199,41 @@ QRegion FigureCanvas::exact_region(const QRegion& part) const {
     return (part & rect()) + anchor_pixels();
 }
 
+QRect FigureCanvas::label_area(const QCPAxis* axis) const {
+    // Across the axis: from the outer ends of the tick marks and the padding before the tick
+    // labels (less two pixels for antialiased text) out to the canvas edge. Along it: the
+    // plot area's extent, and beyond its ends half the longest tick label (labels are
+    // centred on ticks inside the range) or the overhang of a label longer than the plot
+    // area, with a margin of a few pixels.
+    const QRect area = axisRect()->rect();
+    const bool horizontal = axis->orientation() == Qt::Horizontal;
+    const QFontMetrics tick_metrics(axis->tickLabelFont());
+    int beyond = tick_metrics.height();
+    for (const QString& text : axis->tickVectorLabels()) {
+        const QRect bounds = tick_metrics.boundingRect(text);
+        beyond = std::max(beyond, (horizontal ? bounds.width() : bounds.height()) / 2);
+    }
+    const int label_length = QFontMetrics(axis->labelFont()).boundingRect(axis->label()).width();
+    beyond = std::max(beyond, (label_length - (horizontal ? area.width() : area.height())) / 2);
+    beyond += 4;
+    const int from = axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding() - 2;
+    switch (axis->axisType()) {
+        case QCPAxis::atLeft:
+            return QRect(QPoint(0, area.top() - beyond),
+                         QPoint(area.left() - from, area.bottom() + beyond));
+        case QCPAxis::atRight:
+            return QRect(QPoint(area.right() + from, area.top() - beyond),
+                         QPoint(width() - 1, area.bottom() + beyond));
+        case QCPAxis::atTop:
+            return QRect(QPoint(area.left() - beyond, 0),
+                         QPoint(area.right() + beyond, area.top() - from));
+        case QCPAxis::atBottom:
+            return QRect(QPoint(area.left() - beyond, area.bottom() + from),
+                         QPoint(area.right() + beyond, height() - 1));
+    }
+    return rect();
+}
+
 QRegion FigureCanvas::anchor_pixels() const {
     // Qt's rasterizer places an antialiased line by where it enters and leaves the bounding
     // rectangle of the clip it is drawn under, and snaps those points to its grid: the same
@@ -245,9 +281,28 @@ void FigureCanvas::paintEvent(QPaintEvent* event) {
         lay_out();
         const QRegion anchors = anchor_pixels();
         if ((region & anchors) == anchors) {
+            // Tick labels and axis labels lying wholly outside the part are left out, hidden
+            // while it is painted: they are the costliest text of the canvas. The axis lines
+            // and ticks are drawn still.
+            struct HiddenText {
+                QCPAxis* axis;
+                QString label;
+            };
+            std::vector<HiddenText> hidden;
+            for (QCPAxis* axis : axisRect()->axes()) {
+                if (axis->visible() && axis->tickLabels() && !region.intersects(label_area(axis))) {
+                    hidden.push_back({axis, axis->label()});
+                    axis->setTickLabels(false);
+                    axis->setLabel(QString());
+                }
+            }
             partial_paint_ = &region;
             draw(&painter);
             partial_paint_ = nullptr;
+            for (const HiddenText& h : hidden) {
+                h.axis->setTickLabels(true);
+                h.axis->setLabel(h.label);
+            }
             return;
         }
     }

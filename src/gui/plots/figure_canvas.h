@@ -82,6 +82,9 @@ class FigureCanvas : public QCustomPlot {
     // as in a paint of the whole: see paintEvent.
     QRegion anchor_pixels() const;
 
+    // Where the tick labels and the label of an axis of the plot area can lie.
+    QRect label_area(const QCPAxis* axis) const;
+
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;
     bool freezing_ = false;
