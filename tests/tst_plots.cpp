@@ -991,23 +991,21 @@ void tst_plots::repainting_what_changed_matches_redrawing_data() {
     QTest::addColumn<QList<double>>("airspeeds");
     QTest::addColumn<QList<double>>("thrusts");
     QTest::addColumn<bool>("other_curve_last");
-    QTest::addColumn<bool>("full_part_by_part");
-    QTest::addColumn<bool>("zoom_part_by_part");
+    QTest::addColumn<bool>("part_by_part");
 
     // Design points (airspeed, thrust) redrawn in turn on one window; the closest point
-    // follows each design point. The zoom plot is repainted part by part while its thrust
-    // range stays.
+    // follows each design point.
     QTest::newRow("typing an airspeed: in the plot, beyond it, back")
-        << QList<double>{25, 255, 25, 2.5} << QList<double>{1, 1, 1, 1} << false << true << true;
+        << QList<double>{25, 255, 25, 2.5} << QList<double>{1, 1, 1, 1} << false << true;
     QTest::newRow("a new design thrust, the zoom outline across the frame")
-        << QList<double>{12, 12, 12} << QList<double>{1, 6.5, 0.2} << false << true << false;
+        << QList<double>{12, 12, 12} << QList<double>{1, 6.5, 0.2} << false << true;
     QTest::newRow("the design point where the curve runs, then at a corner")
-        << QList<double>{20, 25, 45, 0} << QList<double>{0.5, 1, 0, 7} << false << true << false;
+        << QList<double>{20, 25, 45, 0} << QList<double>{0.5, 1, 0, 7} << false << true;
     QTest::newRow("not a number and infinity hide the design point, then it returns")
         << QList<double>{25, not_a_number, 30, 25} << QList<double>{1, 1, -infinity, 1} << false
-        << true << true;
-    QTest::newRow("another propeller's curve: the whole full plot again")
-        << QList<double>{25, 12} << QList<double>{1, 1} << true << false << true;
+        << true;
+    QTest::newRow("another propeller's curve: the whole plot again")
+        << QList<double>{25, 12} << QList<double>{1, 1} << true << false;
 }
 
 // After a run of redraws, where each repaint covers only what moved, the window shows what
@@ -1016,8 +1014,7 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
     QFETCH(QList<double>, airspeeds);
     QFETCH(QList<double>, thrusts);
     QFETCH(bool, other_curve_last);
-    QFETCH(bool, full_part_by_part);
-    QFETCH(bool, zoom_part_by_part);
+    QFETCH(bool, part_by_part);
 
     struct PaintRegions : QObject {
         QList<QRegion> regions;
@@ -1050,13 +1047,10 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
 
     Window typed(1550, 920);
     PaintRegions paints;
-    PaintRegions zoom_paints;
     typed.fig1->installEventFilter(&paints);
-    typed.fig2->installEventFilter(&zoom_paints);
     for (qsizetype i = 0; i < airspeeds.size(); ++i) {
         const bool last = i + 1 == airspeeds.size();
         paints.regions.clear();
-        zoom_paints.regions.clear();
         try {
             redraw_plots(typed.fig1, typed.fig2,
                          state_at(airspeeds[i], thrusts[i], last && other_curve_last),
@@ -1069,15 +1063,8 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
         }
         if (i > 0) {
             QCOMPARE(paints.regions.size(), 1);
-            QCOMPARE(paints.regions.first() == QRegion(typed.fig1->rect()), !full_part_by_part);
-            // A step back to the picture the zoom plot kept through a failed redraw leaves
-            // nothing to repaint there.
-            const bool zoom_unchanged = i >= 2 && !std::isfinite(airspeeds[i - 1] + thrusts[i - 1]);
-            QCOMPARE(zoom_paints.regions.size(), zoom_unchanged ? 0 : 1);
-            if (!zoom_unchanged && !(last && other_curve_last)) {
-                QCOMPARE(zoom_paints.regions.first() == QRegion(typed.fig2->rect()),
-                         !zoom_part_by_part);
-            }
+            const QRegion& region = paints.regions.first();
+            QCOMPARE(region == QRegion(typed.fig1->rect()), !part_by_part);
         }
     }
     const double v = airspeeds.last();

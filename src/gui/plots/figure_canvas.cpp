@@ -147,39 +147,30 @@ void FigureCanvas::refresh(bool now) {
     if (now) {
         repaint();
     } else {
-        pending_ = rect();
         update();
     }
 }
 
-bool FigureCanvas::refresh(const PictureParts& picture, bool now) {
+void FigureCanvas::refresh(const PictureParts& picture, bool now) {
     lay_out();
     const std::optional<QRegion> changed =
         shown_ ? changed_area(*shown_, picture) : std::optional<QRegion>();
     if (!changed) {
         refresh(now);
         shown_ = picture;
-        return true;
+        return;
     }
     shown_ = picture;
     const QRegion damage = *changed & rect();
     if (damage.isEmpty()) {
-        return false;  // the same picture: the canvas, live or frozen, already shows it
+        return;  // the same picture: the canvas, live or frozen, already shows it
     }
     live_ = true;
     const QRegion region = exact_region(damage);
     if (now) {
         repaint(region);
     } else {
-        pending_ += region;
         update(region);
-    }
-    return true;
-}
-
-void FigureCanvas::repaint_pending() {
-    if (!pending_.isEmpty()) {
-        repaint(pending_);
     }
 }
 
@@ -263,7 +254,6 @@ QRegion FigureCanvas::anchor_pixels() const {
 }
 
 void FigureCanvas::paintEvent(QPaintEvent* event) {
-    pending_ -= event->region();
     if (!qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
         shown_.reset();
         QCustomPlot::paintEvent(event);  // reallocates the buffer and replots

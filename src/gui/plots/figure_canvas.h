@@ -50,11 +50,8 @@ class FigureCanvas : public QCustomPlot {
     // The same for a picture described part by part (its elements are in place): repaints
     // only where it differs from the picture shown now, when that was described too and
     // the fixed parts of both are the same; the whole canvas otherwise. Nothing is repainted
-    // when the two are the same. False when nothing was to be repainted.
-    bool refresh(const PictureParts& picture, bool now);
-
-    // Repaints at once what a refresh with the window's next paint left to repaint.
-    void repaint_pending();
+    // when the two are the same.
+    void refresh(const PictureParts& picture, bool now);
 
     // Runs the layout now when the canvas was resized since it last ran, so that axis
     // coordinates map to the pixels the next paint will use.
@@ -64,10 +61,6 @@ class FigureCanvas : public QCustomPlot {
     // part of a paint of the whole canvas: the part and a few anchor pixels (see
     // anchor_pixels()). refresh() with a picture repaints such regions.
     QRegion exact_region(const QRegion& part) const;
-
-    // Where the tick labels and the label of an axis of the plot area can lie, as the axis
-    // was last laid out.
-    QRect label_area(const QCPAxis* axis) const;
 
     // While the canvas paints only a part of itself straight onto the window, that part in
     // canvas coordinates; nullptr while it draws the whole picture. Elements may leave out
@@ -89,6 +82,9 @@ class FigureCanvas : public QCustomPlot {
     // as in a paint of the whole: see paintEvent.
     QRegion anchor_pixels() const;
 
+    // Where the tick labels and the label of an axis of the plot area can lie.
+    QRect label_area(const QCPAxis* axis) const;
+
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;
     bool freezing_ = false;
@@ -97,7 +93,6 @@ class FigureCanvas : public QCustomPlot {
     // refresh, replot and resize.
     std::optional<PictureParts> shown_;
     const QRegion* partial_paint_ = nullptr;
-    QRegion pending_;
 };
 
 }  // namespace quorrin

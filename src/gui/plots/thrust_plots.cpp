@@ -329,38 +329,6 @@ PictureParts full_plot_picture(FigureCanvas* fig, const OperatingState& s, doubl
     return picture;
 }
 
-// The zoom plot as built on the canvas, described part by part: its thrust range and
-// everything along the thrust axis (tick labels and label) are fixed; all the rest, which
-// moves with the design airspeed, is one part covering the canvas but the thrust axis'
-// labels. So a new design airspeed leaves those labels be.
-PictureParts zoom_plot_picture(FigureCanvas* fig, const OperatingState& s, double closest_V,
-                               double closest_T) {
-    fig->lay_out();
-    PictureParts picture;
-    const QRect area = fig->axisRect()->rect();
-    const QCPRange y = fig->yAxis->range();
-    picture.fixed =
-        identity_of('Z', {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
-                          static_cast<double>(area.left()), static_cast<double>(area.top()),
-                          static_cast<double>(area.width()), static_cast<double>(area.height()),
-                          y.lower, y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0});
-    const QCPRange x = fig->xAxis->range();
-    PictureParts::Part rest;
-    rest.identity = identity_of('x', {x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0,
-                                      s.V_design, s.T_design, closest_V, closest_T});
-    rest.identity += bits_of(s.VELOCITY);
-    rest.identity += 'T';
-    rest.identity += bits_of(s.T);
-    // Where the other axes' texts lie is never left out.
-    QRegion thrust_labels(fig->label_area(fig->yAxis));
-    for (QCPAxis* axis : {fig->xAxis, fig->xAxis2, fig->yAxis2}) {
-        thrust_labels -= fig->label_area(axis);
-    }
-    rest.area = QRegion(fig->rect()) - thrust_labels;
-    picture.parts.push_back(rest);
-    return picture;
-}
-
 }  // namespace
 
 void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
@@ -404,14 +372,11 @@ void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& 
     try {
         build_zoom_plot(fig2, s, closest_V, closest_T);
     } catch (...) {
-        fig1->repaint_pending();
+        fig1->repaint();
         throw;
     }
-    // Repainting one widget paints every pending update of the window with it; when the
-    // zoom plot shows its picture already, the full plot is repainted on its own.
-    if (!fig2->refresh(zoom_plot_picture(fig2, s, closest_V, closest_T), true)) {
-        fig1->repaint_pending();
-    }
+    // Repainting one widget paints every pending update of the window with it.
+    fig2->refresh(true);
 }
 
 }  // namespace quorrin
