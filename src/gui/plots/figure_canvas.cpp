@@ -208,8 +208,15 @@ QRect FigureCanvas::label_area(const QCPAxis* axis) const {
     const QRect area = axisRect()->rect();
     const bool horizontal = axis->orientation() == Qt::Horizontal;
     const QFontMetrics tick_metrics(axis->tickLabelFont());
+    // The tick labels for the axis' range as QCustomPlot makes them: the axis keeps its own
+    // list only while it shows tick labels.
+    QVector<double> ticks;
+    QVector<QString> texts;
+    const QString format = axis->numberFormat();
+    axis->ticker()->generate(axis->range(), locale(), format.isEmpty() ? QChar('g') : format.at(0),
+                             axis->numberPrecision(), ticks, nullptr, &texts);
     int beyond = tick_metrics.height();
-    for (const QString& text : axis->tickVectorLabels()) {
+    for (const QString& text : texts) {
         const QRect bounds = tick_metrics.boundingRect(text);
         beyond = std::max(beyond, (horizontal ? bounds.width() : bounds.height()) / 2);
     }
