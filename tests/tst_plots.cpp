@@ -1004,6 +1004,9 @@ void tst_plots::repainting_what_changed_matches_redrawing_data() {
     QTest::newRow("not a number and infinity hide the design point, then it returns")
         << QList<double>{25, not_a_number, 30, 25} << QList<double>{1, 1, -infinity, 1} << false
         << true;
+    QTest::newRow("a design point far beyond every range, then back")
+        << QList<double>{25, 1e9, 1e300, -1e9, 25} << QList<double>{1, 1e9, 1e300, -3e9, 1} << false
+        << true;
     QTest::newRow("another propeller's curve: the whole plot again")
         << QList<double>{25, 12} << QList<double>{1, 1} << true << false;
 }
@@ -1048,6 +1051,7 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
     Window typed(1550, 920);
     PaintRegions paints;
     typed.fig1->installEventFilter(&paints);
+    int part_paints = 0;
     for (qsizetype i = 0; i < airspeeds.size(); ++i) {
         const bool last = i + 1 == airspeeds.size();
         paints.regions.clear();
@@ -1061,12 +1065,16 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
             QVERIFY(!std::isfinite(airspeeds[i]) || !std::isfinite(thrusts[i]));
             continue;
         }
-        if (i > 0) {
-            QCOMPARE(paints.regions.size(), 1);
-            const QRegion& region = paints.regions.first();
-            QCOMPARE(region == QRegion(typed.fig1->rect()), !part_by_part);
+        // One paint at most: none when the picture stays the same (a design point moving
+        // from beyond the ranges to beyond them still).
+        QVERIFY(paints.regions.size() <= 1);
+        if (i > 0 && !paints.regions.isEmpty()) {
+            const bool whole = paints.regions.first() == QRegion(typed.fig1->rect());
+            QCOMPARE(whole, !part_by_part && last);
+            part_paints += whole ? 0 : 1;
         }
     }
+    QCOMPARE(part_paints > 0, part_by_part);
     const double v = airspeeds.last();
     const double t = thrusts.last();
     Window fresh(1550, 920);

@@ -264,8 +264,9 @@ QRegion outline_ring(const FigureCanvas* fig, double left, double bottom, double
     const QRectF canvas(fig->rect());
     const QRegion outer =
         frame.adjusted(-margin, -margin, margin, margin).intersected(canvas).toAlignedRect();
-    const QRectF inside = frame.adjusted(margin, margin, -margin, -margin);
-    if (!inside.isValid()) {
+    // Within the canvas, so that whole pixels are whole numbers whatever the coordinates.
+    const QRectF inside = frame.adjusted(margin, margin, -margin, -margin).intersected(canvas);
+    if (!inside.isValid() || inside.isEmpty()) {
         return outer;
     }
     // Whole pixels strictly inside, so that the ring keeps every pixel the pen touches.
