@@ -60,6 +60,8 @@ void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest
 // both together. Failures leave the screen as the separate calls above do: one in the full
 // plot leaves both canvases unchanged, one in the zoom plot leaves fig1 repainted.
 // full_plot_built, when given, runs once the full plot is built, before the zoom plot is.
+// When the full plot keeps its curve and ranges, only what its design point, zoom outline
+// and closest point covered and cover now is repainted, exactly as a whole repaint draws it.
 void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& s, double closest_V,
                   double closest_T, const std::function<void()>& full_plot_built = {});
 
