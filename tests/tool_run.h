@@ -13,12 +13,16 @@ struct ToolRun {
     QString err;
 };
 
+// working_directory, when given, is where the program starts (relative paths are read there).
 inline ToolRun run_program(
     const QString& program, const QStringList& arguments,
     const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(),
-    int timeout_ms = 60000) {
+    int timeout_ms = 60000, const QString& working_directory = QString()) {
     QProcess process;
     process.setProcessEnvironment(env);
+    if (!working_directory.isEmpty()) {
+        process.setWorkingDirectory(working_directory);
+    }
     process.start(program, arguments);
     ToolRun run;
     if (!process.waitForFinished(timeout_ms)) {

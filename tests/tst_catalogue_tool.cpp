@@ -7,13 +7,13 @@
 #endif
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
 #include "check_books.h"
 #include "core/catalogue/checks/checks.h"
+#include "tool_run.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;
@@ -21,12 +21,6 @@ using quorrin::CheckReport;
 using quorrin::Finding;
 
 namespace {
-
-struct Run {
-    int exit_code = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QByteArray bytes_of(const QString& path) {
     QFile f(path);
@@ -75,20 +69,9 @@ class tst_catalogue_tool : public QObject {
         return path;
     }
 
-    Run run(const QStringList& arguments) const {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(tool(), arguments);
-        Run r;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.exit_code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
-        r.out = p.readAllStandardOutput();
-        r.err = p.readAllStandardError();
-        return r;
+    ToolRun run(const QStringList& arguments) const {
+        return run_program(tool(), arguments, QProcessEnvironment::systemEnvironment(), 60000,
+                           dir_.path());
     }
 };
 
@@ -127,9 +110,9 @@ void tst_catalogue_tool::check_reports() {
     QFETCH(int, strict_status);
     const CheckReport expected = quorrin::check_catalogue(book.toStdString());
 
-    const Run json = run({"check", book, "--json"});
-    QCOMPARE(json.exit_code, status);
-    QVERIFY2(json.err.isEmpty(), json.err.constData());
+    const ToolRun json = run({"check", book, "--json"});
+    QCOMPARE(json.status, status);
+    QVERIFY2(json.err.isEmpty(), qPrintable(json.err));
     const nlohmann::json doc = nlohmann::json::parse(json.out.toStdString());
     QCOMPARE(doc.at("book").get<std::string>(), book.toStdString());
     QCOMPARE(doc.at("window_opens").get<bool>(), expected.window_opens());
@@ -157,9 +140,9 @@ void tst_catalogue_tool::check_reports() {
         QCOMPARE(j.at("message").get<std::string>(), f.message);
     }
 
-    const Run text = run({"check", book});
-    QCOMPARE(text.exit_code, status);
-    const QStringList lines = QString::fromUtf8(text.out).split('\n', Qt::SkipEmptyParts);
+    const ToolRun text = run({"check", book});
+    QCOMPARE(text.status, status);
+    const QStringList lines = text.out.split('\n', Qt::SkipEmptyParts);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(),
              book + (expected.window_opens() ? ": the window opens this catalogue"
@@ -169,7 +152,7 @@ void tst_catalogue_tool::check_reports() {
             QString(quorrin::severity_name(f.severity)) + ": " + QString::fromStdString(f.message);
         QVERIFY2(lines.contains(line), qPrintable(line));
     }
-    QCOMPARE(run({"check", "--strict", book}).exit_code, strict_status);
+    QCOMPARE(run({"check", "--strict", book}).status, strict_status);
 }
 
 void tst_catalogue_tool::check_without_book_reads_the_installed_one() {
@@ -178,15 +161,15 @@ void tst_catalogue_tool::check_without_book_reads_the_installed_one() {
     c.V[0] = 0.0;
     QVERIFY(QFile::remove(installed()));
     QVERIFY(QFile::copy(write(c), installed()));
-    const Run r = run({"check"});
+    const ToolRun r = run({"check"});
     QVERIFY(QFile::remove(installed()));
     QFile restore(installed());
     QVERIFY(restore.open(QIODevice::WriteOnly));
     restore.write(shipped);
     restore.close();
 
-    QCOMPARE(r.exit_code, 0);
-    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(r.status, 0);
+    const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QVERIFY(lines.size() > 1);
     QCOMPARE(lines[0],
              QFileInfo(installed()).canonicalFilePath() + ": the window opens this catalogue");
@@ -203,8 +186,8 @@ void tst_catalogue_tool::usage_errors_data() {
 
 void tst_catalogue_tool::usage_errors() {
     QFETCH(QStringList, arguments);
-    const Run r = run(arguments);
-    QCOMPARE(r.exit_code, 2);
+    const ToolRun r = run(arguments);
+    QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
 }
@@ -234,10 +217,10 @@ void tst_catalogue_tool::install_refuses_failing_books() {
     QFETCH(QString, named);
     QVERIFY(!named.isEmpty());
     const QMap<QString, QByteArray> before = tree(prefix_);
-    const Run r = run({"install", book});
-    QCOMPARE(r.exit_code, 1);
-    QVERIFY2(QString::fromUtf8(r.err).contains(named), r.err.constData());
-    QVERIFY2(r.err.contains("is not installed"), r.err.constData());
+    const ToolRun r = run({"install", book});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(named), qPrintable(r.err));
+    QVERIFY2(r.err.contains("is not installed"), qPrintable(r.err));
     QCOMPARE(tree(prefix_), before);
 }
 
@@ -248,15 +231,15 @@ void tst_catalogue_tool::install_replaces_and_keeps_the_previous() {
     Catalogue c = checkbooks::sound_catalogue();
     c.EFF[0] = 1.1;
     const QString first = write(c);
-    Run r = run({"install", first});
-    QCOMPARE(r.exit_code, 0);
-    QVERIFY2(r.err.contains("installed"), r.err.constData());
+    ToolRun r = run({"install", first});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains("installed"), qPrintable(r.err));
     QCOMPARE(bytes_of(installed()), bytes_of(first));
     QCOMPARE(bytes_of(installed() + ".bak"), shipped);
 
     const QString second = write(checkbooks::sound_catalogue());
     r = run({"install", second});
-    QCOMPARE(r.exit_code, 0);
+    QCOMPARE(r.status, 0);
     QCOMPARE(bytes_of(installed()), bytes_of(second));
     QCOMPARE(bytes_of(installed() + ".bak"), bytes_of(first));
     QCOMPARE(QDir(prefix_ + "/share/quorrin").entryList(QDir::Files | QDir::Hidden),
@@ -275,11 +258,10 @@ void tst_catalogue_tool::install_needs_the_resource_directory() {
     const QString alone = dir_.filePath("alone");
     QVERIFY(QDir().mkpath(alone + "/bin"));
     QVERIFY(QFile::copy(tool(), alone + "/bin/quorrin-catalogue"));
-    QProcess p;
-    p.start(alone + "/bin/quorrin-catalogue", {"install", write(checkbooks::sound_catalogue())});
-    QVERIFY(p.waitForFinished(60000));
-    QCOMPARE(p.exitCode(), 1);
-    QVERIFY(p.readAllStandardError().contains("no resource directory"));
+    const ToolRun r = run_program(alone + "/bin/quorrin-catalogue",
+                                  {"install", write(checkbooks::sound_catalogue())});
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("no resource directory"), qPrintable(r.err));
     QCOMPARE(QDir(alone).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bin"});
 }
 

@@ -248,14 +248,22 @@ QRegion FigureCanvas::anchor_pixels() const {
     // is drawn under its clip rectangle (moved up a pixel, as QCPLayer does) intersected with
     // the paint region; a region holding the four corners of each of those rectangles leaves
     // each intersection's bounding rectangle as in a paint of the whole canvas.
-    QRegion anchors;
-    add_corners(&anchors, rect());
+    // Most elements share one of a few clip rectangles (the plot area, the canvas): each
+    // distinct one is added once, region unions being the costly part.
+    std::vector<QRect> clips{rect()};
     for (int i = 0; i < layerCount(); ++i) {
         for (const QCPLayerable* child : layer(i)->children()) {
             if (child->realVisibility()) {
-                add_corners(&anchors, ClipRectOf::of(child).translated(0, -1) & rect());
+                const QRect clip = ClipRectOf::of(child).translated(0, -1) & rect();
+                if (std::find(clips.begin(), clips.end(), clip) == clips.end()) {
+                    clips.push_back(clip);
+                }
             }
         }
+    }
+    QRegion anchors;
+    for (const QRect& clip : clips) {
+        add_corners(&anchors, clip);
     }
     return anchors;
 }
