@@ -51,6 +51,9 @@ class tst_stand_csv : public QObject {
     void refused_units();
     void propeller_labels_data();
     void propeller_labels();
+    void long_labels_data();
+    void long_labels();
+    void long_field_in_message();
     void window_shows_measurement_data();
     void window_shows_measurement();
     void dropped_rows();
@@ -156,6 +159,56 @@ void tst_stand_csv::propeller_labels_data() {
                                    << "";
     QTest::newRow("empty") << "" << false << 0.0 << ""
                            << "";
+    QTest::newRow("number before the size") << "12 34x5" << true << 34.0 << "5"
+                                            << "12";
+    QTest::newRow("decimal without size sign") << "1.5.2 x 3 b" << true << 2.0 << "3"
+                                               << "1.5. b";
+    QTest::newRow("sign without pitch") << "12x" << false << 0.0 << ""
+                                        << "";
+    QTest::newRow("point without digits") << "12.x6" << false << 0.0 << ""
+                                          << "";
+}
+
+// Labels of tens of thousands of characters: read in one pass, never by a backtracking
+// search whose depth grows with the field.
+void tst_stand_csv::long_labels_data() {
+    QTest::addColumn<QByteArray>("label");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("50,000 characters before a size") << QByteArray(50000, 'a') + " 12x6" << true;
+    QTest::newRow("50,000 characters after a size") << "12x6 " + QByteArray(50000, 'a') << true;
+    QTest::newRow("20,000 digits") << QByteArray(20000, '7') << false;
+    QTest::newRow("20,000 digits and blanks")
+        << QByteArray(20000, '7') + QByteArray(20000, ' ') << false;
+    QTest::newRow("digit runs without sign") << QByteArray("1 ").repeated(25000) << false;
+    QTest::newRow("a size of 20,000 digits")
+        << QByteArray(20000, '9') + "x" + QByteArray(20000, '9') << false;
+}
+
+void tst_stand_csv::long_labels() {
+    QFETCH(QByteArray, label);
+    QFETCH(bool, valid);
+    const std::optional<StandPropeller> p = parse_stand_propeller(label.toStdString());
+    QCOMPARE(p.has_value(), valid);
+    if (valid) {
+        QCOMPARE(p->diameter, 12.0);
+        QCOMPARE(p->pitch, std::string("6"));
+        QCOMPARE(p->variant.size(), std::size_t{50000});
+    }
+}
+
+// A message quotes at most 80 characters of a field and says how long the field was.
+void tst_stand_csv::long_field_in_message() {
+    const std::string label(50000, 'q');
+    try {
+        read("Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n" + label + ",15,6000,8,0.3\n");
+        QFAIL("no error");
+    } catch (const CatalogueError& error) {
+        const std::string message = error.what();
+        QVERIFY2(message.size() < 300, message.c_str());
+        QVERIFY2(
+            message.find("\"" + std::string(80, 'q') + "...\" (50000 bytes)") != std::string::npos,
+            message.c_str());
+    }
 }
 
 void tst_stand_csv::propeller_labels() {

@@ -3,12 +3,12 @@
 #include <array>
 #include <cmath>
 #include <numbers>
-#include <regex>
 
 #include "core/catalogue/importers/stand_columns.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "core/quoted_field.h"
 
 namespace quorrin {
 
@@ -111,7 +111,8 @@ std::optional<double> FileReader::value(const CsvRecord& r, StandQuantity q) con
     }
     const std::optional<double> number = csv_number(text);
     if (!number) {
-        fail(r.line, "column \"" + c->header + "\": \"" + text + "\" is not a number");
+        fail(r.line,
+             "column " + quoted_field(c->header) + ": " + quoted_field(text) + " is not a number");
     }
     return *number * c->unit.factor + c->unit.offset;
 }
@@ -139,8 +140,8 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
         const std::string label = c.index < r.fields.size() ? r.fields[c.index].text : "";
         const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
         if (!parsed) {
-            fail(r.line, "column \"" + c.header + "\": \"" + label +
-                             "\" does not give the size as DIAMETERxPITCH in inches (12x6, "
+            fail(r.line, "column " + quoted_field(c.header) + ": " + quoted_field(label) +
+                             " does not give the size as DIAMETERxPITCH in inches (12x6, "
                              "9x4.5E)");
         }
         propeller = *parsed;
@@ -276,27 +277,102 @@ StandFileResult FileReader::read() {
 
 }  // namespace
 
+namespace {
+
+bool is_space(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view trim_spaces(std::string_view text) {
+    while (!text.empty() && is_space(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && is_space(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A decimal at text[at]: digits, then '.' and digits when a digit follows the point.
+// Returns its end; at itself when no digit is there.
+std::size_t decimal_end(std::string_view text, std::size_t at) {
+    std::size_t end = at;
+    while (end < text.size() && is_digit(text[end])) {
+        ++end;
+    }
+    if (end > at && end + 1 < text.size() && text[end] == '.' && is_digit(text[end + 1])) {
+        end += 1;
+        while (end < text.size() && is_digit(text[end])) {
+            ++end;
+        }
+    }
+    return end;
+}
+
+// The end of the size sign at text[at] ('x', 'X' or U+00D7), or at when there is none.
+std::size_t times_end(std::string_view text, std::size_t at) {
+    if (at < text.size() && (text[at] == 'x' || text[at] == 'X')) {
+        return at + 1;
+    }
+    if (text.substr(at).starts_with("\xC3\x97")) {
+        return at + 2;
+    }
+    return at;
+}
+
+std::size_t skip_spaces(std::string_view text, std::size_t at) {
+    while (at < text.size() && is_space(text[at])) {
+        ++at;
+    }
+    return at;
+}
+
+}  // namespace
+
 std::optional<StandPropeller> parse_stand_propeller(const std::string& label) {
-    static const std::regex size(
-        R"(^\s*(.*?)\s*(\d+(?:\.\d+)?)\s*(?:x|X|\xC3\x97)\s*(\d+(?:\.\d+)?)\s*(.*?)\s*$)");
-    std::smatch match;
-    if (!std::regex_match(label, match, size)) {
-        return std::nullopt;
+    // The first decimal, blanks, a size sign, blanks and a decimal: the text before is
+    // the variant's lead, the text after its tail. One pass: a digit run that does not
+    // start a size cannot start one at any later digit of the same run either (what
+    // follows it is the same), so each run is tried once and the scan stays linear in
+    // the label's length.
+    const std::string_view text = label;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (!is_digit(text[at])) {
+            ++at;
+            continue;
+        }
+        const std::size_t diameter_end = decimal_end(text, at);
+        const std::size_t sign = skip_spaces(text, diameter_end);
+        const std::size_t sign_end = times_end(text, sign);
+        const std::size_t pitch_at = sign_end > sign ? skip_spaces(text, sign_end) : sign;
+        const std::size_t pitch_end = sign_end > sign ? decimal_end(text, pitch_at) : pitch_at;
+        if (pitch_end == pitch_at) {
+            // Past this digit run (and a fraction read with it) for the next try.
+            at = diameter_end;
+            continue;
+        }
+        const std::optional<double> diameter = csv_number(text.substr(at, diameter_end - at));
+        const std::optional<double> pitch = csv_number(text.substr(pitch_at, pitch_end - pitch_at));
+        if (!diameter || !pitch || !(*diameter > 0)) {
+            return std::nullopt;
+        }
+        StandPropeller out;
+        out.diameter = *diameter;
+        out.pitch = whole_text(*pitch);
+        out.variant = std::string(trim_spaces(text.substr(0, at)));
+        const std::string_view suffix = trim_spaces(text.substr(pitch_end));
+        if (!suffix.empty()) {
+            out.variant += out.variant.empty() ? "" : " ";
+            out.variant += suffix;
+        }
+        return out;
     }
-    const std::optional<double> diameter = csv_number(match[2].str());
-    const std::optional<double> pitch = csv_number(match[3].str());
-    if (!diameter || !pitch || !(*diameter > 0)) {
-        return std::nullopt;
-    }
-    StandPropeller out;
-    out.diameter = *diameter;
-    out.pitch = whole_text(*pitch);
-    out.variant = match[1].str();
-    const std::string suffix = match[4].str();
-    if (!suffix.empty()) {
-        out.variant += out.variant.empty() ? suffix : " " + suffix;
-    }
-    return out;
+    return std::nullopt;
 }
 
 StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options) {
