@@ -270,7 +270,29 @@ void tst_catalogue_csv::bad_inputs_data() {
     QTest::newRow("only static rows")
         << QByteArray("Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,6000,8,0.3\n")
         << "out.xlsx"
-        << "in.csv: no measured point left to import";
+        << "in.csv: no measured point left to import: 1 row, 1 row dropped (1 airspeed 0 or "
+           "below)";
+    QTest::newRow("rows dropped for several reasons")
+        << QByteArray(
+               "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,6000,8,0.3\n"
+               "12x6,10,0,8,0.3\n12x6,10,6000,,0.3\n12x6,-2,6000,8,0.3\n")
+        << "out.xlsx"
+        << "in.csv: no measured point left to import: 4 rows, 4 rows dropped (1 RPM 0 or below, "
+           "1 a value missing, 2 airspeed 0 or below)";
+    QTest::newRow("static test")
+        << QByteArray(
+               "Propeller,Motor Optical Speed (RPM),Thrust (gf),Torque (N·m)\n"
+               "12x6,6000,800,0.3\n")
+        << "out.xlsx"
+        << "in.csv: line 1: no airspeed column: a static test";
+    QTest::newRow("electrical speed only")
+        << QByteArray(
+               "Propeller,Airspeed (m/s),Motor Optical Speed (RPM),"
+               "Motor Electrical Speed (RPM),Thrust (N),Torque (N·m)\n"
+               "12x6,15,0,42000,8,0.3\n")
+        << "out.xlsx"
+        << "in.csv: line 1: column \"Motor Electrical Speed (RPM)\" is the only rotation speed "
+           "with values, and it is the motor's electrical speed";
     QTest::newRow("output folder missing") << good << "missing/out.xlsx"
                                            << "missing/out.xlsx: cannot create a file in";
     QTest::newRow("output folder is a file") << good << "in.csv/out.xlsx"

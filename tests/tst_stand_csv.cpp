@@ -6,6 +6,7 @@
 // 1 lbf = 4.4482216152605 N, 1 in = 0.0254 m, 1 kn = 1852/3600 m/s), not from the code.
 
 #include <cmath>
+#include <numeric>
 #include <string>
 
 #include <QtTest>
@@ -60,6 +61,8 @@ class tst_stand_csv : public QObject {
     void block_order_by_nominal_speed();
     void names_and_merging();
     void column_choice();
+    void stand_export_layout_data();
+    void stand_export_layout();
     void errors_data();
     void errors();
 };
@@ -306,14 +309,16 @@ void tst_stand_csv::dropped_rows() {
         "12x6,10,0,8,0.3\n"        // not turning
         "12x6,20,6000,-0.5,0.1\n"  // windmilling: no thrust
         "12x6,20,6000,0.5,-0.1\n"  // windmilling: power from the air
+        "12x6,20,6000,,0.1\n"      // no thrust reading
         "12x6,10,6000,8,0.3\n");
-    QCOMPARE(file.rows, std::size_t(6));
+    QCOMPARE(file.rows, std::size_t(7));
     QCOMPARE(file.propellers.size(), std::size_t(1));
     QCOMPARE(file.propellers[0].second.size(), std::size_t(1));
     const std::map<std::string, std::size_t> expected{{"airspeed 0 or below", 2},
                                                       {"RPM 0 or below", 1},
                                                       {"thrust 0 or below", 1},
-                                                      {"shaft power 0 or below", 1}};
+                                                      {"shaft power 0 or below", 1},
+                                                      {"a value missing", 1}};
     QCOMPARE(file.dropped, expected);
 }
 
@@ -388,6 +393,55 @@ void tst_stand_csv::column_choice() {
                                   "Time (s)", "Voltage (V)"}));
 }
 
+// An export as the common stand software writes it: a byte order mark, every field
+// quoted, an empty last column, torque in N⋅m (U+22C5), thrust in gf, a thrust-per-power
+// column headed as an efficiency, a signal in µs, and no optical sensor fitted (its column
+// all 0) beside the motor's electrical speed.
+void tst_stand_csv::stand_export_layout_data() {
+    QTest::addColumn<int>("poles");   // 0: not given
+    QTest::addColumn<double>("rpm");  // of the point read
+    QTest::newRow("14 poles") << 14 << 6000.0;
+    QTest::newRow("2 poles") << 2 << 42000.0;
+}
+
+void tst_stand_csv::stand_export_layout() {
+    QFETCH(int, poles);
+    QFETCH(double, rpm);
+    const std::string csv =
+        "\xEF\xBB\xBF\"Time (s)\",\"ESC signal (\xC2\xB5s)\",\"Airspeed (m/s)\",\"Thrust (gf)\","
+        "\"Torque (N\xE2\x8B\x85m)\",\"Motor Optical Speed (RPM)\",\"Motor Electrical Speed "
+        "(RPM)\",\"Propeller Mech. Efficiency (gf/W)\",\"Propeller efficiency (gf/W)\",\n"
+        "\"0.5\",\"1500\",\"15\",\"815.77\",\"0.3\",\"0\",\"42000\",\"6.1\",\"6.1\",\n"
+        "\"1.0\",\"1600\",\"0\",\"900\",\"0.3\",\"0\",\"42000\",\"6.1\",\"6.1\",\n";
+    StandOptions options;
+    options.diameter = 12;
+    options.pitch = "6";
+    options.poles = poles;
+    const StandFileResult file = read(csv, options);
+    QCOMPARE(file.rows, std::size_t(2));
+    QCOMPARE(file.propellers.size(), std::size_t(1));
+    QCOMPARE(file.propellers[0].second.size(), std::size_t(1));
+    QCOMPARE(file.propellers[0].second[0].rpm, rpm);
+    QCOMPARE(file.dropped, (std::map<std::string, std::size_t>{{"airspeed 0 or below", 1}}));
+    // P = 2π·(rpm/60)·0.3, η = T·V/P with T = 815.77 gf.
+    const double power = 2 * M_PI * rpm / 60 * 0.3;
+    QVERIFY(close(file.propellers[0].second[0].eff, 815.77 * 9.80665 / 1000 * 15 / power));
+    QStringList unused;
+    for (const std::string& column : file.unused_columns) {
+        unused << QString::fromStdString(column);
+    }
+    QCOMPARE(unused, QStringList({"Time (s)", "ESC signal (µs)", "Motor Optical Speed (RPM)"}));
+    const QString notes = QString::fromStdString(
+        std::accumulate(file.notes.begin(), file.notes.end(), std::string(),
+                        [](std::string a, const std::string& b) { return a + b + "\n"; }));
+    QVERIFY2(notes.contains("\"Propeller Mech. Efficiency (gf/W)\" is thrust per power"),
+             qPrintable(notes));
+    QVERIFY2(notes.contains("\"Propeller efficiency (gf/W)\" is thrust per power"),
+             qPrintable(notes));
+    QVERIFY2(notes.contains("rotation speed from column \"Motor Electrical Speed (RPM)\""),
+             qPrintable(notes));
+}
+
 void tst_stand_csv::errors_data() {
     QTest::addColumn<QString>("csv");
     QTest::addColumn<bool>("with_size");  // --diameter 12 --pitch 6
@@ -414,9 +468,16 @@ void tst_stand_csv::errors_data() {
     QTest::newRow("not-a-number text")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,nan,6000,8,0.3\n"
         << false << QStringList{"line 2: column \"Airspeed (m/s)\": \"nan\" is not a number"};
-    QTest::newRow("empty field")
-        << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,,8,0.3\n"
-        << false << QStringList{"line 2: column \"RPM\": empty field"};
+    QTest::newRow("electrical speed without poles")
+        << "Propeller,Airspeed (m/s),Motor Optical Speed (RPM),Motor Electrical Speed (RPM),"
+           "Thrust (N),Torque (N·m)\n12x6,15,0,42000,8,0.3\n"
+        << false
+        << QStringList{"line 1: column \"Motor Electrical Speed (RPM)\" is the only rotation",
+                       "--poles P"};
+    QTest::newRow("static test") << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,6000,8,0.3\n"
+                                 << false
+                                 << QStringList{"line 1: no airspeed column: a static test",
+                                                "forward flight", "wind-tunnel", "m/s, km/h"};
     QTest::newRow("label without size")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\nmy prop,15,6000,8,0.3\n"
         << false << QStringList{"line 2: column \"Propeller\": \"my prop\" does not give"};

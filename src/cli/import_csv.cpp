@@ -1,6 +1,7 @@
 // import csv FILE... -o OUT.xlsx: a catalogue from test-stand exports or from the two
 // tables that `export` writes.
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ struct ImportCsvOptions {
     double diameter = 0;
     std::string pitch;
     double density = 0;
+    int poles = 0;
     bool quiet = false;
 };
 
@@ -48,8 +50,24 @@ void add_import_csv_command(CLI::App& import, int& status) {
                                             "Air density of the tests, kg/m^3 (default: "
                                             "density or temperature and pressure columns)")
                                ->check(CLI::PositiveNumber);
+    CLI::Option* poles =
+        command
+            ->add_option("--poles", options->poles,
+                         "Magnet poles of the motor: reads a motor electrical speed column as "
+                         "the shaft's speed, electrical x 2 / P")
+            ->check(CLI::Range(2, 1000))
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    int poles = 0;
+                    const auto [end, ec] =
+                        std::from_chars(text.data(), text.data() + text.size(), poles);
+                    return ec == std::errc() && end == text.data() + text.size() && poles % 2 == 0
+                               ? std::string()
+                               : std::string("a pole count is a whole even number");
+                },
+                "EVEN"));
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
-    command->callback([options, diameter, density, &status] {
+    command->callback([options, diameter, density, poles, &status] {
         StandOptions stand;
         if (diameter->count() > 0) {
             stand.diameter = options->diameter;
@@ -57,6 +75,9 @@ void add_import_csv_command(CLI::App& import, int& status) {
         }
         if (density->count() > 0) {
             stand.density = options->density;
+        }
+        if (poles->count() > 0) {
+            stand.poles = options->poles;
         }
         const std::vector<std::filesystem::path> files(options->files.begin(),
                                                        options->files.end());

@@ -1,6 +1,7 @@
 #include "core/catalogue/importers/csv_import.h"
 
 #include <algorithm>
+#include <map>
 
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/importers/stand_book.h"
@@ -49,10 +50,11 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
                              (propellers == nullptr ? "propellers" : "points") +
                              " table beside it on the command line");
     }
-    if (options.diameter || options.density) {
-        throw CatalogueError(propellers->display_name +
-                             ": --diameter, --pitch and --density apply to test-stand files, "
-                             "not to an exported catalogue");
+    if (options.diameter || options.density || options.poles) {
+        throw CatalogueError(
+            propellers->display_name +
+            ": --diameter, --pitch, --density and --poles apply to test-stand files, "
+            "not to an exported catalogue");
     }
     CsvImport result;
     result.tables = read_exported_csv(*propellers, *points);
@@ -69,6 +71,8 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
     CsvImport result;
     StandBook book;
     std::vector<std::string> unused;
+    std::map<std::string, std::size_t> all_dropped;
+    std::size_t all_rows = 0;
     for (const CsvTable& table : tables) {
         const StandFileResult file = read_stand_csv(table, options);
         std::size_t points = 0;
@@ -84,8 +88,10 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                            (labels.empty() ? "" : " (" + labels + ")") + ", " +
                            plural(points - repeats, "point", "points");
         std::string dropped;
+        all_rows += file.rows;
         for (const auto& [reason, count] : file.dropped) {
             dropped += (dropped.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
+            all_dropped[reason] += count;
         }
         if (repeats > 0) {
             dropped += (dropped.empty() ? "" : ", ") + std::to_string(repeats) +
@@ -94,6 +100,9 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         line += dropped.empty() ? "" : "; dropped: " + dropped;
         line += "; air density " + file.density_source;
         result.report.push_back(line);
+        for (const std::string& note : file.notes) {
+            result.report.push_back(table.display_name + ": " + note);
+        }
         for (const std::string& column : file.unused_columns) {
             if (std::find(unused.begin(), unused.end(), column) == unused.end()) {
                 unused.push_back(column);
@@ -108,9 +117,18 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         result.report.push_back(line);
     }
     if (book.points() == 0) {
-        throw CatalogueError(tables.front().display_name +
-                             (tables.size() > 1 ? " and the other files" : std::string()) +
-                             ": no measured point left to import");
+        std::string why;
+        std::size_t dropped = 0;
+        for (const auto& [reason, count] : all_dropped) {
+            why += (why.empty() ? "" : ", ") + std::to_string(count) + " " + reason;
+            dropped += count;
+        }
+        throw CatalogueError(
+            tables.front().display_name +
+            (tables.size() > 1 ? " and the other files" : std::string()) +
+            ": no measured point left to import: " + plural(all_rows, "row", "rows") +
+            (all_rows == 0 ? " below the header"
+                           : ", " + plural(dropped, "row", "rows") + " dropped (" + why + ")"));
     }
     result.tables = book.tables();
     result.report.push_back("in all: " + plural(book.propellers(), "propeller", "propellers") +

@@ -280,6 +280,16 @@ std::optional<StandUnit> stand_unit(StandQuantity quantity, const StandHeader& h
     return std::nullopt;
 }
 
+bool stand_electrical_speed(const StandHeader& header) {
+    const std::string key = name_key(header.name);
+    return key == "motor electrical speed" || key == "electrical speed";
+}
+
+bool stand_specific_thrust(const StandHeader& header) {
+    const std::string key = unit_key(header.unit);
+    return key == "gf/w" || key == "kgf/w" || key == "g/w" || key == "n/w";
+}
+
 std::string stand_quantity_label(StandQuantity quantity) {
     return info(quantity).label;
 }

@@ -50,6 +50,15 @@ struct StandUnit {
 // "RPM", an efficiency fraction, a propeller label).
 std::optional<StandUnit> stand_unit(StandQuantity quantity, const StandHeader& header);
 
+// Whether the header names a motor's electrical speed ("Motor Electrical Speed (RPM)"):
+// the magnets' field turns pole pairs times faster than the shaft, so it gives the
+// propeller's speed only with the motor's pole count.
+bool stand_electrical_speed(const StandHeader& header);
+
+// Whether the header's unit is thrust per power (gf/W, kgf/W, g/W, N/W): specific thrust,
+// which some stand software heads "efficiency" but which is no propeller efficiency.
+bool stand_specific_thrust(const StandHeader& header);
+
 // For messages: what a quantity is called, its accepted header names and units.
 std::string stand_quantity_label(StandQuantity quantity);
 std::string stand_accepted_names(StandQuantity quantity);

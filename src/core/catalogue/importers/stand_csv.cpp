@@ -1,5 +1,6 @@
 #include "core/catalogue/importers/stand_csv.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -23,6 +24,7 @@ struct Column {
     StandUnit unit;
     std::string header;
     int rank = 0;
+    bool electrical = false;  // a motor's electrical speed
 };
 
 std::string trim(const std::string& text) {
@@ -45,7 +47,13 @@ class FileReader {
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
         throw CatalogueError(table_.display_name + ": line " + std::to_string(line) + ": " + what);
     }
+    StandUnit unit_of(std::size_t line, const std::string& text, const StandHeader& split,
+                      StandQuantity q) const;
     void find_columns(StandFileResult& result);
+    bool has_nonzero_value(const Column& c) const;
+    void choose_rotation(StandFileResult& result);
+    void require_airspeed() const;
+    bool any_field_missing(const CsvRecord& r) const;
     void require(StandQuantity q) const;
     std::optional<double> value(const CsvRecord& r, StandQuantity q) const;
     double required_value(const CsvRecord& r, StandQuantity q) const;
@@ -57,13 +65,33 @@ class FileReader {
     const CsvTable& table_;
     const StandOptions& options_;
     std::array<std::optional<Column>, quantity_count> columns_;
+    std::vector<Column> rotations_;  // every rotation speed column, in header order
 };
+
+StandUnit FileReader::unit_of(std::size_t line, const std::string& text, const StandHeader& split,
+                              StandQuantity q) const {
+    const std::optional<StandUnit> unit = stand_unit(q, split);
+    if (!unit) {
+        fail(line, "column " + quoted_field(text) + ": " +
+                       (split.unit.empty() ? std::string("no unit")
+                                           : "unknown unit " + quoted_field(split.unit)) +
+                       " for " + stand_quantity_label(q) +
+                       "; accepted units: " + stand_accepted_units(q));
+    }
+    return *unit;
+}
 
 void FileReader::find_columns(StandFileResult& result) {
     const CsvRecord& header = table_.records.front();
     for (std::size_t k = 0; k < header.fields.size(); ++k) {
         const std::string& text = header.fields[k].text;
         const StandHeader split = split_stand_header(text);
+        if (stand_specific_thrust(split)) {
+            result.notes.push_back("column " + quoted_field(text) +
+                                   " is thrust per power (specific thrust), not a propeller "
+                                   "efficiency: not used");
+            continue;
+        }
         const std::optional<StandColumnKind> kind = stand_column_kind(split);
         if (!kind) {
             if (!trim(text).empty()) {
@@ -71,24 +99,113 @@ void FileReader::find_columns(StandFileResult& result) {
             }
             continue;
         }
+        if (kind->quantity == StandQuantity::Rotation) {
+            rotations_.push_back(Column{k, unit_of(header.line, text, split, kind->quantity), text,
+                                        kind->rank, stand_electrical_speed(split)});
+            continue;
+        }
         std::optional<Column>& slot = columns_[static_cast<std::size_t>(kind->quantity)];
         if (slot && slot->rank <= kind->rank) {
             result.unused_columns.push_back(text);  // another column of the same quantity
             continue;
         }
-        const std::optional<StandUnit> unit = stand_unit(kind->quantity, split);
-        if (!unit) {
-            fail(header.line, "column \"" + text + "\": " +
-                                  (split.unit.empty() ? std::string("no unit")
-                                                      : "unknown unit \"" + split.unit + "\"") +
-                                  " for " + stand_quantity_label(kind->quantity) +
-                                  "; accepted units: " + stand_accepted_units(kind->quantity));
-        }
+        const StandUnit unit = unit_of(header.line, text, split, kind->quantity);
         if (slot) {
             result.unused_columns.push_back(slot->header);
         }
-        slot = Column{k, *unit, text, kind->rank};
+        slot = Column{k, unit, text, kind->rank};
     }
+}
+
+bool FileReader::has_nonzero_value(const Column& c) const {
+    for (std::size_t k = 1; k < table_.records.size(); ++k) {
+        const std::vector<CsvField>& fields = table_.records[k].fields;
+        if (c.index < fields.size()) {
+            const std::optional<double> x = csv_number(fields[c.index].text);
+            if (x && *x != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The first speed column by rank (optical first) with a value other than 0; an electrical
+// speed only with the pole count. When none has values, the first is kept, and its rows
+// are dropped as not turning.
+void FileReader::choose_rotation(StandFileResult& result) {
+    std::vector<const Column*> by_rank;
+    for (const Column& c : rotations_) {
+        by_rank.push_back(&c);
+    }
+    std::stable_sort(by_rank.begin(), by_rank.end(),
+                     [](const Column* a, const Column* b) { return a->rank < b->rank; });
+    const Column* chosen = nullptr;
+    const Column* electrical_with_values = nullptr;
+    for (const Column* c : by_rank) {
+        if (!has_nonzero_value(*c)) {
+            continue;
+        }
+        if (c->electrical && !options_.poles) {
+            electrical_with_values = electrical_with_values ? electrical_with_values : c;
+            continue;
+        }
+        chosen = c;
+        break;
+    }
+    if (chosen == nullptr && electrical_with_values != nullptr) {
+        fail(table_.records.front().line,
+             "column " + quoted_field(electrical_with_values->header) +
+                 " is the only rotation speed with values, and it is the motor's electrical "
+                 "speed (pole pairs times the shaft's); give --poles P, the motor's magnet "
+                 "poles, to read the shaft's speed as electrical x 2 / P");
+    }
+    if (chosen == nullptr && !by_rank.empty()) {
+        chosen = by_rank.front();
+    }
+    for (const Column& c : rotations_) {
+        if (&c != chosen) {
+            result.unused_columns.push_back(c.header);
+        }
+    }
+    if (chosen == nullptr) {
+        return;
+    }
+    Column column = *chosen;
+    if (column.electrical) {
+        column.unit.factor *= 2.0 / *options_.poles;
+        result.notes.push_back("column " + quoted_field(column.header) +
+                               " read as the shaft's speed x " +
+                               std::to_string(*options_.poles / 2) + " (--poles " +
+                               std::to_string(*options_.poles) + ")");
+    }
+    if (rotations_.size() > 1) {
+        result.notes.push_back("rotation speed from column " + quoted_field(column.header));
+    }
+    columns_[static_cast<std::size_t>(StandQuantity::Rotation)] = column;
+}
+
+void FileReader::require_airspeed() const {
+    if (column(StandQuantity::Airspeed)) {
+        return;
+    }
+    fail(table_.records.front().line,
+         "no airspeed column: a static test (thrust at zero airspeed) cannot be imported. The "
+         "catalogue holds points of forward flight, whose thrust is derived from efficiency, "
+         "power and airspeed (T = eta x P / V), so a point at no airspeed gives no thrust. An "
+         "export of a wind-tunnel test needs an airspeed column (" +
+             stand_accepted_names(StandQuantity::Airspeed) + ", in " +
+             stand_accepted_units(StandQuantity::Airspeed) +
+             ") beside rotation speed, thrust and torque or power");
+}
+
+bool FileReader::any_field_missing(const CsvRecord& r) const {
+    for (const std::optional<Column>& c : columns_) {
+        if (c && (c->index >= r.fields.size() || trim(r.fields[c->index].text).empty())) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void FileReader::require(StandQuantity q) const {
@@ -130,6 +247,11 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
                                  std::to_string(table_.records.front().fields.size()));
             }
         }
+    }
+
+    if (any_field_missing(r)) {
+        ++result.dropped["a value missing"];
+        return;
     }
 
     StandPropeller propeller;
@@ -218,7 +340,8 @@ StandFileResult FileReader::read() {
         fail(1, "the file is empty (no header row)");
     }
     find_columns(result);
-    require(Q::Airspeed);
+    require_airspeed();
+    choose_rotation(result);
     require(Q::Rotation);
     require(Q::Thrust);
     if (!column(Q::Torque) && !column(Q::Power) && !column(Q::Efficiency)) {
@@ -237,6 +360,7 @@ StandFileResult FileReader::read() {
     if (options_.diameter) {
         if (column(Q::Propeller)) {
             result.unused_columns.push_back(column(Q::Propeller)->header);
+            columns_[static_cast<std::size_t>(Q::Propeller)].reset();
         }
     } else if (!column(Q::Propeller)) {
         fail(table_.records.front().line,
@@ -249,6 +373,7 @@ StandFileResult FileReader::read() {
         for (Q q : {Q::Density, Q::Temperature, Q::Pressure}) {
             if (column(q)) {
                 result.unused_columns.push_back(column(q)->header);
+                columns_[static_cast<std::size_t>(q)].reset();
             }
         }
     } else if (column(Q::Density)) {
@@ -256,6 +381,7 @@ StandFileResult FileReader::read() {
         for (Q q : {Q::Temperature, Q::Pressure}) {
             if (column(q)) {
                 result.unused_columns.push_back(column(q)->header);
+                columns_[static_cast<std::size_t>(q)].reset();
             }
         }
     } else if (column(Q::Pressure) || column(Q::Temperature)) {

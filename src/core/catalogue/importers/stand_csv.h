@@ -15,6 +15,7 @@ struct StandOptions {
     std::optional<double> diameter;  // inches; with pitch, names the propeller of every row
     std::string pitch;
     std::optional<double> density;  // kg/m^3 of the test, over any density columns
+    std::optional<int> poles;       // the motor's magnet poles, for an electrical speed column
 };
 
 // A propeller as a stand file names it: "APC 9x4.5E" has diameter 9, pitch text "4.5"
@@ -48,6 +49,7 @@ struct StandFileResult {
     std::vector<std::pair<StandPropeller, std::vector<StandPoint>>> propellers;
     std::map<std::string, std::size_t> dropped;  // rows left out, by reason
     std::vector<std::string> unused_columns;     // headers of the columns not used
+    std::vector<std::string> notes;              // columns read in a way worth telling
     std::string density_source;                  // where the test density came from
 };
 
@@ -65,8 +67,15 @@ struct StandFileResult {
 // Entering the test density in the window then gives back T, v, η and, with η = T·v/P,
 // the measured torque.
 //
-// Rows at an airspeed of 0 or below, and rows whose RPM, thrust, power or efficiency is
-// 0 or below, are dropped and counted: their thrust cannot be derived from efficiency.
+// The rotation speed is the first speed column (optical before the others) with a value
+// other than 0; a motor's electrical speed only with options.poles (mechanical speed =
+// electrical x 2 / poles), and refused with a message naming it when it is the only one
+// with values. A column of thrust per power (gf/W, ...) is no efficiency: left out with a
+// note. A file without airspeed column (a static test) is refused.
+//
+// Rows at an airspeed of 0 or below, rows whose RPM, thrust, power or efficiency is 0 or
+// below, and rows with an empty field in a column used are dropped and counted: the
+// thrust of the first two cannot be derived from efficiency.
 // Throws CatalogueError naming the file, line and column for a missing required column,
 // an unknown unit, a field that is not a number, or a propeller label that is no size.
 StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options);
