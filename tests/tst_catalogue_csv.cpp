@@ -229,11 +229,13 @@ void tst_catalogue_csv::stand_import() {
                               "airspeed 0 or below; air density --density 1.1 kg/m^3"),
              qPrintable(run.err));
     QVERIFY2(run.err.contains("run2.csv: 2 rows, 2 propellers (12x6, 9x4.5 E), 1 point; "
-                              "dropped: 1 exact repeats"),
+                              "dropped: 1 exact repeat of points already read"),
              qPrintable(run.err));
     QVERIFY2(run.err.contains("columns not used: \"Time (s)\", \"Voltage (V)\"\n"),
              qPrintable(run.err));
-    QVERIFY2(run.err.contains("in all: 2 propellers, 3 points"), qPrintable(run.err));
+    QVERIFY2(run.err.contains("in all: 2 propellers, 3 points, airspeed 22.37 to 33.55 mph, 6000 "
+                              "to 8000 RPM\n"),
+             qPrintable(run.err));
     QVERIFY(run.out.isEmpty());
 
     const PropTables t = read_prop_tables(out.toStdString(), nullptr);

@@ -109,6 +109,7 @@ class tst_import_uiuc : public QObject {
     void volume_export();
     void static_rows_form_no_speed();
     void command_end_to_end();
+    void preamble_and_stray_files();
     void bad_inputs_data();
     void bad_inputs();
     void shared_volumes();
@@ -266,7 +267,8 @@ void tst_import_uiuc::sample_run_files() {
     QCOMPARE(s.run_files, std::size_t(7));
     QCOMPARE(s.static_files, std::size_t(1));
     QCOMPARE(s.geometry_files, std::size_t(1));
-    QCOMPARE(s.other_files, std::size_t(1));
+    QCOMPARE(s.strays.size(), std::size_t(1));
+    QCOMPARE(fs::path(s.strays[0].first).filename().string(), std::string("notes.txt"));
     QCOMPARE(s.no_size_files.size(), std::size_t(1));
     QCOMPARE(s.no_size_files[0].first, std::string("qq_turbo"));
     QCOMPARE(s.propellers, std::size_t(5));
@@ -280,10 +282,26 @@ void tst_import_uiuc::sample_run_files() {
     QCOMPARE(result.merges[0].repeats, std::size_t(1));
     QCOMPARE(result.points, std::size_t(13));
 
+    // The short report counts what the long one lists; a file of no known layout is named
+    // in both.
     const QString report = QString::fromStdString(quorrin::uiuc::report_text(result));
-    QVERIFY2(report.contains("skipped qq_turbo: no usable size"), qPrintable(report));
-    QVERIFY2(report.contains("abc 10x7: "), qPrintable(report));
-    QVERIFY2(report.contains("catalogue: 5 propellers, 13 points"), qPrintable(report));
+    QVERIFY2(report.contains("7 run files, 5 propellers, 12 points; skipped 1 static file, 1 "
+                             "geometry file, 1 file of no known layout and 1 run file without "
+                             "usable size; dropped 1 point with J <= 0 and 1 point with eta <= 0"),
+             qPrintable(report));
+    QVERIFY2(report.contains("notes.txt: not a UIUC data file"), qPrintable(report));
+    QVERIFY2(report.contains("merged 1 propeller found in more than one input, dropping 1 exact "
+                             "repeat\n"),
+             qPrintable(report));
+    QVERIFY2(!report.contains("qq_turbo"), qPrintable(report));
+    QVERIFY2(!report.contains("abc 10x7: "), qPrintable(report));
+    QVERIFY2(report.contains("catalogue: 5 propellers, 13 points, airspeed "), qPrintable(report));
+    const QString verbose = QString::fromStdString(quorrin::uiuc::report_text(result, true));
+    QVERIFY2(verbose.contains("skipped qq_turbo: no usable size in its name (1 run file)"),
+             qPrintable(verbose));
+    QVERIFY2(verbose.contains("abc 10x7: run files of "), qPrintable(verbose));
+    QVERIFY2(verbose.contains("abc_10x7_static_0100xx.txt: static test"), qPrintable(verbose));
+    QVERIFY2(verbose.contains("notes.txt: not a UIUC data file"), qPrintable(verbose));
 }
 
 void tst_import_uiuc::volume_export() {
@@ -346,6 +364,39 @@ void tst_import_uiuc::command_end_to_end() {
     QCOMPARE(code, 0);
 }
 
+// A run file that gives its measured mean RPM before the header, its neighbour without,
+// and a note among them: the note is skipped and named (exit 0), or an error with --strict.
+void tst_import_uiuc::preamble_and_stray_files() {
+    const fs::path folder = kData / "preamble";
+    const auto result = quorrin::uiuc::import_uiuc({folder});
+    QCOMPARE(result.tables.RPM.values, std::vector<double>({3030, 3030, 4000}));
+    QVERIFY(close(result.tables.V.values[0], v_mph(0.2, 3030, 11 * 0.0254), 1e-14));
+    QVERIFY(close(result.tables.HP.values[1], hp(0.048, 3030, 11 * 0.0254), 1e-14));
+    QCOMPARE(result.sources[0].rpm_averages, std::size_t(1));
+
+    QTemporaryDir dir;
+    const QString out = dir.filePath("props.xlsx");
+    const QString in = QString::fromStdString(folder.string());
+    int code = 0;
+    QString err;
+    run_tool({"import", "uiuc", in, "-o", out}, code, &err);
+    QCOMPARE(code, 0);
+    QVERIFY2(err.contains("2 run files, 1 propeller, 3 points (the RPM of 1 run file from its "
+                          "\"RPM average\" line); skipped 1 file of no known layout\n"),
+             qPrintable(err));
+    QVERIFY2(err.contains("  skipped " + in + "/readme.txt: not a UIUC data file"),
+             qPrintable(err));
+    QVERIFY2(err.contains("catalogue: 1 propeller, 3 points, airspeed "), qPrintable(err));
+    QCOMPARE(quorrin::read_prop_tables(out.toStdString(), {}).RPM.values, result.tables.RPM.values);
+
+    QFile::remove(out);
+    run_tool({"import", "uiuc", in, "-o", out, "--strict"}, code, &err);
+    QCOMPARE(code, 1);
+    QVERIFY2(err.contains(in + "/readme.txt: not a UIUC data file"), qPrintable(err));
+    QVERIFY2(err.contains("(--strict)"), qPrintable(err));
+    QVERIFY(!QFile::exists(out));
+}
+
 void tst_import_uiuc::bad_inputs_data() {
     QTest::addColumn<QString>("file");  // created under the input folder, empty for none
     QTest::addColumn<QString>("text");
@@ -365,10 +416,22 @@ void tst_import_uiuc::bad_inputs_data() {
     QTest::newRow("missing column")
         << "apce_10x7_0001rd_4000.txt" << QString::fromStdString(header + "0.1 0.09 0.05\n") << true
         << "apce_10x7_0001rd_4000.txt:2: 3 columns where a run file has 4";
-    QTest::newRow("not a run file's header")
+    QTest::newRow("static table under a run file's name")
         << "apce_10x7_0001rd_4000.txt"
         << "RPM CT CP\n2000 0.1 0.05\n"
-        << true << "apce_10x7_0001rd_4000.txt:1: the header is not \"J CT CP eta\"";
+        << true << "in: no UIUC run files or volume exports found";
+    QTest::newRow("damaged row after the RPM average")
+        << "apce_10x7_0001rd_4000.txt"
+        << QString::fromStdString("RPM average = 4010\n" + header + "0.1 0.09 0.05 0.2\n0.2 0.08\n")
+        << true << "apce_10x7_0001rd_4000.txt:4: 2 columns where a run file has 4";
+    QTest::newRow("RPM average not a number")
+        << "apce_10x7_0001rd_4000.txt"
+        << QString::fromStdString("RPM average = fast\n" + header + "0.1 0.09 0.05 0.2\n") << true
+        << "apce_10x7_0001rd_4000.txt:1: column RPM average: \"fast\" is not a number";
+    QTest::newRow("RPM average zero")
+        << "apce_10x7_0001rd_4000.txt"
+        << QString::fromStdString("RPM average = 0\n" + header + "0.1 0.09 0.05 0.2\n") << true
+        << "apce_10x7_0001rd_4000.txt:1: the RPM average \"0\" is not positive";
     QTest::newRow("text in an export")
         << "volume9_exp.csv"
         << "PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta\n"

@@ -22,6 +22,8 @@ struct Options {
     std::vector<std::string> paths;
     std::string output;
     bool quiet = false;
+    bool verbose = false;
+    bool strict = false;
 };
 
 // Files done / total on one terminal line, once the import has taken a second.
@@ -64,13 +66,17 @@ void run(const Options& options) {
     uiuc::ImportResult result;
     {
         ProgressLine progress(!options.quiet && stderr_is_terminal());
-        result = uiuc::import_uiuc(paths, [&progress](std::size_t done, std::size_t total) {
-            progress.update(done, total);
-        });
+        uiuc::ImportOptions import_options;
+        import_options.strict = options.strict;
+        result = uiuc::import_uiuc(
+            paths,
+            [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
+            import_options);
     }
     write_catalogue(result.tables, options.output);
     if (!options.quiet) {
-        std::cerr << uiuc::report_text(result) << "wrote " << options.output << "\n";
+        std::cerr << uiuc::report_text(result, options.verbose) << "wrote " << options.output
+                  << "\n";
     }
 }
 
@@ -80,13 +86,20 @@ void add_import_uiuc_command(CLI::App& import, int& status) {
     auto options = std::make_shared<Options>();
     CLI::App* command = import.add_subcommand(
         "uiuc",
-        "Builds a catalogue from UIUC Propeller Data Site files: run files (J CT CP eta), "
-        "searched for in folders at any depth, and the volume CSV exports.");
+        "Builds a catalogue from UIUC Propeller Data Site files: run files (J CT CP eta, "
+        "with or without an \"RPM average = N\" line before it), searched for in folders at "
+        "any depth, and the volume CSV exports. Files of no known layout are skipped and "
+        "named.");
     command->add_option("PATH", options->paths, "Run files, volume exports (.csv) or folders")
         ->required();
     command->add_option("-o,--output", options->output, "The catalogue workbook to write")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->add_flag("-v,--verbose", options->verbose,
+                      "The long report: every merge and every skipped file");
+    command->add_flag("--strict", options->strict,
+                      "Files of no known layout and propellers without usable size are errors, "
+                      "not skipped");
     command->callback([options, &status] {
         run(*options);
         status = 0;

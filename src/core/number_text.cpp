@@ -63,4 +63,22 @@ std::string whole_text(double x) {
     return shortest_fixed(x);
 }
 
+std::string rounded_text(double x, int decimals) {
+    if (!std::isfinite(x) || std::abs(x) >= 1e15) {
+        return double_text(x);
+    }
+    decimals = decimals < 0 ? 0 : decimals > 6 ? 6 : decimals;
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    if (ec != std::errc()) {
+        return double_text(x);
+    }
+    std::string text(buffer, end);
+    if (text.find_first_not_of("-0.") == std::string::npos && text.front() == '-') {
+        text.erase(0, 1);  // -0.00 reads as 0.00
+    }
+    return text;
+}
+
 }  // namespace quorrin

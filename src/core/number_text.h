@@ -14,4 +14,8 @@ std::string double_text(double x);
 // A whole number as its plain digits (75); non-finite values as double_text gives them.
 std::string whole_text(double x);
 
+// x rounded to the given number of decimals (0 to 6), for reading by a person: 2.42,
+// 55.23, 6000. Values from 1e15 on, or non-finite, as double_text gives them.
+std::string rounded_text(double x, int decimals);
+
 }  // namespace quorrin

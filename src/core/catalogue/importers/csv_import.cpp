@@ -4,6 +4,7 @@
 #include <map>
 
 #include "core/catalogue/importers/exported_csv.h"
+#include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -11,10 +12,6 @@
 namespace quorrin {
 
 namespace {
-
-std::string plural(std::size_t n, const std::string& one, const std::string& many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 std::string propeller_label(const StandPropeller& p) {
     std::string out = whole_text(p.diameter) + "x" + p.pitch;
@@ -94,8 +91,8 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
             all_dropped[reason] += count;
         }
         if (repeats > 0) {
-            dropped += (dropped.empty() ? "" : ", ") + std::to_string(repeats) +
-                       " exact repeats of points already read";
+            dropped += (dropped.empty() ? "" : ", ") +
+                       plural(repeats, "exact repeat", "exact repeats") + " of points already read";
         }
         line += dropped.empty() ? "" : "; dropped: " + dropped;
         line += "; air density " + file.density_source;
@@ -131,8 +128,7 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                            : ", " + plural(dropped, "row", "rows") + " dropped (" + why + ")"));
     }
     result.tables = book.tables();
-    result.report.push_back("in all: " + plural(book.propellers(), "propeller", "propellers") +
-                            ", " + plural(book.points(), "point", "points"));
+    result.report.push_back("in all: " + catalogue_summary(result.tables));
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/quoted_field.h"
 
 namespace quorrin::uiuc {
 
@@ -58,7 +59,7 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 std::string quoted(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return quoted_field(s);
 }
 
 double number(std::string_view text, const char* column, const std::string& file,
@@ -111,16 +112,77 @@ std::string first_line(const std::string& text) {
 
 }  // namespace
 
-std::vector<RawPoint> parse_run_file(const std::string& text, const std::string& file) {
+namespace {
+
+std::string_view without_bom(std::string_view line, std::size_t n) {
+    if (n == 1 && line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3);
+    }
+    return line;
+}
+
+// "RPM average = 3030": the words RPM and average (any case), '=' and the number, with or
+// without blanks around '='. Gives the number's text, or nothing for another line.
+std::optional<std::string_view> rpm_average_text(std::string_view line) {
+    auto skip_blanks = [&line] {
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+    };
+    auto take_word = [&line](std::string_view word) {
+        if (line.size() < word.size()) {
+            return false;
+        }
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            const char c = line[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != word[i]) {
+                return false;
+            }
+        }
+        line.remove_prefix(word.size());
+        return true;
+    };
+    skip_blanks();
+    if (!take_word("rpm")) {
+        return std::nullopt;
+    }
+    const std::size_t before_blank = line.size();
+    skip_blanks();
+    if (line.size() == before_blank || !take_word("average")) {
+        return std::nullopt;
+    }
+    skip_blanks();
+    if (!take_word("=")) {
+        return std::nullopt;
+    }
+    skip_blanks();
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
+        line.remove_suffix(1);
+    }
+    return line;
+}
+
+}  // namespace
+
+RunFile parse_run_file(const std::string& text, const std::string& file) {
     static constexpr const char* kColumns[] = {"J", "CT", "CP", "eta"};
-    std::vector<RawPoint> points;
+    RunFile out;
     bool header = false;
-    for_each_line(text, [&](std::string_view line, std::size_t n) {
+    for_each_line(text, [&](std::string_view raw, std::size_t n) {
+        const std::string_view line = without_bom(raw, n);
         const std::vector<std::string_view> w = words(line);
         if (w.empty()) {
             return true;
         }
         if (!header) {
+            if (const std::optional<std::string_view> average = rpm_average_text(line)) {
+                const double rpm = number(*average, "RPM average", file, n);
+                if (!(rpm > 0.0)) {
+                    fail(file, n, "the RPM average " + quoted_field(*average) + " is not positive");
+                }
+                out.rpm_average = rpm;
+                return true;
+            }
             if (w.size() != 4 || !std::equal(w.begin(), w.end(), std::begin(kColumns))) {
                 fail(file, n, "the header is not \"J CT CP eta\" (not a UIUC run file)");
             }
@@ -135,16 +197,38 @@ std::vector<RawPoint> parse_run_file(const std::string& text, const std::string&
         p.CT = number(w[1], "CT", file, n);
         p.CP = number(w[2], "CP", file, n);
         p.eta = number(w[3], "eta", file, n);
-        points.push_back(p);
+        out.points.push_back(p);
         return true;
     });
     if (!header) {
         fail(file, 1, "empty file, where a run file starts with the header \"J CT CP eta\"");
     }
-    if (points.empty()) {
+    if (out.points.empty()) {
         fail(file, 2, "no points below the header");
     }
-    return points;
+    return out;
+}
+
+TextKind text_kind(const std::string& text) {
+    TextKind kind = TextKind::Empty;
+    for_each_line(text, [&](std::string_view raw, std::size_t n) {
+        const std::string_view line = without_bom(raw, n);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty() || rpm_average_text(line)) {
+            return true;
+        }
+        if (w.size() == 4 && w[0] == "J" && w[1] == "CT" && w[2] == "CP" && w[3] == "eta") {
+            kind = TextKind::Run;
+        } else if (w.size() >= 3 && w[0] == "RPM" && w[1] == "CT" && w[2] == "CP") {
+            kind = TextKind::Static;
+        } else if (w[0] == "r/R") {
+            kind = TextKind::Geometry;
+        } else {
+            kind = TextKind::Other;
+        }
+        return false;
+    });
+    return kind;
 }
 
 CsvKind csv_kind(const std::string& text) {

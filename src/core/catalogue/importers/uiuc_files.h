@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +26,24 @@ struct Run {
     std::vector<RawPoint> points;
 };
 
-// Reads a run file's text: a header line "J CT CP eta", then four numbers a line, separated
-// by blanks or tabs, LF or CRLF line ends, blank lines ignored. Throws CatalogueError
-// naming the file and line.
-std::vector<RawPoint> parse_run_file(const std::string& text, const std::string& file);
+// A run file's points, and the mean RPM measured over the run when the file gives it in
+// a line "RPM average = 3030" before the header (the RPM in the file name is nominal).
+struct RunFile {
+    std::vector<RawPoint> points;
+    std::optional<double> rpm_average;
+};
+
+// Reads a run file's text: optional "RPM average = N" lines, a header line "J CT CP eta",
+// then four numbers a line, separated by blanks or tabs, LF or CRLF line ends, blank lines
+// and a UTF-8 byte order mark ignored. Throws CatalogueError naming the file and line.
+RunFile parse_run_file(const std::string& text, const std::string& file);
+
+// What a .txt data file holds, told by its first line that is neither blank nor the
+// "RPM average" line: "J CT CP eta" a run, "RPM CT CP" a static test, a line starting
+// with "r/R" a blade geometry; anything else is no file of the data's layout. Empty: no
+// such line at all.
+enum class TextKind { Run, Static, Geometry, Other, Empty };
+TextKind text_kind(const std::string& text);
 
 // What a CSV file is, told by its header.
 enum class CsvKind { VolumeExport, Geometry, Other };

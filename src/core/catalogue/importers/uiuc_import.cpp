@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/uiuc_files.h"
 #include "core/catalogue/importers/uiuc_tables.h"
 #include "core/errors.h"
@@ -82,6 +83,8 @@ struct PropellerState {
 
 class Importer {
   public:
+    explicit Importer(const ImportOptions& options) : options_(options) {}
+
     void add_source(const fs::path& path, const std::vector<fs::path>& files,
                     const Progress& progress, std::size_t& done, std::size_t total) {
         SourceReport report;
@@ -89,7 +92,7 @@ class Importer {
         const bool folder = files.size() != 1 || files.front() != path;
         std::size_t run_input = kNone;
         for (const fs::path& file : files) {
-            read_file(file, folder, report, run_input);
+            read_file(file, report, run_input);
             ++done;
             if (progress) {
                 progress(done, total);
@@ -133,35 +136,79 @@ class Importer {
   private:
     static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-    void read_file(const fs::path& file, bool in_folder, SourceReport& report,
-                   std::size_t& run_input) {
+    // A file of no known layout: named in the report, or an error under --strict.
+    void stray(const fs::path& file, const std::string& why, SourceReport& report) {
+        if (options_.strict) {
+            fail(file, why + " (--strict)");
+        }
+        report.strays.emplace_back(file.string(), why);
+    }
+
+    void no_size(const fs::path& file, const std::string& stem, SourceReport& report) {
+        if (options_.strict) {
+            fail(file, "the file name gives no usable propeller size (--strict)");
+        }
+        count_no_size(report.no_size_files, stem, 1);
+    }
+
+    void read_file(const fs::path& file, SourceReport& report, std::size_t& run_input) {
         if (has_extension(file, ".csv")) {
-            read_csv(file, in_folder, report);
+            read_csv(file, report);
             return;
         }
         const FileName name = parse_file_name(file.filename().string());
-        switch (name.kind) {
-            case FileName::Kind::Static:
+        if (name.kind == FileName::Kind::Static) {
+            ++report.static_files;
+            report.skipped.push_back(file.string() + ": static test");
+            return;
+        }
+        if (name.kind == FileName::Kind::Geometry) {
+            ++report.geometry_files;
+            report.skipped.push_back(file.string() + ": blade geometry");
+            return;
+        }
+        const std::string text = read_text(file);
+        switch (text_kind(text)) {
+            case TextKind::Static:
                 ++report.static_files;
+                report.skipped.push_back(file.string() + ": static test");
                 return;
-            case FileName::Kind::Geometry:
+            case TextKind::Geometry:
                 ++report.geometry_files;
+                report.skipped.push_back(file.string() + ": blade geometry");
                 return;
-            case FileName::Kind::NoSize:
-                count_no_size(report.no_size_files, name.stem, 1);
+            case TextKind::Other:
+                stray(file,
+                      "not a UIUC data file: its first lines are no run (J CT CP eta), static "
+                      "(RPM CT CP) or geometry (r/R ...) table",
+                      report);
                 return;
-            case FileName::Kind::Other:
-                if (in_folder) {
-                    ++report.other_files;
-                    return;
+            case TextKind::Empty:
+                if (name.kind == FileName::Kind::Run) {
+                    break;  // a run file left empty is damaged: parse_run_file says so
                 }
-                fail(file,
-                     "not a UIUC run file name ({family}_{size}_{test id}_{RPM}.txt) nor a "
-                     "volume export (.csv)");
-            case FileName::Kind::Run:
+                stray(file, "an empty file", report);
+                return;
+            case TextKind::Run:
                 break;
         }
-        Run run{name.propeller, name.rpm, parse_run_file(read_text(file), file.string())};
+        if (name.kind == FileName::Kind::NoSize) {
+            no_size(file, name.stem, report);
+            return;
+        }
+        if (name.kind != FileName::Kind::Run) {
+            stray(file,
+                  "a run table under a name that gives no propeller "
+                  "({family}_{size}_{test id}_{RPM}.txt)",
+                  report);
+            return;
+        }
+        RunFile parsed = parse_run_file(text, file.string());
+        Run run{name.propeller, name.rpm, std::move(parsed.points)};
+        if (parsed.rpm_average) {
+            run.rpm = *parsed.rpm_average;
+            ++report.rpm_averages;
+        }
         if (run_input == kNone) {
             run_input = inputs_.size();
             inputs_.push_back("run files of " + report.path);
@@ -170,35 +217,35 @@ class Importer {
         add_run(std::move(run), run_input, report);
     }
 
-    void read_csv(const fs::path& file, bool in_folder, SourceReport& report) {
+    void read_csv(const fs::path& file, SourceReport& report) {
         const std::string text = read_text(file);
         switch (csv_kind(text)) {
             case CsvKind::Geometry:
                 ++report.geometry_files;
+                report.skipped.push_back(file.string() + ": blade geometry");
                 return;
             case CsvKind::Other:
-                if (in_folder) {
-                    ++report.other_files;
-                    return;
-                }
-                if (text.empty()) {
-                    fail(file.string() + ":1",
-                         "empty file, where a volume export starts with "
-                         "its header");
-                }
-                fail(file.string() + ":1",
-                     "not a UIUC volume export (its header names no PropName, J, N, CT, CP "
-                     "and eta columns)");
+                stray(file,
+                      text.empty() ? std::string("empty file, where a volume export starts with "
+                                                 "its header")
+                                   : std::string("not a UIUC volume export (its header names no "
+                                                 "PropName, J, N, CT, CP and eta columns)"),
+                      report);
+                return;
             case CsvKind::VolumeExport:
                 break;
         }
         VolumeExport exported = parse_volume_export(text, file.string());
         ++report.exports;
         for (const auto& [stem, rows] : exported.no_size) {
+            if (options_.strict) {
+                fail(file, "\"" + stem + "\" gives no usable propeller size (--strict)");
+            }
             count_no_size(report.no_size_rows, stem, rows);
         }
         const std::size_t input = inputs_.size();
         // An export found in a folder is named from that folder, as the report names it.
+        const bool in_folder = file != fs::path(report.path);
         inputs_.push_back(in_folder ? file.lexically_relative(report.path).string()
                                     : file.string());
         for (Run& run : exported.runs) {
@@ -263,22 +310,20 @@ class Importer {
     std::vector<std::string> inputs_;
     std::set<std::size_t> source_propellers_;
     ImportResult result_;
+    const ImportOptions& options_;
 };
-
-std::string plural(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
 
 }  // namespace
 
-ImportResult import_uiuc(const std::vector<fs::path>& paths, const Progress& progress) {
+ImportResult import_uiuc(const std::vector<fs::path>& paths, const Progress& progress,
+                         const ImportOptions& options) {
     std::vector<std::vector<fs::path>> files;
     std::size_t total = 0;
     for (const fs::path& path : paths) {
         files.push_back(files_of(path));
         total += files.back().size();
     }
-    Importer importer;
+    Importer importer(options);
     std::size_t done = 0;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         importer.add_source(paths[i], files[i], progress, done, total);
@@ -286,27 +331,86 @@ ImportResult import_uiuc(const std::vector<fs::path>& paths, const Progress& pro
     return importer.finish();
 }
 
-std::string report_text(const ImportResult& result) {
+namespace {
+
+// "a, b and c" of the parts that are not empty.
+std::string listed(const std::vector<std::string>& parts) {
+    std::vector<std::string> kept;
+    for (const std::string& part : parts) {
+        if (!part.empty()) {
+            kept.push_back(part);
+        }
+    }
+    std::string out;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        out += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    }
+    return out;
+}
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return n == 0 ? std::string() : plural(n, one, many);
+}
+
+}  // namespace
+
+std::string report_text(const ImportResult& result, bool verbose) {
     std::ostringstream out;
     for (const SourceReport& s : result.sources) {
-        out << s.path << ": read " << plural(s.run_files, "run file", "run files");
-        if (s.exports > 0) {
-            out << " and " << plural(s.exports, "volume export", "volume exports");
+        std::size_t no_size_files = 0;
+        for (const auto& entry : s.no_size_files) {
+            no_size_files += entry.second;
         }
-        out << "; skipped " << s.static_files << " static, " << s.geometry_files << " geometry and "
-            << s.other_files << " other files (no run data)\n";
-        out << "  " << plural(s.propellers, "propeller", "propellers") << ", "
-            << plural(s.points, "point", "points") << "\n";
-        out << "  dropped " << s.dropped_j << " points with J <= 0 (static rows among them), "
-            << s.dropped_eta << " with eta <= 0 (no thrust can be derived from efficiency), "
-            << s.dropped_repeats << " exact repeats\n";
-        for (const auto& [stem, n] : s.no_size_files) {
-            out << "  skipped " << stem << ": no usable size in its name ("
-                << plural(n, "run file", "run files") << ")\n";
+        std::size_t no_size_rows = 0;
+        for (const auto& entry : s.no_size_rows) {
+            no_size_rows += entry.second;
         }
-        for (const auto& [name, n] : s.no_size_rows) {
-            out << "  skipped \"" << name << "\": no usable size in its name ("
-                << plural(n, "row", "rows") << ")\n";
+        out << s.path << ": "
+            << listed({counted(s.run_files, "run file", "run files"),
+                       counted(s.exports, "volume export", "volume exports")})
+            << (s.run_files + s.exports == 0 ? "no data files" : "") << ", "
+            << plural(s.propellers, "propeller", "propellers") << ", "
+            << plural(s.points, "point", "points");
+        if (s.rpm_averages > 0) {
+            out << " (the RPM of " << plural(s.rpm_averages, "run file", "run files")
+                << " from its \"RPM average\" line)";
+        }
+        const std::string skipped =
+            listed({counted(s.static_files, "static file", "static files"),
+                    counted(s.geometry_files, "geometry file", "geometry files"),
+                    counted(s.strays.size(), "file of no known layout", "files of no known layout"),
+                    no_size_files == 0
+                        ? std::string()
+                        : plural(no_size_files, "run file", "run files") + " without usable size",
+                    no_size_rows == 0 ? std::string()
+                                      : plural(no_size_rows, "export row", "export rows") +
+                                            " without usable size"});
+        if (!skipped.empty()) {
+            out << "; skipped " << skipped;
+        }
+        const std::string dropped =
+            listed({counted(s.dropped_j, "point with J <= 0", "points with J <= 0"),
+                    counted(s.dropped_eta, "point with eta <= 0", "points with eta <= 0"),
+                    counted(s.dropped_repeats, "exact repeat", "exact repeats")});
+        if (!dropped.empty()) {
+            out << "; dropped " << dropped;
+        }
+        out << "\n";
+        for (const auto& [file, why] : s.strays) {
+            out << "  skipped " << file << ": " << why << "\n";
+        }
+        if (verbose) {
+            for (const auto& [stem, n] : s.no_size_files) {
+                out << "  skipped " << stem << ": no usable size in its name ("
+                    << plural(n, "run file", "run files") << ")\n";
+            }
+            for (const auto& [name, n] : s.no_size_rows) {
+                out << "  skipped \"" << name << "\": no usable size in its name ("
+                    << plural(n, "row", "rows") << ")\n";
+            }
+            for (const std::string& file : s.skipped) {
+                out << "  skipped " << file << "\n";
+            }
         }
     }
     if (!result.merges.empty()) {
@@ -315,17 +419,23 @@ std::string report_text(const ImportResult& result) {
             repeats += m.repeats;
         }
         out << "merged " << plural(result.merges.size(), "propeller", "propellers")
-            << " found in more than one input, dropping " << repeats << " exact repeats:\n";
+            << " found in more than one input";
+        if (repeats > 0) {
+            out << ", dropping " << plural(repeats, "exact repeat", "exact repeats");
+        }
+        out << (verbose ? ":\n" : "\n");
         for (const Merge& m : result.merges) {
+            if (!verbose) {
+                break;
+            }
             out << "  " << m.propeller << ":";
             for (std::size_t i = 0; i < m.inputs.size(); ++i) {
                 out << (i == 0 ? " " : " + ") << m.inputs[i];
             }
-            out << " (" << m.repeats << " exact repeats)\n";
+            out << " (" << plural(m.repeats, "exact repeat", "exact repeats") << ")\n";
         }
     }
-    out << "catalogue: " << plural(result.propellers, "propeller", "propellers") << ", "
-        << plural(result.points, "point", "points") << "\n";
+    out << "catalogue: " << catalogue_summary(result.tables) << "\n";
     return out.str();
 }
 

@@ -18,7 +18,10 @@ struct SourceReport {
     std::size_t exports = 0;         // volume CSV exports read
     std::size_t static_files = 0;    // skipped: no run data
     std::size_t geometry_files = 0;  // skipped: no run data
-    std::size_t other_files = 0;     // skipped: not UIUC data files (in folders only)
+    std::size_t rpm_averages = 0;    // run files whose RPM is their "RPM average" line's
+    // Files skipped as of no known layout, each with the reason.
+    std::vector<std::pair<std::string, std::string>> strays;
+    std::vector<std::string> skipped;  // the static and geometry files, for the long report
     // Propellers skipped for want of a usable size: name stems with their run files, and
     // export PropNames with their rows.
     std::vector<std::pair<std::string, std::size_t>> no_size_files;
@@ -49,13 +52,22 @@ struct ImportResult {
 // Called after each file with the files done and the files in all.
 using Progress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Imports UIUC run files (folders searched recursively) and volume CSV exports into the
-// catalogue's tables. Throws CatalogueError naming the file (and line) for a missing path,
-// unreadable or malformed file, or when no propeller with points is found.
-ImportResult import_uiuc(const std::vector<std::filesystem::path>& paths,
-                         const Progress& progress = {});
+struct ImportOptions {
+    // Files of no known layout and propellers without usable size are errors, not skipped.
+    bool strict = false;
+};
 
-// The report of an import, one source a paragraph, for standard error.
-std::string report_text(const ImportResult& result);
+// Imports UIUC run files (folders searched recursively) and volume CSV exports into the
+// catalogue's tables. A file whose first lines are no run, static, geometry file or
+// volume export is skipped and reported. Throws CatalogueError naming the file (and line)
+// for a missing path, unreadable file, a damaged row in a data file, or when no
+// propeller with points is found.
+ImportResult import_uiuc(const std::vector<std::filesystem::path>& paths,
+                         const Progress& progress = {}, const ImportOptions& options = {});
+
+// The report of an import for standard error: a line for each source, each skipped file of
+// no known layout, the merges in one line and the catalogue. verbose adds every merge and
+// every skipped file.
+std::string report_text(const ImportResult& result, bool verbose = false);
 
 }  // namespace quorrin::uiuc

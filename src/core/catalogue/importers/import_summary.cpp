@@ -1,0 +1,55 @@
+#include "core/catalogue/importers/import_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/number_text.h"
+
+namespace quorrin {
+
+namespace {
+
+// "2.42 to 55.23 mph"; empty when the column holds no finite value.
+std::string range_text(const NumberArray& column, int decimals, std::string_view unit) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (const double x : column.values) {
+        if (std::isfinite(x)) {
+            low = std::min(low, x);
+            high = std::max(high, x);
+        }
+    }
+    if (!(low <= high)) {
+        return {};
+    }
+    std::string text = rounded_text(low, decimals);
+    if (rounded_text(high, decimals) != text) {
+        text += " to " + rounded_text(high, decimals);
+    }
+    return text + " " + std::string(unit);
+}
+
+}  // namespace
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+std::string catalogue_summary(const PropTables& tables) {
+    const std::size_t points =
+        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    std::string text = plural(tables.DIAMETER.size(), "propeller", "propellers") + ", " +
+                       plural(points, "point", "points");
+    const std::string airspeed = range_text(tables.V, 2, "mph");
+    const std::string rpm = range_text(tables.RPM, 0, "RPM");
+    if (!airspeed.empty()) {
+        text += ", airspeed " + airspeed;
+    }
+    if (!rpm.empty()) {
+        text += ", " + rpm;
+    }
+    return text;
+}
+
+}  // namespace quorrin
