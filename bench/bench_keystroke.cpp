@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(dir.filePath("icons"));
     for (const char* icon :
          {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
-        QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon, dir.filePath(icon));
+        QFile::copy(QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/" + icon, dir.filePath(icon));
     }
     bench::write_catalogue(dir.filePath("PROP_DATA.xlsx").toStdString(), {30, 1350});
     quorrin::CURRENT_DIR = dir.path().toStdString();

@@ -93,7 +93,7 @@ Ticks settled(qint64 pid) {
 // The index of the propeller with the most point rows in the shipped catalogue.
 int largest_block() {
     const quorrin::PropTables tables = quorrin::read_prop_tables(
-        std::string(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", [] {});
+        std::string(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx", [] {});
     int largest = 0;
     double rows = -1;
     for (std::size_t p = 0; p < tables.STARTNUM.size() && p < tables.ENDNUM.size(); ++p) {

@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
         bool large;
     };
     std::vector<Book> books = {
-        {"shipped", QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", false}};
+        {"shipped", QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx", false}};
     const QString by_xlsxwriter = dir.filePath("libxlsxwriter.xlsx");
     bench::write_catalogue(by_xlsxwriter.toStdString(), bench::catalogue_scale_blocks());
     books.push_back({"libxlsxwriter, 309,287 rows", by_xlsxwriter, true});

@@ -13,7 +13,7 @@
 namespace quorrin::bench {
 
 // An install tree in dir: bin/quorrin (a copy of program) beside share/quorrin with the
-// build's icons and the given workbook. Returns the program's path in the tree.
+// shipped icons and the given workbook. Returns the program's path in the tree.
 inline QString install_tree(const QTemporaryDir& dir, const QString& name, const QString& program,
                             const QString& workbook) {
     const QString root = dir.filePath(name);
@@ -24,16 +24,16 @@ inline QString install_tree(const QTemporaryDir& dir, const QString& name, const
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     for (const char* icon :
          {"icons/BelmorthLOGODarksquare.ico", "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
-        QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon,
+        QFile::copy(QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/" + icon,
                     root + "/share/quorrin/" + icon);
     }
     QFile::copy(workbook, root + "/share/quorrin/PROP_DATA.xlsx");
     return root + "/bin/quorrin";
 }
 
-// The shipped catalogue of the build tree.
+// The shipped catalogue, from the source tree.
 inline QString shipped_workbook() {
-    return QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx";
+    return QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
 }
 
 // Peak resident memory of a running process in KiB (VmHWM), -1 when unknown.

@@ -2,6 +2,9 @@
 
 // Runs a program of the build as a user would, and keeps what it said and how it ended.
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -34,4 +37,20 @@ inline ToolRun run_program(
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+// An install tree of its own under root for a program of the build: root/bin/<program's
+// name> (a copy, since the program finds its resource directory from its resolved path)
+// beside root/share/quorrin/PROP_DATA.xlsx, a copy of catalogue. Tests that run a program
+// without naming a workbook use such a tree, so whatever a user installs into the build
+// tree cannot change their results. Returns the copied program's path, empty on failure.
+inline QString program_in_tree(const QString& program, const QString& root,
+                               const QString& catalogue) {
+    const QString copy = root + "/bin/" + QFileInfo(program).fileName();
+    const bool made =
+        QDir().mkpath(root + "/bin") && QDir().mkpath(root + "/share/quorrin") &&
+        QFile::copy(program, copy) &&
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
+        QFile::copy(catalogue, root + "/share/quorrin/PROP_DATA.xlsx");
+    return made ? copy : QString();
 }

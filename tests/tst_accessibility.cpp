@@ -70,7 +70,7 @@ class TestAccessibility : public QObject {
     Q_OBJECT
 
   private slots:
-    void init() { quorrin::CURRENT_DIR = QUORRIN_BUILD_RESOURCE_DIR; }
+    void init() { quorrin::CURRENT_DIR = QUORRIN_SHIPPED_RESOURCE_DIR; }
 
     // Every field is named by its label and unit, and its label names it as its buddy.
     void fields_named_by_label_and_unit_data() {

@@ -84,7 +84,7 @@ class TestApp : public QObject {
         QDir().mkpath(dir + "/icons");
         for (const char* icon : {"icons/BelmorthLOGODarksquare.ico",
                                  "icons/BelmorthLOGOsquareNobackgroundwhite.png"}) {
-            QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/" + icon, dir + "/" + icon);
+            QFile::copy(QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/" + icon, dir + "/" + icon);
         }
         write_workbook(dir + "/PROP_DATA.xlsx");
         return dir;
@@ -92,7 +92,7 @@ class TestApp : public QObject {
     int dirs_ = 0;
 
   private slots:
-    void init() { quorrin::CURRENT_DIR = QUORRIN_BUILD_RESOURCE_DIR; }
+    void init() { quorrin::CURRENT_DIR = QUORRIN_SHIPPED_RESOURCE_DIR; }
 
     void window_shell() {
         CapturedStream out(std::cout);
@@ -215,7 +215,7 @@ class TestApp : public QObject {
                                                         {"HP", {0.1, 0.1, 0.2, 0.2}},
                                                         {"EFF", {0.5, 0.6, 0.5, 0.6}}});
             } else if (breakage != "no-workbook") {
-                QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", path);
+                QFile::copy(QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx", path);
             }
         });
         if (breakage == "no-icon")

@@ -147,8 +147,8 @@ class tst_catalogue_csv : public QObject {
 void tst_catalogue_csv::round_trip_data() {
     QTest::addColumn<QString>("book");    // empty: the crafted one
     QTest::addColumn<bool>("installed");  // export without BOOK
-    QTest::newRow("shipped catalogue") << QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx" << false;
-    QTest::newRow("installed catalogue") << QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx" << true;
+    QTest::newRow("shipped catalogue") << QUORRIN_SHIPPED_RESOURCE_DIR "/PROP_DATA.xlsx" << false;
+    QTest::newRow("installed catalogue") << QUORRIN_SHIPPED_RESOURCE_DIR "/PROP_DATA.xlsx" << true;
     QTest::newRow("crafted book") << QString() << false;
 }
 
@@ -161,9 +161,16 @@ void tst_catalogue_csv::round_trip() {
         book = dir.filePath("crafted.xlsx");
         write_crafted_book(book.toStdString());
     }
-    const Run exported =
-        run_tool(installed ? QStringList{"export", "-o", dir.filePath("tables")}
-                           : QStringList{"export", book, "-o", dir.filePath("tables")});
+    // Without BOOK the tool exports the catalogue of its own tree: here a private one
+    // holding the book, never the build tree's, which a user may have replaced.
+    Run exported;
+    if (installed) {
+        const QString tool = program_in_tree(QUORRIN_CATALOGUE_EXE, dir.filePath("tree"), book);
+        QVERIFY(!tool.isEmpty());
+        exported = run_program(tool, {"export", "-o", dir.filePath("tables")});
+    } else {
+        exported = run_tool({"export", book, "-o", dir.filePath("tables")});
+    }
     QVERIFY2(exported.status == 0, qPrintable(exported.err));
     const QString out = dir.filePath("back.xlsx");
     const Run imported = run_tool({"import", "csv", dir.filePath("tables/propellers.csv"),
@@ -357,7 +364,7 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"export", dir.filePath("none.xlsx"), "-o", dir.filePath("tables")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(dir.filePath("none.xlsx")), qPrintable(run.err));
-    run = run_tool({"export", QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx", "-o",
+    run = run_tool({"export", QUORRIN_SHIPPED_RESOURCE_DIR "/PROP_DATA.xlsx", "-o",
                     dir.filePath("points.csv/tables")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(dir.filePath("points.csv/tables")), qPrintable(run.err));

@@ -94,7 +94,7 @@ QHash<QString, MeasuredPropeller> read_measurements() {
 }
 
 QString shipped_workbook() {
-    return QStringLiteral(QUORRIN_BUILD_RESOURCE_DIR "/PROP_DATA.xlsx");
+    return QStringLiteral(QUORRIN_SHIPPED_RESOURCE_DIR "/PROP_DATA.xlsx");
 }
 
 }  // namespace

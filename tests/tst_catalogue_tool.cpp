@@ -79,11 +79,9 @@ class tst_catalogue_tool : public QObject {
 void tst_catalogue_tool::initTestCase() {
     QVERIFY(dir_.isValid());
     prefix_ = dir_.filePath("prefix");
-    QVERIFY(QDir().mkpath(prefix_ + "/bin"));
-    QVERIFY(QDir().mkpath(prefix_ + "/share/quorrin"));
-    QVERIFY(QFile::copy(QUORRIN_CATALOGUE_EXE, tool()));
-    QVERIFY(QFile::setPermissions(tool(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner));
-    QVERIFY(QFile::copy(QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx", installed()));
+    QCOMPARE(program_in_tree(QUORRIN_CATALOGUE_EXE, prefix_,
+                             QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx"),
+             tool());
 }
 
 // Text and JSON carry the in-process check's findings; the exit status follows errors, and

@@ -88,7 +88,7 @@ void tst_checks::sound_book_and_summary() {
 }
 
 void tst_checks::shipped_catalogue_passes() {
-    const std::string path = std::string(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.xlsx";
+    const std::string path = std::string(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
     const CheckReport report = quorrin::check_catalogue(path);
     QVERIFY(report.window_opens());
     QVERIFY2(report.findings.empty(), qPrintable(kinds_of(report).join("; ")));

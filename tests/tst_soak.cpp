@@ -153,7 +153,7 @@ class TestSoak : public QObject {
                                : 4000;
         random_.seed(static_cast<unsigned>(qEnvironmentVariableIntValue("QUORRIN_SOAK_SEED")));
 
-        quorrin::CURRENT_DIR = QUORRIN_BUILD_RESOURCE_DIR;
+        quorrin::CURRENT_DIR = QUORRIN_SHIPPED_RESOURCE_DIR;
         quorrin::App app;
         app.show();
         QVERIFY(QTest::qWaitForWindowExposed(&app));
