@@ -7,7 +7,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps desktop-check configure build run test test-sanitize ci bench fuzz soak valgrind install format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure build run test test-sanitize ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
 
 all: build
 
@@ -61,6 +61,12 @@ valgrind: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
+
+# The Debian package quorrin_VERSION_ARCH.deb, left in the checkout for
+# `sudo apt install ./quorrin_*.deb`.
+package: build
+	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
+	mv -f $(BUILD)/package/quorrin_*.deb .
 
 # Regenerates the shipped catalogue workbook and the icons (never done by a plain build).
 catalogue: build

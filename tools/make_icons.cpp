@@ -4,6 +4,10 @@
 //   BelmorthLOGOsquareNobackgroundwhite.png   white mark on a transparent 512 px square
 // Usage: QT_QPA_PLATFORM=offscreen make_icons <dir>
 //
+// make_icons --hicolor <dir> N... instead writes the desktop icon, the dark-square
+// picture, as <dir>/<N>x<N>/apps/quorrin.png at each size N (the freedesktop hicolor
+// theme's icons of the package, made at build time).
+//
 // Every size is painted from the vector shapes, not scaled down from a large bitmap, so
 // the small icons stay sharp. The .ico container is written here because Qt's ICO
 // plugin stores one image per file: an ICONDIR header, one 16-byte entry per image and
@@ -18,6 +22,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSaveFile>
 #include <QString>
 #include <QtEndian>
 
@@ -136,12 +141,30 @@ QByteArray ico_bytes(const std::vector<QImage>& images) {
     return out;
 }
 
+// Written to a temporary file and renamed into place, so a failed run leaves the previous
+// file whole.
 bool write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size()) {
+    QSaveFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() ||
+        !file.commit()) {
         std::fprintf(stderr, "make_icons: cannot write %s\n", qPrintable(path));
         return false;
+    }
+    return true;
+}
+
+bool write_hicolor(const QDir& dir, const std::vector<int>& sizes) {
+    for (int size : sizes) {
+        const QString folder = QString("%1x%1/apps").arg(size);
+        if (!dir.mkpath(folder)) {
+            std::fprintf(stderr, "make_icons: cannot create %s\n",
+                         qPrintable(dir.filePath(folder)));
+            return false;
+        }
+        if (!write_file(dir.filePath(folder + "/quorrin.png"),
+                        png_bytes(draw(size, Background::DarkSquare)))) {
+            return false;
+        }
     }
     return true;
 }
@@ -150,14 +173,30 @@ bool write_file(const QString& path, const QByteArray& bytes) {
 
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <icon directory>\n", argv[0]);
+    const bool hicolor = argc >= 4 && QByteArray(argv[1]) == "--hicolor";
+    std::vector<int> hicolor_sizes;
+    for (int i = 3; hicolor && i < argc; ++i) {
+        bool whole = false;
+        const int size = QByteArray(argv[i]).toInt(&whole);
+        if (!whole || size < 1 || size > 4096) {
+            std::fprintf(stderr, "make_icons: %s is not an icon size from 1 to 4096\n", argv[i]);
+            return 2;
+        }
+        hicolor_sizes.push_back(size);
+    }
+    if (argc != 2 && !hicolor) {
+        std::fprintf(stderr, "usage: %s <icon directory>\n       %s --hicolor <directory> N...\n",
+                     argv[0], argv[0]);
         return 2;
     }
-    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const char* const target = hicolor ? argv[2] : argv[1];
+    const QDir dir(QString::fromLocal8Bit(target));
     if (!dir.mkpath(".")) {
-        std::fprintf(stderr, "make_icons: cannot create %s\n", argv[1]);
+        std::fprintf(stderr, "make_icons: cannot create %s\n", target);
         return 1;
+    }
+    if (hicolor) {
+        return write_hicolor(dir, hicolor_sizes) ? 0 : 1;
     }
 
     std::vector<QImage> sizes;
