@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree and checks it as a user would meet it: the
+# files it holds, its dependencies, the desktop entry, AppStream metadata and lintian, the
+# man pages and bash completion against the tool's own --help, and both programs run from
+# an unpacked copy with their resources found there.
+# Usage: check_package.sh BUILD_DIR RUNTIME_DIR ICON_SIZE...
+set -euo pipefail
+
+build=$1
+runtime=$2
+shift 2
+icon_sizes=("$@")
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# The package, built into a folder of its own so that it never meets `make package`'s.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+deb="$work/out/quorrin_${version}_$(dpkg --print-architecture).deb"
+if ! cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    echo "FAIL: cpack could not build the package" >&2
+    exit 1
+fi
+if [ ! -f "$deb" ]; then
+    echo "FAIL: no $deb; cpack wrote: $(ls "$work/out")" >&2
+    exit 1
+fi
+
+# The files a desktop program and its tool need, each where Debian looks for it.
+expected=(
+    usr/bin/quorrin
+    usr/bin/quorrin-catalogue
+    usr/share/quorrin/PROP_DATA.xlsx
+    usr/share/quorrin/icons/BelmorthLOGODarksquare.ico
+    usr/share/quorrin/icons/BelmorthLOGOsquareNobackgroundwhite.png
+    usr/share/applications/quorrin.desktop
+    usr/share/metainfo/org.quorrin.quorrin.metainfo.xml
+    usr/share/man/man1/quorrin.1.gz
+    usr/share/man/man1/quorrin-catalogue.1.gz
+    usr/share/bash-completion/completions/quorrin-catalogue
+    usr/share/doc/quorrin/copyright
+    usr/share/doc/quorrin/changelog.gz
+)
+for size in "${icon_sizes[@]}"; do
+    expected+=("usr/share/icons/hicolor/${size}x${size}/apps/quorrin.png")
+done
+dpkg-deb -c "$deb" >"$work/listing"
+awk '{print $6}' "$work/listing" | sed 's|^\./||' >"$work/contents"
+for file in "${expected[@]}"; do
+    grep -qxF "$file" "$work/contents" || fail "the package lacks $file"
+done
+stray=$(grep -v -e '^usr/bin/' -e '^usr/share/' -e '^usr/$' "$work/contents" || true)
+[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+for binary in usr/bin/quorrin usr/bin/quorrin-catalogue; do
+    grep -q "^-rwxr-xr-x root/root .* \./$binary$" "$work/listing" ||
+        fail "$binary is not an executable owned by root"
+done
+
+# Depends: the shared libraries found by dpkg-shlibdeps, and the fonts named by hand.
+depends=$(dpkg-deb -f "$deb" Depends)
+for package in libqt6widgets6 libqcustomplot2.1-qt6 libzip4 libxlsxwriter4 libc6 fonts-liberation2; do
+    [[ ", $depends," == *", $package"[\ ,]* ]] || fail "Depends lacks $package: $depends"
+done
+
+# The validators, on the files as packaged.
+dpkg -x "$deb" "$work/root"
+root="$work/root"
+desktop-file-validate "$root/usr/share/applications/quorrin.desktop" >"$work/desktop.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/desktop.log")"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.quorrin.quorrin.metainfo.xml" \
+    >"$work/appstream.log" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.log")"
+# lintian's errors fail the package; its warnings are for the maintainer to read.
+if ! lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1; then
+    fail "lintian: $(cat "$work/lintian.log")"
+fi
+grep '^[EW]: ' "$work/lintian.log" >&2 || true
+
+# Man pages: well-formed for groff, and one for each program.
+for page in quorrin quorrin-catalogue; do
+    warnings=$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -ww -z 2>&1 || true)
+    [ -z "$warnings" ] || fail "$page.1: groff says: $warnings"
+done
+
+# Every command of the tool, and every option of each (from the tool's own --help), is
+# described in its man page's section and offered by bash completion.
+tool="$root/usr/bin/quorrin-catalogue"
+subcommands() { "$tool" "$@" --help | sed -n '/^Subcommands:/,$s/^  \([a-z][a-z]*\) .*/\1/p'; }
+options() {
+    "$tool" "$@" --help | sed -n 's/^ *\(-[a-zA-Z],\)\{0,1\}\(--[a-z][a-z-]*\).*/\2/p' |
+        grep -vx -- --help
+}
+complete_words() {
+    # $@: the words typed so far, the last one being completed.
+    bash -c '
+        source /usr/share/bash-completion/bash_completion
+        source "$0"
+        COMP_WORDS=(quorrin-catalogue "$@")
+        COMP_CWORD=$#
+        COMP_LINE="${COMP_WORDS[*]}"
+        COMP_POINT=${#COMP_LINE}
+        _quorrin_catalogue quorrin-catalogue "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+        printf "%s\n" "${COMPREPLY[@]}"
+    ' "$root/usr/share/bash-completion/completions/quorrin-catalogue" "$@"
+}
+manual=$(zcat "$root/usr/share/man/man1/quorrin-catalogue.1.gz")
+# The man page's section of one command: from ".SS <command>" to the next heading.
+man_section() {
+    printf '%s\n' "$manual" | awk -v head=".SS $1" '
+        index($0, head) == 1 { inside = 1; print; next }
+        inside && /^\.S[SH] / { inside = 0 }
+        inside { print }'
+}
+commands=()
+for command in $(subcommands); do
+    if [ "$command" = import ]; then
+        for kind in $(subcommands import); do commands+=("import $kind"); done
+    else
+        commands+=("$command")
+    fi
+    complete_words "" | grep -qxF "$command" || fail "completion does not offer the command $command"
+done
+[ ${#commands[@]} -ge 6 ] || fail "only ${#commands[@]} commands found in --help: ${commands[*]}"
+for command in "${commands[@]}"; do
+    section=$(man_section "$command")
+    [ -n "$section" ] || fail "quorrin-catalogue.1 has no section for $command"
+    # shellcheck disable=SC2086  # the command's words, split on purpose
+    offered=$(complete_words $command --)
+    # shellcheck disable=SC2086
+    for option in $(options $command); do
+        roff=${option//-/\\-}
+        grep -qF -- "$roff" <<<"$section" ||
+            fail "quorrin-catalogue.1 does not describe $option under $command"
+        grep -qxF -- "$option" <<<"$offered" ||
+            fail "completion does not offer $option after $command"
+    done
+done
+
+# Both programs from the unpacked copy find the resources beside them, not the build's.
+env=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime")
+if ! report=$("$tool" check 2>&1); then
+    fail "quorrin-catalogue check of the packaged catalogue failed: $report"
+fi
+[[ $report == "$root/usr/share/quorrin/PROP_DATA.xlsx: the window opens this catalogue"* ]] ||
+    fail "check did not read the packaged catalogue: $report"
+ranked=$("$tool" rank --thrust 1 --velocity 25 --density 1.225 --format csv 2>&1) ||
+    fail "rank of the packaged catalogue failed: $ranked"
+[ "$(wc -l <<<"$ranked")" -eq 46 ] || fail "rank did not list the 45 shipped propellers: $ranked"
+# The window: "done" once the catalogue is read, and still running (icons loaded, window
+# built) when the timeout ends it.
+status=0
+shown=$(cd "$work" && "${env[@]}" timeout 10 "$root/usr/bin/quorrin" 2>"$work/quorrin.err") ||
+    status=$?
+[ "$status" -eq 124 ] || fail "quorrin ended with status $status: $(cat "$work/quorrin.err")"
+[ "$shown" = done ] || fail "quorrin printed '$shown', not 'done'"
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures check(s) of $deb failed" >&2
+    exit 1
+fi
+echo "package $deb: every check passed"
