@@ -7,6 +7,7 @@
 #include "gui/app.h"
 #include "gui/event_boundary.h"
 #include "gui/resources.h"
+#include "gui/wayland_display.h"
 #include "gui/x_display.h"
 
 namespace quorrin {
@@ -28,7 +29,12 @@ int run(int& argc, char** argv) {
     if (const auto problem = missing_display(environment, arguments)) {
         throw DisplayError(*problem);
     }
-    if (const auto problem = unreachable_x_display(environment, arguments)) {
+    const bool wayland_answers = !qt_platform_chosen(environment, arguments) &&
+                                 wayland_display_answers(environment.wayland_display);
+    if (const auto problem = unreachable_wayland_display(environment, arguments, wayland_answers)) {
+        throw DisplayError(*problem);
+    }
+    if (const auto problem = unreachable_x_display(environment, arguments, wayland_answers)) {
         throw DisplayError(*problem);
     }
     QuorrinApplication application(argc, argv);

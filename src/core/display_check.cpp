@@ -39,10 +39,13 @@ std::optional<std::string> missing_display(const DisplayEnvironment& environment
     if (!environment.display.empty() || !environment.wayland_display.empty()) {
         return std::nullopt;
     }
-    return std::string(
-        "no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set. "
-        "Quorrin needs a desktop session (X11 or Wayland); without one, run it under a "
-        "virtual X server: xvfb-run -s \"-screen 0 1920x1080x24\" quorrin");
+    return "no display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set. " +
+           desktop_session_hint();
+}
+
+std::string desktop_session_hint() {
+    return "Quorrin needs a desktop session (X11 or Wayland); without one, run it under a "
+           "virtual X server: xvfb-run -s \"-screen 0 1920x1080x24\" quorrin";
 }
 
 }  // namespace quorrin

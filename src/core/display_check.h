@@ -21,6 +21,10 @@ DisplayEnvironment display_environment();
 bool qt_platform_chosen(const DisplayEnvironment& environment,
                         const std::vector<std::string>& arguments);
 
+// What every report of a missing or unreachable display ends with: that a desktop session
+// is needed, and how to run without one.
+std::string desktop_session_hint();
+
 // Without a display Qt's platform plugin aborts the program; this tells it beforehand.
 // Returns the message of a start-up report when neither DISPLAY nor WAYLAND_DISPLAY is set,
 // nothing when one is, or when a Qt platform is chosen explicitly (QT_QPA_PLATFORM, or the

@@ -4,11 +4,18 @@
 #include <stdexcept>
 
 #include "core/error_report.h"
+#include "core/errors.h"
 
 namespace quorrin {
 
 void report_error(const std::exception& error) {
     std::cout.flush();
+    // A missing desktop is a matter of where the program runs, not a fault in it: its report
+    // is the plain message, never a call trace that would read like a crash.
+    if (dynamic_cast<const DisplayError*>(&error) != nullptr) {
+        std::cerr << format_error_report(error, {}) << std::flush;
+        return;
+    }
     std::cerr << format_error_report(error) << std::flush;
 }
 

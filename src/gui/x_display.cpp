@@ -5,9 +5,10 @@
 namespace quorrin {
 
 std::optional<std::string> unreachable_x_display(const DisplayEnvironment& environment,
-                                                 const std::vector<std::string>& arguments) {
+                                                 const std::vector<std::string>& arguments,
+                                                 bool wayland_answers) {
     if (qt_platform_chosen(environment, arguments) || environment.display.empty() ||
-        !environment.wayland_display.empty()) {
+        wayland_answers) {
         return std::nullopt;
     }
     // The same connection Qt's platform makes first; a local server answers in well under a
@@ -19,9 +20,7 @@ std::optional<std::string> unreachable_x_display(const DisplayEnvironment& envir
         return std::nullopt;
     }
     return "cannot connect to the X display DISPLAY=" + environment.display +
-           " (no X server answers there, or it refuses the connection). Quorrin needs a "
-           "desktop session (X11 or Wayland); without one, run it under a virtual X server: "
-           "xvfb-run -s \"-screen 0 1920x1080x24\" quorrin";
+           " (no X server answers there, or it refuses the connection). " + desktop_session_hint();
 }
 
 }  // namespace quorrin
