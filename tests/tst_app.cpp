@@ -100,8 +100,7 @@ class TestApp : public QObject {
         QCOMPARE(out.text(), std::string("done\n"));
         QCOMPARE(app.windowTitle(), QString("Quorrin"));
         const QSize screen = app.screen()->size();
-        const auto g = quorrin::window_geometry(screen.width(), screen.height(),
-                                                app.devicePixelRatioF(), 1550, 920);
+        const auto g = quorrin::window_geometry(screen.width(), screen.height(), 1550, 920);
         QCOMPARE(app.size(), QSize(g.width, g.height));
         QCOMPARE(app.minimumSize(), QSize(g.min_width, g.min_height));
         QCOMPARE(app.pos(), QPoint(g.x, g.y));

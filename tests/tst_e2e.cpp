@@ -1,12 +1,18 @@
 // End-to-end checks of the real installed program in a private X server.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "e2e/x_session.h"
@@ -45,6 +51,25 @@ void write_workbook_without_eff(const QString& path) {
     column("RPM", {6000, 6000, 7000, 7000});
     column("HP", {0.1, 0.1, 0.2, 0.2});
     workbook_close(book);
+}
+
+// Leaves a socket file at path that nothing listens on, as a compositor that crashed does.
+bool leave_dead_socket(const QString& path) {
+    QFile::remove(path);
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (static_cast<std::size_t>(name.size()) >= sizeof address.sun_path) {
+        return false;
+    }
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), static_cast<std::size_t>(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return false;
+    }
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFileInfo(path).exists();
 }
 
 struct Run {
@@ -231,27 +256,47 @@ class TestEndToEnd : public QObject {
         }
     }
 
-    // With no display at all (no DISPLAY, no WAYLAND_DISPLAY, no platform chosen) the
-    // program says so in a report and exits 1, before it reads the catalogue.
+    // With no display to reach (no DISPLAY and no WAYLAND_DISPLAY, an X display where no
+    // server answers, a Wayland socket where no compositor answers) the program says so in
+    // a plain one-line report, with no call trace, and exits 1 before it reads the catalogue.
     void no_display_is_reported_data() {
         QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("wayland");
         QTest::addColumn<QStringList>("named");
         QTest::newRow("no display variable")
-            << QString() << QStringList{"DISPLAY", "WAYLAND_DISPLAY"};
+            << QString() << QString() << QStringList{"DISPLAY", "WAYLAND_DISPLAY", "xvfb-run"};
         // A display number no server of this machine uses: the X socket is not there.
         QTest::newRow("no X server at DISPLAY")
-            << QString(":64999") << QStringList{"DISPLAY=:64999"};
+            << QString(":64999") << QString() << QStringList{"DISPLAY=:64999", "xvfb-run"};
+        QTest::newRow("no Wayland socket")
+            << QString() << QString("quorrin-no-such-wayland")
+            << QStringList{"WAYLAND_DISPLAY=quorrin-no-such-wayland", "xvfb-run"};
+        // A socket file that nothing listens on any more, as a crashed compositor leaves.
+        QTest::newRow("dead Wayland socket")
+            << QString() << QString("dead-socket")
+            << QStringList{"WAYLAND_DISPLAY=", "dead-wayland-0", "xvfb-run"};
+        QTest::newRow("dead Wayland socket, no X server either")
+            << QString(":64999") << QString("dead-socket") << QStringList{"DISPLAY=:64999"};
     }
 
     void no_display_is_reported() {
         QFETCH(QString, display);
+        QFETCH(QString, wayland);
         QFETCH(QStringList, named);
         QProcessEnvironment env = environment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
+        env.remove("WAYLAND_SOCKET");
         env.remove("QT_QPA_PLATFORM");
         if (!display.isEmpty()) {
             env.insert("DISPLAY", display);
+        }
+        if (wayland == "dead-socket") {
+            const QString path = work_.filePath("dead-wayland-0");
+            QVERIFY(leave_dead_socket(path));
+            env.insert("WAYLAND_DISPLAY", path);
+        } else if (!wayland.isEmpty()) {
+            env.insert("WAYLAND_DISPLAY", wayland);
         }
         QProcess p;
         p.setProcessEnvironment(env);
@@ -263,13 +308,82 @@ class TestEndToEnd : public QObject {
         QCOMPARE(p.readAllStandardOutput(), QByteArray());
         const QByteArray err = p.readAllStandardError();
         const QStringList lines = QString::fromUtf8(err).split('\n', Qt::SkipEmptyParts);
-        QVERIFY2(!lines.isEmpty(), "no error report");
+        QCOMPARE(lines.size(), 1);
         const QString last = lines.last();
         QVERIFY2(last.startsWith("DisplayError: "), err.constData());
         for (const QString& name : named) {
             QVERIFY2(last.contains(name), err.constData());
         }
-        QVERIFY2(!err.contains("qt.qpa"), err.constData());
+        QVERIFY2(!err.contains("Traceback") && !err.contains("qt.qpa"), err.constData());
+    }
+
+    // At any display scaling the window opens at its design size in device-independent
+    // pixels, centred on the screen as at scaling 1 (negative positions kept where the
+    // screen is smaller). The X server sees device pixels: the geometry scaled by s, within
+    // a pixel of rounding.
+    void scaled_window_geometry_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("screen");    // device pixels
+        QTest::addColumn<QRect>("expected");  // device-independent pixels
+        const QRect centred(185, 80, 1550, 920);
+        QTest::newRow("1 on 1920 x 1080") << 1.0 << QSize(1920, 1080) << centred;
+        QTest::newRow("1.25 on 2400 x 1350") << 1.25 << QSize(2400, 1350) << centred;
+        QTest::newRow("1.5 on 2880 x 1620") << 1.5 << QSize(2880, 1620) << centred;
+        QTest::newRow("2 on 3840 x 2160") << 2.0 << QSize(3840, 2160) << centred;
+        QTest::newRow("1.5 on 1920 x 1080")
+            << 1.5 << QSize(1920, 1080) << QRect(-135, -100, 1550, 920);
+        QTest::newRow("2 on 1920 x 1080")
+            << 2.0 << QSize(1920, 1080) << QRect(-295, -190, 1550, 920);
+    }
+    void scaled_window_geometry() {
+        QFETCH(double, scale);
+        QFETCH(QSize, screen);
+        QFETCH(QRect, expected);
+        XSession x(screen.width(), screen.height());
+        QVERIFY2(x.ok(), "could not start Xvfb");
+        QProcessEnvironment env = x.environment();
+        env.insert("XDG_RUNTIME_DIR", QString(QUORRIN_TEST_RUNTIME_DIR));
+        env.insert("QT_SCALE_FACTOR", QString::number(scale));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        const unsigned long window = x.wait_for_window("Quorrin", window_timeout_ms);
+        QVERIFY2(window != 0, p.readAllStandardError().constData());
+        const QRect device = x.geometry(window);
+        const auto near = [](int device_pixels, double s, int dip) {
+            return std::abs(device_pixels - dip * s) <= 1.0;
+        };
+        QVERIFY2(near(device.x(), scale, expected.x()) && near(device.y(), scale, expected.y()) &&
+                     near(device.width(), scale, expected.width()) &&
+                     near(device.height(), scale, expected.height()),
+                 qPrintable(QString("device geometry %1,%2 %3 x %4")
+                                .arg(device.x())
+                                .arg(device.y())
+                                .arg(device.width())
+                                .arg(device.height())));
+        x.close_window(window);
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitCode(), 0);
+    }
+
+    // Ctrl+Q and Ctrl+W close the window from the keyboard, and the program exits 0.
+    void close_keys_data() {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("Ctrl+Q") << "ctrl+q";
+        QTest::newRow("Ctrl+W") << "ctrl+w";
+    }
+    void close_keys() {
+        QFETCH(QString, keys);
+        QProcess p;
+        const unsigned long window = start_window(p, program(), work_.path());
+        QVERIFY(window != 0);
+        QVERIFY(x_->xdotool({"windowfocus", "--sync", QString::number(window)}));
+        QThread::msleep(300);
+        QVERIFY(x_->xdotool({"key", keys}));
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
     }
 
     // Right after start the Down key steps to the second propeller (the focus is in the

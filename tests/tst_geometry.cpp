@@ -20,42 +20,39 @@ class tst_geometry : public QObject {
     void logo_fit_rejects_empty_canvas();
 };
 
-// The main window's design size is 1550 x 920 layout units.
+// The main window's design size is 1550 x 920 device-independent pixels. Screens are given
+// in the same units: a 1920 x 1080 screen at scaling 1.25, 1.5 or 2 reports 1536 x 864,
+// 1280 x 720 or 960 x 540, and a 2400 x 1350, 2880 x 1620 or 3840 x 2160 one 1920 x 1080.
 void tst_geometry::window_geometry_data() {
     QTest::addColumn<double>("screen_width");
     QTest::addColumn<double>("screen_height");
-    QTest::addColumn<double>("s");
     QTest::addColumn<int>("x");
     QTest::addColumn<int>("y");
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
 
-    QTest::newRow("full HD, no scaling, centred")
-        << 1920.0 << 1080.0 << 1.0 << 185 << 80 << 1550 << 920;
+    QTest::newRow("full HD, centred") << 1920.0 << 1080.0 << 185 << 80;
     QTest::newRow("screen smaller than the window: negative, truncated toward 0")
-        << 1365.0 << 767.0 << 1.0 << -92 << -76 << 1550 << 920;
-    QTest::newRow("scaling 1.25") << 1920.0 << 1080.0 << 1.25 << 425 << 215 << 1240 << 736;
-    QTest::newRow("scaling 1.5") << 1920.0 << 1080.0 << 1.5 << 665 << 350 << 1033 << 613;
-    QTest::newRow("scaling 1.75") << 1920.0 << 1080.0 << 1.75 << 905 << 485 << 885 << 525;
-    QTest::newRow("scaling 2") << 1920.0 << 1080.0 << 2.0 << 1145 << 620 << 775 << 460;
+        << 1365.0 << 767.0 << -92 << -76;
+    QTest::newRow("1920 x 1080 at 1.25") << 1536.0 << 864.0 << -7 << -28;
+    QTest::newRow("1920 x 1080 at 1.5") << 1280.0 << 720.0 << -135 << -100;
+    QTest::newRow("1920 x 1080 at 2") << 960.0 << 540.0 << -295 << -190;
+    QTest::newRow("3840 x 2160 at 2") << 1920.0 << 1080.0 << 185 << 80;
+    QTest::newRow("odd sizes: halves truncated") << 1551.0 << 921.0 << 0 << 0;
+    QTest::newRow("odd sizes below: -0.5 truncated to 0") << 1549.0 << 919.0 << 0 << 0;
 }
 
 void tst_geometry::window_geometry() {
     QFETCH(double, screen_width);
     QFETCH(double, screen_height);
-    QFETCH(double, s);
     QFETCH(int, x);
     QFETCH(int, y);
-    QFETCH(int, width);
-    QFETCH(int, height);
 
-    const WindowGeometry g = quorrin::window_geometry(screen_width, screen_height, s, 1550, 920);
+    const WindowGeometry g = quorrin::window_geometry(screen_width, screen_height, 1550, 920);
     QCOMPARE(g.x, x);
     QCOMPARE(g.y, y);
-    QCOMPARE(g.width, width);
-    QCOMPARE(g.height, height);
-    QCOMPARE(g.min_width, width);
-    QCOMPARE(g.min_height, height);
+    QCOMPARE(g.width, 1550);
+    QCOMPARE(g.height, 920);
+    QCOMPARE(g.min_width, 1550);
+    QCOMPARE(g.min_height, 920);
 }
 
 void tst_geometry::square_plot_area_data() {

@@ -8,16 +8,16 @@
 
 namespace quorrin {
 
-WindowGeometry window_geometry(double screen_width, double screen_height, double s,
-                               int widget_width, int widget_height) {
+WindowGeometry window_geometry(double screen_width, double screen_height, int widget_width,
+                               int widget_height) {
     const double w = widget_width;
     const double h = widget_height;
     WindowGeometry g;
     // Truncation toward zero, also for negative positions on screens smaller than the window.
-    g.x = static_cast<int>(std::trunc(screen_width / 2 * s - w / 2));
-    g.y = static_cast<int>(std::trunc(screen_height / 2 * s - h / 2));
-    g.width = static_cast<int>(std::trunc(w / s));
-    g.height = static_cast<int>(std::trunc(h / s));
+    g.x = static_cast<int>(std::trunc(screen_width / 2 - w / 2));
+    g.y = static_cast<int>(std::trunc(screen_height / 2 - h / 2));
+    g.width = widget_width;
+    g.height = widget_height;
     g.min_width = g.width;
     g.min_height = g.height;
     return g;

@@ -2,8 +2,11 @@
 
 namespace quorrin {
 
-// Window size, position and minimum size for a design size on a screen, at display
-// scaling factor s: centred at s = 1, quotients truncated toward zero, never clamped.
+// Window size, position and minimum size for a design size on a screen. Everything is in
+// device-independent pixels, the units of Qt's geometry at any display scaling, so the
+// window keeps its design size whatever the scaling and its fonts always fit: centred,
+// positions truncated toward zero and never clamped (negative on a screen smaller than the
+// window), the design size as the minimum size.
 struct WindowGeometry {
     int x = 0;
     int y = 0;
@@ -12,8 +15,8 @@ struct WindowGeometry {
     int min_width = 0;
     int min_height = 0;
 };
-WindowGeometry window_geometry(double screen_width, double screen_height, double s,
-                               int widget_width, int widget_height);
+WindowGeometry window_geometry(double screen_width, double screen_height, int widget_width,
+                               int widget_height);
 
 // A rectangle in widget coordinates (origin top left, y downward).
 struct RectF {

@@ -2,14 +2,15 @@
 
 #include <QImageReader>
 #include <QScreen>
+#include <QShortcut>
 #include <iostream>
 #include <string_view>
 
+#include "core/catalogue/prop_tables.h"
 #include "core/closest_point.h"
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/geometry.h"
-#include "core/catalogue/prop_tables.h"
 #include "gui/appearance.h"
 #include "gui/plots/figure_canvas.h"
 #include "gui/process_state.h"
@@ -44,6 +45,7 @@ App::App() : QWidget(nullptr) {
     calculate();
     place_theme_switch();
     build_footer();
+    add_close_keys();
 }
 
 App::~App() = default;
@@ -54,11 +56,12 @@ void App::get_PropData() {
 }
 
 void App::set_window_geometry(int widget_width, int widget_height) {
+    // The screen's size and the window's geometry are both in device-independent pixels,
+    // which Qt scales to the display itself; the design size needs no scaling of ours.
     const QScreen* screen = this->screen();
     const QSize screen_size = screen ? screen->size() : QSize(widget_width, widget_height);
-    const double s = devicePixelRatioF();
     const WindowGeometry g =
-        window_geometry(screen_size.width(), screen_size.height(), s, widget_width, widget_height);
+        window_geometry(screen_size.width(), screen_size.height(), widget_width, widget_height);
     resize(g.width, g.height);
     move(g.x, g.y);
     setMinimumSize(g.min_width, g.min_height);
@@ -140,6 +143,16 @@ void App::place_panels() {
                                        .sticky = sticky::nsew,
                                        .padx = {50, 50},
                                        .pady = {30, 30}});
+}
+
+void App::add_close_keys() {
+    // The desktop's usual keys for quitting and for closing a window; with the one window
+    // closed the event loop ends and the program exits normally.
+    for (const char* keys : {"Ctrl+Q", "Ctrl+W"}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 }
 
 void App::place_plot_backdrop() {

@@ -95,6 +95,7 @@ class App : public QWidget {
     void place_plot_backdrop();
     void place_theme_switch();
     void build_footer();
+    void add_close_keys();
 
     GridLayout* grid_ = nullptr;
 };
