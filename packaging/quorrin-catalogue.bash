@@ -45,7 +45,7 @@ _quorrin_catalogue() {
             return
             ;;
         --thrust | --velocity | --point | --density | --altitude | --temperature | --top | \
-            --within | --size | --diameter | --pitch)
+            --within | --size | --diameter | --pitch | --poles)
             # A number or a text of the user's own.
             return
             ;;
@@ -61,8 +61,10 @@ _quorrin_catalogue() {
             COMPREPLY=($(compgen -W "uiuc csv --help" -- "$cur"))
             return
             ;;
-        "import uiuc") options="--output -o --quiet -q --help" ;;
-        "import csv") options="--output -o --diameter --pitch --density --quiet -q --help" ;;
+        "import uiuc") options="--output -o --quiet -q --verbose -v --strict --help" ;;
+        "import csv")
+            options="--output -o --diameter --pitch --density --poles --quiet -q --help"
+            ;;
         export) options="--output -o --quiet -q --help" ;;
         check) options="--json --strict --help" ;;
         install) options="--help" ;;

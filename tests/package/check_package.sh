@@ -118,13 +118,14 @@ man_section() {
         inside { print }'
 }
 commands=()
+offered=$(complete_words "")
 for command in $(subcommands); do
     if [ "$command" = import ]; then
         for kind in $(subcommands import); do commands+=("import $kind"); done
     else
         commands+=("$command")
     fi
-    complete_words "" | grep -qxF "$command" || fail "completion does not offer the command $command"
+    grep -qxF -- "$command" <<<"$offered" || fail "completion does not offer the command $command"
 done
 [ ${#commands[@]} -ge 6 ] || fail "only ${#commands[@]} commands found in --help: ${commands[*]}"
 for command in "${commands[@]}"; do
