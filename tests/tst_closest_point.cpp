@@ -19,6 +19,7 @@
 #include "core/closest_point.h"
 #include "core/design_number.h"
 #include "core/errors.h"
+#include "core/units.h"
 
 using namespace quorrin;
 

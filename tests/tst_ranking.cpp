@@ -13,6 +13,7 @@
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/ranking.h"
+#include "core/units.h"
 
 using namespace quorrin;
 

@@ -17,6 +17,7 @@
 #include "core/catalogue/importers/stand_csv.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
+#include "core/units.h"
 
 using namespace quorrin;
 

@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr int kBlades = 2;
 constexpr double kHubFraction = 0.15;
 constexpr int kStations = 60;
-constexpr double kInchToMetre = 0.0254;
+using quorrin::metres_per_inch;
 constexpr double kKinematicViscosity = 1.46e-5;  // m^2/s
 constexpr double kSpeedOfSound = 340.3;          // m/s
 
@@ -143,8 +143,8 @@ Performance evaluate(const Propeller& prop, double rpm, double airspeed_ms, doub
             "propeller model: diameter, pitch and rpm must be positive "
             "and the airspeed not negative");
     }
-    const double radius = 0.5 * prop.diameter_in * kInchToMetre;
-    const double pitch = prop.pitch_in * kInchToMetre;
+    const double radius = 0.5 * prop.diameter_in * metres_per_inch;
+    const double pitch = prop.pitch_in * metres_per_inch;
     const double omega = 2.0 * kPi * rpm / 60.0;
     const double hub = kHubFraction * radius;
     const double dr = (radius - hub) / kStations;
@@ -168,7 +168,7 @@ Performance evaluate(const Propeller& prop, double rpm, double airspeed_ms, doub
 double zero_thrust_airspeed(const Propeller& prop, double rpm) {
     const auto thrust = [&](double v) { return evaluate(prop, rpm, v).thrust_n; };
     // Far beyond the pitch speed every section is at negative incidence.
-    const double pitch_speed = prop.pitch_in * kInchToMetre * rpm / 60.0;
+    const double pitch_speed = prop.pitch_in * metres_per_inch * rpm / 60.0;
     double lo = 0.0;
     double hi = 2.0 * pitch_speed;
     const double t_lo = thrust(lo);

@@ -47,10 +47,12 @@
 // All quantities are SI except where a name says otherwise (diameter and pitch in
 // inches, rotational speed in revolutions per minute).
 
+#include "core/units.h"
+
 namespace quorrin::catalogue {
 
 // Air density at which the catalogue's thrust applies unscaled (kg/m^3).
-inline constexpr double kReferenceDensity = 1.2267287671114326;
+inline constexpr double kReferenceDensity = quorrin::rho_ref;
 
 struct Propeller {
     double diameter_in = 10.0;

@@ -30,9 +30,9 @@ namespace {
 using quorrin::catalogue::Performance;
 using quorrin::catalogue::Propeller;
 
-constexpr double kInchToMetre = 0.0254;
-constexpr double kMph = 0.44704;  // m/s in one mile per hour
-constexpr double kWattsPerHp = 745.7;
+using quorrin::Kv;
+using quorrin::metres_per_inch;
+using quorrin::watts_per_horsepower;
 
 // Tip speeds that bound each size's rotational speeds (m/s): from gentle cruise up to
 // the speeds where tip Mach numbers near 0.55 make noise and compressibility losses grow.
@@ -98,7 +98,7 @@ struct Tables {
 // Rotational speeds for one size: `count` speeds spread evenly over the tip-speed band,
 // rounded to whole hundreds.
 std::vector<double> speeds_for(double diameter_in, int count) {
-    const double circumference = std::numbers::pi * diameter_in * kInchToMetre;
+    const double circumference = std::numbers::pi * diameter_in * metres_per_inch;
     const double lo = kMinTipSpeed / circumference * 60.0;
     const double hi = kMaxTipSpeed / circumference * 60.0;
     std::vector<double> out;
@@ -129,9 +129,9 @@ Tables build() {
                 const double v_hi = 0.97 * v_zero;
                 for (int k = 0; k < point_count; ++k) {
                     const double v_mph =
-                        round_decimals((v_lo + (v_hi - v_lo) * k / (point_count - 1)) / kMph, 4);
-                    const Performance p = quorrin::catalogue::evaluate(prop, rpm, v_mph * kMph);
-                    const double hp = significant(p.power_w / kWattsPerHp, 6);
+                        round_decimals((v_lo + (v_hi - v_lo) * k / (point_count - 1)) / Kv, 4);
+                    const Performance p = quorrin::catalogue::evaluate(prop, rpm, v_mph * Kv);
+                    const double hp = significant(p.power_w / watts_per_horsepower, 6);
                     const double eff = significant(p.efficiency, 6);
                     if (!(p.thrust_n > 0.0 && hp > 0.0 && eff > 0.0)) {
                         continue;  // windmilling or braking: not a propulsive point

@@ -45,7 +45,7 @@ double isa_density(double altitude) {
 
 double density_at_temperature(double altitude, double celsius) {
     const double pressure = isa_pressure(altitude);
-    const double kelvin = celsius + isa::zero_celsius;
+    const double kelvin = celsius + zero_celsius;
     if (!(kelvin > 0) || !std::isfinite(kelvin)) {
         throw std::invalid_argument("temperature " + double_text(celsius) +
                                     " C is not above absolute zero (-273.15 C)");

@@ -9,10 +9,6 @@
 
 namespace quorrin {
 
-constexpr double Kv = 0.44704;                  // metres per second in one mile per hour
-constexpr double rho_ref = 1.2267287671114326;  // density at which catalogue thrust applies
-constexpr double watts_per_horsepower = 745.7;  // the catalogue's horsepower
-
 // The design point and the selected propeller's curve, shared by the calculation (which
 // writes it) and the plots (which read it).
 struct OperatingState {

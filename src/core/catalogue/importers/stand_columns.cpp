@@ -1,9 +1,10 @@
 #include "core/catalogue/importers/stand_columns.h"
-#include "core/closest_point.h"
 
 #include <array>
 #include <numbers>
 #include <vector>
+
+#include "core/units.h"
 
 namespace quorrin {
 
@@ -24,11 +25,13 @@ struct QuantityInfo {
     bool unitless_allowed;    // a header without unit (factor 1)
 };
 
-// Exact conversion factors: the international foot and pound, standard gravity, the
-// nautical mile. Horsepower is the catalogue's own 745.7 W, so an hp column passes through.
-constexpr double g0 = 9.80665;
-constexpr double lbf = 4.4482216152605;  // N
-constexpr double inch = 0.0254;          // m
+// Exact conversion factors from core/units.h. Horsepower is the catalogue's own, so an hp
+// column passes through.
+constexpr double g0 = standard_gravity;
+constexpr double lbf = newtons_per_pound_force;
+constexpr double inch = metres_per_inch;
+constexpr double kmh = metres_per_second_per_kmh;
+constexpr double knot = metres_per_second_per_knot;
 
 const std::vector<QuantityInfo>& quantities() {
     static const std::vector<QuantityInfo> table{
@@ -38,18 +41,18 @@ const std::vector<QuantityInfo>& quantities() {
           "free stream velocity", "wind speed", "tunnel speed", "flow speed"},
          {{"m/s", 1, 0},
           {"mps", 1, 0},
-          {"km/h", 1 / 3.6, 0},
-          {"kmh", 1 / 3.6, 0},
-          {"kph", 1 / 3.6, 0},
-          {"mph", 0.44704, 0},
-          {"mi/h", 0.44704, 0},
-          {"kn", 1852.0 / 3600.0, 0},
-          {"kt", 1852.0 / 3600.0, 0},
-          {"kts", 1852.0 / 3600.0, 0},
-          {"knot", 1852.0 / 3600.0, 0},
-          {"knots", 1852.0 / 3600.0, 0},
-          {"ft/s", 0.3048, 0},
-          {"fps", 0.3048, 0}},
+          {"km/h", kmh, 0},
+          {"kmh", kmh, 0},
+          {"kph", kmh, 0},
+          {"mph", Kv, 0},
+          {"mi/h", Kv, 0},
+          {"kn", knot, 0},
+          {"kt", knot, 0},
+          {"kts", knot, 0},
+          {"knot", knot, 0},
+          {"knots", knot, 0},
+          {"ft/s", metres_per_foot, 0},
+          {"fps", metres_per_foot, 0}},
          "m/s, km/h, mph, kn, ft/s",
          false},
         {StandQuantity::Rotation,
@@ -61,10 +64,10 @@ const std::vector<QuantityInfo>& quantities() {
           {"rev/min", 1, 0},
           {"r/min", 1, 0},
           {"1/min", 1, 0},
-          {"rps", 60, 0},
-          {"rev/s", 60, 0},
-          {"r/s", 60, 0},
-          {"rad/s", 60 / (2 * std::numbers::pi), 0}},
+          {"rps", seconds_per_minute, 0},
+          {"rev/s", seconds_per_minute, 0},
+          {"r/s", seconds_per_minute, 0},
+          {"rad/s", seconds_per_minute / (2 * std::numbers::pi), 0}},
          "RPM, rev/min, rps, rev/s, rad/s",
          false},
         {StandQuantity::Thrust,
@@ -119,11 +122,11 @@ const std::vector<QuantityInfo>& quantities() {
         {StandQuantity::Temperature,
          "air temperature",
          {"temperature", "air temperature", "ambient temperature", "temp", "air temp"},
-         {{"c", 1, 273.15},
-          {"degc", 1, 273.15},
+         {{"c", 1, zero_celsius},
+          {"degc", 1, zero_celsius},
           {"k", 1, 0},
-          {"f", 5.0 / 9.0, 273.15 - 32 * 5.0 / 9.0},
-          {"degf", 5.0 / 9.0, 273.15 - 32 * 5.0 / 9.0}},
+          {"f", 5.0 / 9.0, zero_celsius - 32 * 5.0 / 9.0},
+          {"degf", 5.0 / 9.0, zero_celsius - 32 * 5.0 / 9.0}},
          "°C, K, °F",
          false},
         {StandQuantity::Pressure,

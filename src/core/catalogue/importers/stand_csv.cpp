@@ -6,17 +6,15 @@
 #include <numbers>
 
 #include "core/catalogue/importers/stand_columns.h"
-#include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/quoted_field.h"
+#include "core/units.h"
 
 namespace quorrin {
 
 namespace {
 
-// Specific gas constant of dry air, J/(kg·K), as the standard atmosphere takes it.
-constexpr double gas_constant_air = 287.05287;
 constexpr std::size_t quantity_count = static_cast<std::size_t>(StandQuantity::Density) + 1;
 
 struct Column {
@@ -290,7 +288,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
 
     std::optional<double> power;  // W
     if (torque) {
-        power = 2 * std::numbers::pi * (rpm / 60) * *torque;
+        power = 2 * std::numbers::pi * (rpm / seconds_per_minute) * *torque;
     } else if (power_column) {
         power = *power_column;
     }

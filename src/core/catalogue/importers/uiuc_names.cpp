@@ -14,11 +14,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/units.h"
+
 namespace quorrin::uiuc {
 
 namespace {
 
-constexpr double kMetresPerInch = 0.0254;
 constexpr double kMaxInchDiameter = 30.0;
 constexpr double kMaxInchPitch = 20.0;
 
@@ -108,7 +109,7 @@ bool set_size(Propeller& p, const std::string& size) {
         *pitch /= 10.0;
     }
     p.diameter_in = *d;
-    p.diameter_m = *d * kMetresPerInch;
+    p.diameter_m = *d * metres_per_inch;
     p.pitch = *pitch;
     p.pitch_text = shortest(*pitch);
     p.size_text = shortest(*d) + "x" + p.pitch_text;
@@ -151,7 +152,7 @@ std::optional<Propeller> propeller_from(const std::string& family,
             return std::nullopt;
         }
         p.diameter_in = *d;
-        p.diameter_m = *d * kMetresPerInch;
+        p.diameter_m = *d * metres_per_inch;
         p.pitch = *angle;
         p.pitch_is_angle = true;
         p.pitch_text = shortest(*angle) + "deg";
