@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/nominal_speed.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -14,10 +15,6 @@
 namespace quorrin {
 
 namespace {
-
-// Runs within this fraction above a nominal speed's lowest RPM belong to that nominal speed,
-// as the importers group them.
-constexpr double nominal_speed_band = 0.025;
 
 bool usable_row_number(double x) {
     return std::isfinite(x) && x == std::trunc(x) && x >= 1;
@@ -34,7 +31,7 @@ class PropellerChecks {
     PropellerChecks(const PropTables& t, const std::vector<std::string>& names,
                     std::vector<Finding>& findings)
         : t_(t), names_(names), findings_(findings) {
-        rows_ = std::max({t.V.size(), t.RPM.size(), t.HP.size(), t.EFF.size()});
+        rows_ = t.point_rows();
     }
 
     void run() {
@@ -161,7 +158,9 @@ class PropellerChecks {
             }
             const double new_low = std::min(low, rpm);
             const double new_high = std::max(high, rpm);
-            if (new_high <= new_low * (1 + nominal_speed_band)) {
+            // The rows of one nominal speed run by airspeed, so their RPM comes in any order
+            // within the band: the band holds while the fastest is within the slowest's.
+            if (within_nominal_speed(new_low, new_high)) {
                 if (v < previous_v) {
                     warn(finding_kind::block_order, "V", k + 2, p,
                          "airspeed " + double_text(v) + " mph is below the previous row's " +

@@ -5,13 +5,11 @@
 #include <numeric>
 #include <set>
 
+#include "core/catalogue/nominal_speed.h"
+
 namespace quorrin {
 
 namespace {
-
-// A point joins the current nominal speed while its RPM is at most this factor times that
-// speed's lowest RPM.
-constexpr double nominal_speed_spread = 1.025;
 
 void add_number(NumberArray& column, double value) {
     column.values.push_back(value);
@@ -54,16 +52,19 @@ std::vector<std::size_t> block_order(const std::vector<StandPoint>& points) {
     std::iota(by_rpm.begin(), by_rpm.end(), 0);
     std::stable_sort(by_rpm.begin(), by_rpm.end(),
                      [&](std::size_t a, std::size_t b) { return points[a].rpm < points[b].rpm; });
+    std::vector<double> rpm(points.size());
+    for (std::size_t k = 0; k < by_rpm.size(); ++k) {
+        rpm[k] = points[by_rpm[k]].rpm;
+    }
+    // Each point's nominal speed, counted from the slowest.
     std::vector<std::size_t> group(points.size());
     std::size_t current = 0;
-    double lowest = 0;
-    for (std::size_t k = 0; k < by_rpm.size(); ++k) {
-        const double rpm = points[by_rpm[k]].rpm;
-        if (k == 0 || rpm > lowest * nominal_speed_spread) {
-            current += k == 0 ? 0 : 1;
-            lowest = rpm;
+    for (std::size_t first = 0; first < rpm.size(); ++current) {
+        const std::size_t end = nominal_speed_band_end(rpm, first);
+        for (std::size_t k = first; k < end; ++k) {
+            group[by_rpm[k]] = current;
         }
-        group[by_rpm[k]] = current;
+        first = end;
     }
     std::vector<std::size_t> order(points.size());
     std::iota(order.begin(), order.end(), 0);

@@ -4,15 +4,12 @@
 #include <map>
 #include <tuple>
 
-#include "core/closest_point.h"
+#include "core/catalogue/nominal_speed.h"
+#include "core/units.h"
 
 namespace quorrin::uiuc {
 
 namespace {
-
-constexpr double kSecondsPerMinute = 60.0;
-// Runs within this fraction of a nominal speed's lowest RPM belong to it.
-constexpr double kNominalSpeedBand = 0.025;
 
 struct Point {
     double v_mph, rpm, hp, eff;
@@ -33,7 +30,7 @@ Cell text_cell(std::string s) {
 }
 
 Point convert(const RawPoint& raw, double rpm, double diameter_m) {
-    const double n = rpm / kSecondsPerMinute;
+    const double n = rpm / seconds_per_minute;
     const double v = raw.J * n * diameter_m;
     const double d5 = diameter_m * diameter_m * diameter_m * diameter_m * diameter_m;
     const double power = raw.CP * rho_ref * n * n * n * d5;
@@ -44,31 +41,27 @@ Point convert(const RawPoint& raw, double rpm, double diameter_m) {
 std::vector<Point> block(std::vector<Run> runs, double diameter_m) {
     std::stable_sort(runs.begin(), runs.end(),
                      [](const Run& a, const Run& b) { return a.rpm < b.rpm; });
+    // A run left without points (a volume export's static row, all its points dropped)
+    // measured nothing at its speed, so it opens no nominal speed either.
+    std::erase_if(runs, [](const Run& run) { return run.points.empty(); });
+    std::vector<double> rpm;
+    rpm.reserve(runs.size());
+    for (const Run& run : runs) {
+        rpm.push_back(run.rpm);
+    }
     std::vector<Point> out;
-    std::size_t group_start = 0;
-    double group_rpm = 0.0;
-    auto close_group = [&]() {
+    for (std::size_t first = 0; first < runs.size();) {
+        const std::size_t end = nominal_speed_band_end(rpm, first);
+        const std::size_t group_start = out.size();
+        for (std::size_t r = first; r < end; ++r) {
+            for (const RawPoint& raw : runs[r].points) {
+                out.push_back(convert(raw, runs[r].rpm, diameter_m));
+            }
+        }
         std::stable_sort(out.begin() + static_cast<std::ptrdiff_t>(group_start), out.end(),
                          [](const Point& a, const Point& b) { return a.v_mph < b.v_mph; });
-        group_start = out.size();
-    };
-    bool first_run = true;
-    for (std::size_t r = 0; r < runs.size(); ++r) {
-        // A run left without points (a volume export's static row, all its points dropped)
-        // measured nothing at its speed, so it opens no nominal speed either.
-        if (runs[r].points.empty()) {
-            continue;
-        }
-        if (first_run || runs[r].rpm > group_rpm * (1.0 + kNominalSpeedBand)) {
-            first_run = false;
-            close_group();
-            group_rpm = runs[r].rpm;
-        }
-        for (const RawPoint& raw : runs[r].points) {
-            out.push_back(convert(raw, runs[r].rpm, diameter_m));
-        }
+        first = end;
     }
-    close_group();
     return out;
 }
 
