@@ -43,10 +43,9 @@ void add_export_command(CLI::App& tool, int& status) {
         if (!options->quiet) {
             const std::filesystem::path folder(options->folder);
             std::cerr << book.string() << ": " << tables.DIAMETER.size() << " propellers, "
-                      << std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(),
-                                   tables.EFF.size()})
-                      << " points\nwrote " << (folder / exported_propellers_file).string()
-                      << " and " << (folder / exported_points_file).string() << '\n';
+                      << tables.point_rows() << " points\nwrote "
+                      << (folder / exported_propellers_file).string() << " and "
+                      << (folder / exported_points_file).string() << '\n';
         }
         status = 0;
     });

@@ -1,4 +1,5 @@
 #include "core/closest_point.h"
+#include "core/units.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double seconds_per_minute = 60;
 // Formed first, then multiplied by the revolutions per second; doubling is exact anyway.
 constexpr double two_pi = 2 * std::numbers::pi;
 
@@ -36,12 +36,6 @@ double row_number(const NumberArray& table, const char* sheet, std::size_t p) {
     return value;
 }
 
-// The rows that exist: the longest point table decides where a block is cut off; a block
-// that then reaches rows missing from a shorter table is refused by the calculation.
-std::size_t point_rows(const PropTables& tables) {
-    return std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
-}
-
 }  // namespace
 
 Block select_block(const PropTables& tables, std::size_t p) {
@@ -58,7 +52,7 @@ Block select_block(const PropTables& tables, std::size_t p) {
     }
 
     // Clamp in double before converting, so that any whole value converts safely.
-    const double rows = static_cast<double>(point_rows(tables));
+    const double rows = static_cast<double>(tables.point_rows());
     const double first = std::min(start - 1, rows);
     const double last = std::clamp(end, 0.0, rows);
     return Block{static_cast<std::size_t>(first), static_cast<std::size_t>(last)};

@@ -6,6 +6,7 @@
 
 #include "core/catalogue/prop_tables.h"
 #include "core/closest_point.h"
+#include "core/match_window.h"
 
 namespace quorrin {
 
@@ -14,13 +15,6 @@ struct DesignPoint {
     double thrust = 0.0;
     double velocity = 0.0;
     double density = 0.0;
-};
-
-// The window round a design point in which a closest point counts as a match: the zoom
-// plot's +-5 m/s and +-1 N unless asked otherwise.
-struct MatchWindow {
-    double velocity = 5.0;  // m/s either side
-    double thrust = 1.0;    // N either side
 };
 
 // How propellers matched at several design points are compared: by their lowest

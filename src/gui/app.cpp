@@ -11,6 +11,7 @@
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/geometry.h"
+#include "core/startup_design.h"
 #include "gui/appearance.h"
 #include "gui/plots/figure_canvas.h"
 #include "gui/process_state.h"
@@ -87,9 +88,12 @@ void App::set_window_icon() {
 }
 
 void App::createVariables() {
-    Thrust_design = new TextVariable("1", this);
-    Velocity_design = new TextVariable("25", this);
-    Density_design = new TextVariable("1.225", this);
+    const auto text = [](std::u16string_view initial) {
+        return QString::fromUtf16(initial.data(), static_cast<qsizetype>(initial.size()));
+    };
+    Thrust_design = new TextVariable(text(startup_design.thrust), this);
+    Velocity_design = new TextVariable(text(startup_design.velocity), this);
+    Density_design = new TextVariable(text(startup_design.density), this);
 
     variable_list = {Thrust_design, Velocity_design, Density_design};
     unit_list = {"N", "m/s", "kg/m^3"};

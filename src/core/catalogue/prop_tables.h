@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -30,6 +31,13 @@ struct PropTables {
     NumberArray HP;              // shaft power, horsepower
     NumberArray EFF;             // efficiency, fraction
     std::string source;          // the workbook's name in messages; empty for tables made in code
+
+    // The point rows that exist: the longest point table decides where a block is cut off;
+    // a block that then reaches rows missing from a shorter table is refused by the
+    // calculation and reported by the checks.
+    std::size_t point_rows() const {
+        return std::max({V.size(), RPM.size(), HP.size(), EFF.size()});
+    }
 };
 
 // Reads the eight sheets from an open workbook in the catalogue's order: DIAMETER, then

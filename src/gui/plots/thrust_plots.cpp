@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/geometry.h"
+#include "core/match_window.h"
 #include "gui/plots/figure_canvas.h"
 #include "gui/plots/plot_items.h"
 #include "gui/plots/plot_style.h"
@@ -48,10 +49,10 @@ void add_zoom_outline(FigureCanvas* fig, const OperatingState& s) {
     outline->setLayer(fig->outline_layer());
     outline->setPen(line_pen(light_salmon, 2.0));
     outline->setBrush(Qt::NoBrush);
-    const double left = s.V_design - 5;
-    const double bottom = s.T_design - 1;
-    const double right = left + 10;
-    const double top = bottom + 2;
+    const double left = s.V_design - zoom_window.velocity;
+    const double bottom = s.T_design - zoom_window.thrust;
+    const double right = left + 2 * zoom_window.velocity;
+    const double top = bottom + 2 * zoom_window.thrust;
     outline->topLeft->setCoords(drawable(left), drawable(top));
     outline->bottomRight->setCoords(drawable(right), drawable(bottom));
     outline->setVisible(std::isfinite(left) && std::isfinite(right) && std::isfinite(bottom) &&
@@ -214,8 +215,10 @@ void build_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest_
                                            QBrush(plot_grey), points_to_pixels(6.0)));
     add_closest_cross(fig, closest_V, closest_T);
 
-    set_axis_range(fig->xAxis, fig->xAxis2, s.V_design - 5, s.V_design + 5);
-    set_axis_range(fig->yAxis, fig->yAxis2, s.T_design - 1, s.T_design + 1);
+    set_axis_range(fig->xAxis, fig->xAxis2, s.V_design - zoom_window.velocity,
+                   s.V_design + zoom_window.velocity);
+    set_axis_range(fig->yAxis, fig->yAxis2, s.T_design - zoom_window.thrust,
+                   s.T_design + zoom_window.thrust);
 
     style_axes(fig, AxisSizes{});
 }
@@ -315,13 +318,15 @@ PictureParts full_plot_picture(FigureCanvas* fig, const OperatingState& s, doubl
     }
     const double marker = points_to_pixels(2.0) / 2 + points_to_pixels(1.0) + 2;
     picture.add('d', {V, T}, box_around(fig, V, T, marker, marker) & reach);
-    const double left = s.V_design - 5;
-    const double bottom = s.T_design - 1;
-    if (std::isfinite(left) && std::isfinite(bottom) && std::isfinite(left + 10) &&
-        std::isfinite(bottom + 2)) {
+    const double left = s.V_design - zoom_window.velocity;
+    const double bottom = s.T_design - zoom_window.thrust;
+    const double right = left + 2 * zoom_window.velocity;
+    const double top = bottom + 2 * zoom_window.thrust;
+    if (std::isfinite(left) && std::isfinite(bottom) && std::isfinite(right) &&
+        std::isfinite(top)) {
         picture.add('o', {left, bottom},
-                    outline_ring(fig, drawable(left), drawable(bottom), drawable(left + 10),
-                                 drawable(bottom + 2), points_to_pixels(2.0)) &
+                    outline_ring(fig, drawable(left), drawable(bottom), drawable(right),
+                                 drawable(top), points_to_pixels(2.0)) &
                         reach);
     }
     const double cross = points_to_pixels(15.0) / 2 + points_to_pixels(5.0) / 2 + 2;
@@ -351,8 +356,9 @@ void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& 
     // their next paint draws the new plot straight onto the window.
     const bool full_fails =
         !valid_limits(0.0, largest_finite(s.VELOCITY)) || !valid_limits(0.0, largest_finite(s.T));
-    const bool zoom_fails = !valid_limits(s.V_design - 5, s.V_design + 5) ||
-                            !valid_limits(s.T_design - 1, s.T_design + 1);
+    const bool zoom_fails =
+        !valid_limits(s.V_design - zoom_window.velocity, s.V_design + zoom_window.velocity) ||
+        !valid_limits(s.T_design - zoom_window.thrust, s.T_design + zoom_window.thrust);
     if (full_fails) {
         fig1->freeze();
     }

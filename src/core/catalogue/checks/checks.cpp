@@ -7,17 +7,13 @@
 #include <memory>
 
 #include "core/closest_point.h"
+#include "core/design_number.h"
 #include "core/errors.h"
+#include "core/startup_design.h"
 
 namespace quorrin {
 
 namespace {
-
-// The design point the window computes for its first propeller before it shows itself:
-// the initial texts of its three fields.
-constexpr double initial_thrust = 1;
-constexpr double initial_velocity = 25;
-constexpr double initial_density = 1.225;
 
 // Does what the window does at start-up with the catalogue: reads the tables, forms the
 // names and computes the first propeller's closest point, which may only fail with the
@@ -27,10 +23,11 @@ void start_as_the_window(const std::filesystem::path& path, PropTables& tables,
     tables = read_prop_tables(path.string(), {});
     names = prop_names(tables);
     OperatingState state;
-    state.T_design = initial_thrust;
-    state.V_design = initial_velocity;
+    state.T_design = read_design_number(startup_design.thrust);
+    state.V_design = read_design_number(startup_design.velocity);
+    const double density = read_design_number(startup_design.density);
     try {
-        (void)closest_operating_point(tables, 0, initial_density, state);
+        (void)closest_operating_point(tables, 0, density, state);
     } catch (const ValueError&) {
         // The window shows nothing for such a block and goes on; the checks say why.
     }
@@ -86,8 +83,7 @@ bool CheckReport::passed(bool strict) const {
 CatalogueSummary summarize(const PropTables& tables) {
     CatalogueSummary summary;
     summary.propellers = tables.DIAMETER.size();
-    summary.points =
-        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    summary.points = tables.point_rows();
     for (const Cell& cell : tables.DIAMETER) {
         if (cell.kind == Cell::Kind::Number) {
             widen(summary.diameter, cell.number);

@@ -48,7 +48,7 @@ bool corrupt(const NumberArray& table, const char* sheet, std::size_t k,
 }  // namespace
 
 void check_points(const PropTables& t, std::vector<Finding>& findings) {
-    const std::size_t rows = std::max({t.V.size(), t.RPM.size(), t.HP.size(), t.EFF.size()});
+    const std::size_t rows = t.point_rows();
     // Sound rows are the rule: one test of all four values passes them by (a not-a-number
     // fails every comparison, so it takes the detailed path below).
     const std::size_t common = std::min({t.V.size(), t.RPM.size(), t.HP.size(), t.EFF.size()});

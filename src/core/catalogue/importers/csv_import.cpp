@@ -55,8 +55,7 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
     }
     CsvImport result;
     result.tables = read_exported_csv(*propellers, *points);
-    const std::size_t rows = std::max({result.tables.V.size(), result.tables.RPM.size(),
-                                       result.tables.HP.size(), result.tables.EFF.size()});
+    const std::size_t rows = result.tables.point_rows();
     result.report.push_back(propellers->display_name + ", " + points->display_name +
                             ": exported catalogue, " +
                             plural(result.tables.DIAMETER.size(), "propeller", "propellers") +

@@ -203,8 +203,7 @@ std::string exported_propellers_csv(const PropTables& tables) {
 
 std::string exported_points_csv(const PropTables& tables) {
     std::string out = joined(point_columns) + "\n";
-    const std::size_t rows =
-        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    const std::size_t rows = tables.point_rows();
     for (std::size_t k = 0; k < rows; ++k) {
         out += std::to_string(k + 1);
         for (const NumberArray* column : {&tables.V, &tables.RPM, &tables.HP, &tables.EFF}) {
