@@ -37,8 +37,7 @@ std::string plural(std::size_t n, std::string_view one, std::string_view many) {
 }
 
 std::string catalogue_summary(const PropTables& tables) {
-    const std::size_t points =
-        std::max({tables.V.size(), tables.RPM.size(), tables.HP.size(), tables.EFF.size()});
+    const std::size_t points = tables.point_rows();
     std::string text = plural(tables.DIAMETER.size(), "propeller", "propellers") + ", " +
                        plural(points, "point", "points");
     const std::string airspeed = range_text(tables.V, 2, "mph");
