@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/closest_point.h"
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/thrust_plots.h"
+#include "plots/figure_canvas.h"
+#include "plots/thrust_plots.h"
 
 using namespace quorrin;
 

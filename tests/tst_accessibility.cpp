@@ -14,7 +14,7 @@
 
 #include "gui/app.h"
 #include "gui/appearance.h"
-#include "gui/plots/figure_canvas.h"
+#include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"

@@ -13,7 +13,7 @@
 #include "core/geometry.h"
 #include "gui/app.h"
 #include "gui/appearance.h"
-#include "gui/plots/figure_canvas.h"
+#include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"

@@ -15,9 +15,9 @@
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "gui/appearance.h"
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/picture_parts.h"
-#include "gui/plots/thrust_plots.h"
+#include "plots/figure_canvas.h"
+#include "plots/picture_parts.h"
+#include "plots/thrust_plots.h"
 
 using namespace quorrin;
 

@@ -11,8 +11,8 @@
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/ranking.h"
-#include "gui/plots/plot_style.h"
-#include "gui/plots/ranking_plot.h"
+#include "plots/plot_style.h"
+#include "plots/ranking_plot.h"
 
 using namespace quorrin;
 

@@ -5,7 +5,7 @@
 
 #include "cli/rank_output.h"
 #include "core/catalogue/prop_tables.h"
-#include "gui/plots/ranking_plot.h"
+#include "plots/ranking_plot.h"
 
 namespace quorrin::cli {
 

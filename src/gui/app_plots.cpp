@@ -2,8 +2,8 @@
 // plot (fig2). The drawing itself lives in plots/; App decides when and in what order.
 #include "core/plot_description.h"
 #include "gui/app.h"
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/thrust_plots.h"
+#include "plots/figure_canvas.h"
+#include "plots/thrust_plots.h"
 #include "gui/process_state.h"
 #include "gui/widgets/grid_layout.h"
 

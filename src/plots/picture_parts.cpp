@@ -1,4 +1,4 @@
-#include "gui/plots/picture_parts.h"
+#include "plots/picture_parts.h"
 
 #include <algorithm>
 

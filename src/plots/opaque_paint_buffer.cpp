@@ -1,4 +1,4 @@
-#include "gui/plots/opaque_paint_buffer.h"
+#include "plots/opaque_paint_buffer.h"
 
 namespace quorrin {
 

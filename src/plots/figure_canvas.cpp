@@ -1,4 +1,4 @@
-#include "gui/plots/figure_canvas.h"
+#include "plots/figure_canvas.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/geometry.h"
-#include "gui/plots/opaque_paint_buffer.h"
+#include "plots/opaque_paint_buffer.h"
 
 namespace quorrin {
 

@@ -1,4 +1,4 @@
-#include "gui/plots/thrust_plots.h"
+#include "plots/thrust_plots.h"
 
 #include <QFont>
 #include <QPen>
@@ -11,9 +11,9 @@
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "core/match_window.h"
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/plot_items.h"
-#include "gui/plots/plot_style.h"
+#include "plots/figure_canvas.h"
+#include "plots/plot_items.h"
+#include "plots/plot_style.h"
 
 namespace quorrin {
 

@@ -5,7 +5,7 @@
 #include <QRegion>
 #include <optional>
 
-#include "gui/plots/picture_parts.h"
+#include "plots/picture_parts.h"
 
 class QPaintEvent;
 class QResizeEvent;

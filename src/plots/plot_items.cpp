@@ -1,11 +1,11 @@
-#include "gui/plots/plot_items.h"
+#include "plots/plot_items.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/plot_style.h"
+#include "plots/figure_canvas.h"
+#include "plots/plot_style.h"
 
 namespace quorrin {
 

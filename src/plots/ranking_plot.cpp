@@ -1,4 +1,4 @@
-#include "gui/plots/ranking_plot.h"
+#include "plots/ranking_plot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "core/atomic_file.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
-#include "gui/plots/figure_canvas.h"
-#include "gui/plots/plot_items.h"
-#include "gui/plots/plot_style.h"
-#include "gui/plots/thrust_plots.h"
+#include "plots/figure_canvas.h"
+#include "plots/plot_items.h"
+#include "plots/plot_style.h"
+#include "plots/thrust_plots.h"
 
 namespace quorrin {
 
