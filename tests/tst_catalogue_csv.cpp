@@ -15,6 +15,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/reader/workbook.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/catalogue/writer.h"
 #include "tool_run.h"
 
@@ -124,6 +125,8 @@ void write_crafted_book(const std::string& path) {
     t.RPM = numbers({5000, 5000, 6000.5, nan, 7000, 8000});
     t.HP = numbers({0.1, 1.0 / 3.0, 0.3, 0.4, 0.5});
     t.EFF = numbers({0.5, 0.6, 0.7, 1.7976931348623157e308, 0.65, 0.7});
+    t.SOURCE = {"UIUC propeller data, measured (a.csv, b.csv)", "said \"so\"", "", "12",
+                "test-stand export, measured"};
     write_catalogue(t, path);
 }
 
@@ -191,6 +194,11 @@ void tst_catalogue_csv::round_trip() {
         QVERIFY(same_numbers(a.*table, b.*table));
     }
     QCOMPARE(prop_names(a), prop_names(read_prop_tables(out.toStdString(), nullptr)));
+    // The SOURCE sheet, where the book has one, comes back text for text.
+    const std::vector<std::string> sources =
+        read_source_sheet(book.toStdString(), a.DIAMETER.size());
+    QCOMPARE(b.SOURCE, sources);
+    QCOMPARE(read_source_sheet(out.toStdString(), a.DIAMETER.size()), sources);
 }
 
 void tst_catalogue_csv::exported_fields() {
@@ -201,12 +209,13 @@ void tst_catalogue_csv::exported_fields() {
     QFile propellers(dir.filePath("propellers.csv"));
     QVERIFY(propellers.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(propellers.readAll()),
-             QString("index,name,diameter,pitch,first_point,last_point\n"
-                     "1,\"12 X 6, thin\",\"12\",\"6, thin\",1,2\n"
-                     "2,12.5 X 4.5,12.5,4.5,3,3\n"
-                     "3,\"7 in X 8\"\" wide\",\"7 in\",\"8\"\" wide\",4,5\n"
-                     "4,0.7999999999999999 X 3,0.7999999999999999,3,6,6\n"
-                     "5,1 X 2,TRUE,2,6,6\n"));
+             QString("index,name,diameter,pitch,first_point,last_point,source\n"
+                     "1,\"12 X 6, thin\",\"12\",\"6, thin\",1,2,\"UIUC propeller data, measured "
+                     "(a.csv, b.csv)\"\n"
+                     "2,12.5 X 4.5,12.5,4.5,3,3,\"said \"\"so\"\"\"\n"
+                     "3,\"7 in X 8\"\" wide\",\"7 in\",\"8\"\" wide\",4,5,\"\"\n"
+                     "4,0.7999999999999999 X 3,0.7999999999999999,3,6,6,\"12\"\n"
+                     "5,1 X 2,TRUE,2,6,6,\"test-stand export, measured\"\n"));
     QFile points(dir.filePath("points.csv"));
     QVERIFY(points.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(points.readAll()).split('\n');

@@ -16,6 +16,7 @@
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/importers/uiuc_names.h"
+#include "core/catalogue/importers/uiuc_tables.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/errors.h"
 #include "tool_run.h"
@@ -107,6 +108,7 @@ class tst_import_uiuc : public QObject {
     void prop_names();
     void sample_run_files();
     void volume_export();
+    void names_stay_unique();
     void static_rows_form_no_speed();
     void command_end_to_end();
     void preamble_and_stray_files();
@@ -214,10 +216,18 @@ void tst_import_uiuc::sample_run_files() {
     const quorrin::PropTables& t = result.tables;
     // Size order; the two 10 x 7 propellers told apart by family in their pitch texts.
     QCOMPARE(quorrin::prop_names(t),
-             std::vector<std::string>(
-                 {"5.0 X 4.3", "5.12 X 2.76", "9.0 X 15deg", "10.0 X 7 abc", "10.0 X 7 xyz"}));
+             std::vector<std::string>({"5.0 X 4.3 xyz", "5.12 X 2.76 ef", "9.0 X 15deg nr9",
+                                       "10.0 X 7 abc", "10.0 X 7 xyz"}));
     QCOMPARE(result.labels, std::vector<std::string>({"xyz 5x4.3 spec2 3b", "ef 130x70mm",
                                                       "nr9 9in 15deg", "abc 10x7", "xyz 10x7"}));
+    // Where the points come from: the folder's run files, for abc 10x7 also extra's.
+    QCOMPARE(t.SOURCE, std::vector<std::string>(
+                           {"UIUC propeller data, measured (run files of sample)",
+                            "UIUC propeller data, measured (run files of sample)",
+                            "UIUC propeller data, measured (run files of sample)",
+                            "UIUC propeller data, measured (run files of sample, run files of "
+                            "extra)",
+                            "UIUC propeller data, measured (run files of sample)"}));
     QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 2, 4, 5, 13}));
     QCOMPARE(t.ENDNUM.values, std::vector<double>({1, 3, 4, 12, 13}));
     QVERIFY(t.STARTNUM.whole && t.ENDNUM.whole);
@@ -307,7 +317,7 @@ void tst_import_uiuc::sample_run_files() {
 void tst_import_uiuc::volume_export() {
     const auto result = quorrin::uiuc::import_uiuc({kData / "volume_sample.csv"});
     const quorrin::PropTables& t = result.tables;
-    QCOMPARE(quorrin::prop_names(t), std::vector<std::string>({"12.0 X 6.5", "12.5 X 7.5"}));
+    QCOMPARE(quorrin::prop_names(t), std::vector<std::string>({"12.0 X 6.5 zz", "12.5 X 7.5 zz"}));
     QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 2}));
     QCOMPARE(t.ENDNUM.values, std::vector<double>({1, 3}));
     QCOMPARE(t.RPM.values, std::vector<double>({4010, 3020, 3020}));
@@ -320,6 +330,24 @@ void tst_import_uiuc::volume_export() {
     QCOMPARE(s.dropped_repeats, std::size_t(1));  // the padding row
     QCOMPARE(s.no_size_rows.size(), std::size_t(1));
     QCOMPARE(s.no_size_rows[0].second, std::size_t(1));
+}
+
+// Every name carries the family; the variant and blade count follow it only where two
+// propellers of one family and size would share a name, then the size as named.
+void tst_import_uiuc::names_stay_unique() {
+    auto gathered = [](const std::string& file) {
+        const FileName name = quorrin::uiuc::parse_file_name(file);
+        quorrin::uiuc::Run run{name.propeller, name.rpm, {{0.3, 0.08, 0.05, 0.5}}};
+        return quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured"};
+    };
+    const quorrin::PropTables t = quorrin::uiuc::to_tables(
+        {gathered("gwsdd_5x4.3_0101rd_5000.txt"), gathered("gwsdd_5x4.3_spec2_0102rd_5000.txt"),
+         gathered("gwsdd_5x4.3_3b_0103rd_5000.txt"), gathered("apcsf_9x6_0104rd_5000.txt"),
+         gathered("ancf_13x11_0105rd_5000.txt")});
+    QCOMPARE(quorrin::prop_names(t),
+             std::vector<std::string>({"5 X 4.3 gwsdd", "5 X 4.3 gwsdd spec2", "5 X 4.3 gwsdd 3b",
+                                       "9 X 6 apcsf", "13 X 11 ancf"}));
+    QCOMPARE(t.SOURCE.size(), std::size_t(5));
 }
 
 // A volume export's static rows each carry their own measured RPM; once dropped they leave

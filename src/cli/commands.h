@@ -15,6 +15,7 @@ void add_import_command(CLI::App& tool, int& status);
 // The two kinds of import, subcommands of "import".
 void add_import_uiuc_command(CLI::App& import, int& status);
 void add_import_csv_command(CLI::App& import, int& status);
+void add_import_apc_command(CLI::App& import, int& status);
 void add_check_command(CLI::App& tool, int& status);
 void add_export_command(CLI::App& tool, int& status);
 void add_install_command(CLI::App& tool, int& status);

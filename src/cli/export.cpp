@@ -9,6 +9,7 @@
 #include "cli/common.h"
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/catalogue/source_sheet.h"
 
 namespace quorrin::cli {
 
@@ -27,7 +28,7 @@ void add_export_command(CLI::App& tool, int& status) {
     CLI::App* command = tool.add_subcommand(
         "export",
         "Writes a catalogue's tables as propellers.csv (index, name, diameter, pitch, "
-        "first_point, last_point) and points.csv (row, v_mph, rpm, hp, eff) into DIR; "
+        "first_point, last_point, source) and points.csv (row, v_mph, rpm, hp, eff) into DIR; "
         "`import csv` reads the two back to the same catalogue.");
     command->add_option("BOOK", options->book,
                         "Catalogue workbook (default: the installed PROP_DATA.xlsx)");
@@ -38,7 +39,8 @@ void add_export_command(CLI::App& tool, int& status) {
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->callback([options, &status] {
         const std::filesystem::path book = catalogue_or_installed(options->book);
-        const PropTables tables = read_prop_tables(book.string(), nullptr);
+        PropTables tables = read_prop_tables(book.string(), nullptr);
+        tables.SOURCE = read_source_sheet(book.string(), tables.DIAMETER.size());
         export_catalogue_csv(tables, options->folder);
         if (!options->quiet) {
             const std::filesystem::path folder(options->folder);

@@ -5,11 +5,12 @@
 namespace quorrin::cli {
 
 void add_import_command(CLI::App& tool, int& status) {
-    CLI::App* import =
-        tool.add_subcommand("import", "Builds a catalogue workbook from measured propeller data.");
+    CLI::App* import = tool.add_subcommand(
+        "import", "Builds a catalogue workbook from propeller performance data.");
     import->require_subcommand(1, 1);
     add_import_uiuc_command(*import, status);
     add_import_csv_command(*import, status);
+    add_import_apc_command(*import, status);
 }
 
 }  // namespace quorrin::cli

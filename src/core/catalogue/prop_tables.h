@@ -30,7 +30,11 @@ struct PropTables {
     NumberArray RPM;             // revolutions per minute
     NumberArray HP;              // shaft power, horsepower
     NumberArray EFF;             // efficiency, fraction
-    std::string source;          // the workbook's name in messages; empty for tables made in code
+    // Where each propeller's points come from ("test-stand export, measured (run1.csv)"),
+    // from the optional SOURCE sheet; empty when the book has none. The window does not
+    // read it.
+    std::vector<std::string> SOURCE;
+    std::string source;  // the workbook's name in messages; empty for tables made in code
 
     // The point rows that exist: the longest point table decides where a block is cut off;
     // a block that then reaches rows missing from a shorter table is refused by the

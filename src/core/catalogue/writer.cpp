@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/atomic_file.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
 
 namespace quorrin {
@@ -93,6 +94,17 @@ class BookWriter {
         lxw_worksheet* sheet = add_sheet(name, header, values.size());
         for (std::size_t i = 0; i < values.size(); ++i) {
             number(sheet, name, i, values.values[i]);
+        }
+    }
+
+    // One text cell a row: the SOURCE sheet.
+    void texts(const char* name, const char* header, const std::vector<std::string>& texts) {
+        lxw_worksheet* sheet = add_sheet(name, header, texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            check(worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 0, texts[i].c_str(),
+                                         nullptr),
+                  target_, row_text(name, i));
+            sheets_.numbers.back().push_back(nullptr);
         }
     }
 
@@ -290,6 +302,14 @@ void write_to(const PropTables& tables, const std::filesystem::path& file,
     writer.numbers("RPM", "Rotational speed (rpm)", tables.RPM);
     writer.numbers("HP", "Shaft power (hp)", tables.HP);
     writer.numbers("EFF", "Efficiency (fraction)", tables.EFF);
+    if (!tables.SOURCE.empty()) {
+        if (tables.SOURCE.size() != tables.DIAMETER.size()) {
+            fail(target, "sheet \"SOURCE\": " + std::to_string(tables.SOURCE.size()) +
+                             " sources for " + std::to_string(tables.DIAMETER.size()) +
+                             " propellers");
+        }
+        writer.texts(source_sheet, source_header, tables.SOURCE);
+    }
     check(workbook_close(book.release()), target, "cannot write the workbook");
     rewrite_number_texts(file, writer.sheets(), target);
 }

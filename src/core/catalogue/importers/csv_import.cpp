@@ -75,7 +75,8 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         std::size_t repeats = 0;
         std::string labels;
         for (const auto& [propeller, measured] : file.propellers) {
-            repeats += book.add(propeller, measured);
+            repeats += book.add(propeller, measured, "test-stand export, measured",
+                                std::filesystem::path(table.display_name).filename().string());
             points += measured.size();
             labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
         }

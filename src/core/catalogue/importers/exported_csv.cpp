@@ -13,8 +13,11 @@ namespace quorrin {
 
 namespace {
 
-constexpr std::array<const char*, 6> propeller_columns{"index", "name",        "diameter",
-                                                       "pitch", "first_point", "last_point"};
+constexpr std::array<const char*, 7> propeller_columns{
+    "index", "name", "diameter", "pitch", "first_point", "last_point", "source"};
+// The propellers table as written before it had a source column: still read.
+constexpr std::array<const char*, 6> propeller_columns_without_source{
+    "index", "name", "diameter", "pitch", "first_point", "last_point"};
 constexpr std::array<const char*, 5> point_columns{"row", "v_mph", "rpm", "hp", "eff"};
 
 template <std::size_t N>
@@ -196,6 +199,8 @@ std::string exported_propellers_csv(const PropTables& tables) {
         out += csv_number_text(value_at(tables.STARTNUM, k));
         out += ',';
         out += csv_number_text(value_at(tables.ENDNUM, k));
+        out += ',';
+        out += k < tables.SOURCE.size() ? csv_field(tables.SOURCE[k], true) : std::string();
         out += '\n';
     }
     return out;
@@ -229,7 +234,8 @@ void export_catalogue_csv(const PropTables& tables, const std::filesystem::path&
 }
 
 ExportedTable exported_table_kind(const CsvTable& table) {
-    if (has_header(table, propeller_columns)) {
+    if (has_header(table, propeller_columns) ||
+        has_header(table, propeller_columns_without_source)) {
         return ExportedTable::Propellers;
     }
     if (has_header(table, point_columns)) {
@@ -253,13 +259,22 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points)
                              joined(point_columns) + ")");
     }
     PropTables tables;
-    const TableReader props(propellers, propeller_columns.size(), "index");
+    const bool with_source = has_header(propellers, propeller_columns);
+    const TableReader props(
+        propellers,
+        with_source ? propeller_columns.size() : propeller_columns_without_source.size(), "index");
+    bool any_source = false;
     for (std::size_t k = 0; k < props.rows(); ++k) {
         const CsvRecord& r = props.record(k);
         tables.DIAMETER.push_back(diameter_cell(r.fields[2]));
         tables.PITCH.push_back(pitch_cell(r.fields[3]));
         add_number(tables.STARTNUM, props.number(r, 4, "first_point"));
         add_number(tables.ENDNUM, props.number(r, 5, "last_point"));
+        tables.SOURCE.push_back(with_source ? r.fields[6].text : std::string());
+        any_source = any_source || !tables.SOURCE.back().empty();
+    }
+    if (!any_source) {
+        tables.SOURCE.clear();  // a book without SOURCE sheet
     }
     const TableReader rows(points, point_columns.size(), "row");
     for (std::size_t k = 0; k < rows.rows(); ++k) {

@@ -9,11 +9,13 @@
 namespace quorrin {
 
 // A catalogue as two CSV tables, for inspecting, diffing and editing it:
-//   propellers.csv  index,name,diameter,pitch,first_point,last_point
+//   propellers.csv  index,name,diameter,pitch,first_point,last_point,source
 //   points.csv      row,v_mph,rpm,hp,eff
 // index and row count from 1; first_point and last_point are the STARTNUM and ENDNUM
 // cells, so they name rows of points.csv. name is the window's name of the propeller, for
-// reading only (empty when the book's cells give none). Numbers are the shortest text that
+// reading only (empty when the book's cells give none). source is the propeller's text of
+// the SOURCE sheet, empty when the book has none; a table without the source column (as
+// written before it) reads as a book without SOURCE sheet. Numbers are the shortest text that
 // reads back as the same double; an empty cell is an empty field. A text diameter is
 // always in double quotes, so a text that reads as a number ("12") stays a text; a bare
 // diameter that reads as a number is a number, a bare TRUE or FALSE a boolean. Pitch cells

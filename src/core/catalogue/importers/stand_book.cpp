@@ -20,12 +20,18 @@ void add_number(NumberArray& column, double value) {
 
 }  // namespace
 
-std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points) {
-    auto entry = std::find_if(entries_.begin(), entries_.end(),
-                              [&](const Entry& e) { return e.propeller == propeller; });
+std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
+                           const std::string& source_kind, const std::string& input) {
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
+        return e.propeller == propeller && e.source_kind == source_kind;
+    });
     if (entry == entries_.end()) {
-        entries_.push_back(Entry{propeller, {}});
+        entries_.push_back(Entry{propeller, {}, source_kind, {}});
         entry = entries_.end() - 1;
+    }
+    if (!input.empty() &&
+        std::find(entry->inputs.begin(), entry->inputs.end(), input) == entry->inputs.end()) {
+        entry->inputs.push_back(input);
     }
     std::set<StandPoint> held(entry->points.begin(), entry->points.end());
     std::size_t repeats = 0;
@@ -84,7 +90,8 @@ PropTables StandBook::tables() const {
         const bool shared_name =
             std::count_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
                 return other.propeller.diameter == e.propeller.diameter &&
-                       other.propeller.pitch == e.propeller.pitch;
+                       other.propeller.pitch == e.propeller.pitch &&
+                       other.propeller.family == e.propeller.family;
             }) > 1;
         Cell diameter;
         diameter.kind = Cell::Kind::Number;
@@ -93,10 +100,18 @@ PropTables StandBook::tables() const {
         Cell pitch;
         pitch.kind = Cell::Kind::Text;
         pitch.text = e.propeller.pitch;
+        if (!e.propeller.family.empty()) {
+            pitch.text += " " + e.propeller.family;
+        }
         if (shared_name && !e.propeller.variant.empty()) {
             pitch.text += " " + e.propeller.variant;
         }
         t.PITCH.push_back(pitch);
+        std::string source = e.source_kind;
+        for (std::size_t i = 0; i < e.inputs.size(); ++i) {
+            source += (i == 0 ? " (" : ", ") + e.inputs[i];
+        }
+        t.SOURCE.push_back(source + (e.inputs.empty() ? "" : ")"));
 
         add_number(t.STARTNUM, row);
         row += static_cast<double>(e.points.size());

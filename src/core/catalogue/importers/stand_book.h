@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "core/catalogue/importers/stand_csv.h"
@@ -13,8 +14,12 @@ namespace quorrin {
 // left out. Propellers keep the order in which they first appear.
 class StandBook {
   public:
-    // Adds the points of one propeller; returns how many were exact repeats.
-    std::size_t add(const StandPropeller& propeller, const std::vector<StandPoint>& points);
+    // Adds the points of one propeller, read from the input named input (a file name); the
+    // propeller's source text is source_kind followed by its inputs: "test-stand export,
+    // measured (run1.csv, run2.csv)". Returns how many points were exact repeats.
+    std::size_t add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
+                    const std::string& source_kind = "test-stand export, measured",
+                    const std::string& input = "");
 
     std::size_t propellers() const { return entries_.size(); }
     std::size_t points() const;
@@ -22,14 +27,17 @@ class StandBook {
     // The catalogue tables. Each propeller's block runs by nominal speed (points sorted by
     // RPM; a point joins the current speed while its RPM is within 2.5 % of that speed's
     // lowest), then by airspeed, then in the order read. DIAMETER holds numbers and PITCH
-    // the pitch text; where two propellers would share a name, each pitch text carries
-    // the propeller's variant ("6 E").
+    // the pitch text followed by the family ("4.5 apc"); where two propellers would share
+    // a name, each pitch text carries the propeller's variant after them ("6 E",
+    // "7 apc E"). SOURCE holds each propeller's source text.
     PropTables tables() const;
 
   private:
     struct Entry {
         StandPropeller propeller;
         std::vector<StandPoint> points;
+        std::string source_kind;
+        std::vector<std::string> inputs;
     };
     std::vector<Entry> entries_;
 };

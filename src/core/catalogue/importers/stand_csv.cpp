@@ -254,7 +254,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
 
     StandPropeller propeller;
     if (options_.diameter) {
-        propeller = StandPropeller{*options_.diameter, trim(options_.pitch), ""};
+        propeller = StandPropeller{*options_.diameter, trim(options_.pitch), "", ""};
     } else {
         const Column& c = *column(Q::Propeller);
         const std::string label = c.index < r.fields.size() ? r.fields[c.index].text : "";

@@ -24,6 +24,7 @@ struct StandPropeller {
     double diameter = 0;  // inches
     std::string pitch;    // text
     std::string variant;
+    std::string family;  // the make, named after the pitch ("apc"); empty for stand files
     bool operator==(const StandPropeller&) const = default;
 };
 

@@ -72,6 +72,15 @@ std::vector<fs::path> files_of(const fs::path& path) {
     return out;
 }
 
+// The last name of a path given: "raw" of "data/uiuc/raw/".
+std::string last_name(const std::string& path) {
+    fs::path p = fs::path(path).lexically_normal();
+    if (p.filename().empty()) {
+        p = p.parent_path();
+    }
+    return p.filename().empty() ? path : p.filename().string();
+}
+
 using PointKey = std::array<double, 5>;  // rpm, J, CT, CP, eta
 
 struct PropellerState {
@@ -122,6 +131,11 @@ class Importer {
             }
             if (points > 0) {
                 result_.points += points;
+                state.gathered.source = "UIUC propeller data, measured";
+                for (std::size_t k = 0; k < state.inputs.size(); ++k) {
+                    state.gathered.source += (k == 0 ? " (" : ", ") + input_names_[state.inputs[k]];
+                }
+                state.gathered.source += state.inputs.empty() ? "" : ")";
                 gathered.push_back(std::move(state.gathered));
             }
         }
@@ -212,6 +226,7 @@ class Importer {
         if (run_input == kNone) {
             run_input = inputs_.size();
             inputs_.push_back("run files of " + report.path);
+            input_names_.push_back("run files of " + last_name(report.path));
         }
         ++report.run_files;
         add_run(std::move(run), run_input, report);
@@ -248,6 +263,7 @@ class Importer {
         const bool in_folder = file != fs::path(report.path);
         inputs_.push_back(in_folder ? file.lexically_relative(report.path).string()
                                     : file.string());
+        input_names_.push_back(file.filename().string());
         for (Run& run : exported.runs) {
             add_run(std::move(run), input, report);
         }
@@ -269,7 +285,7 @@ class Importer {
             propellers_.begin(), propellers_.end(),
             [&](const PropellerState& s) { return s.gathered.propeller == run.propeller; });
         if (it == propellers_.end()) {
-            propellers_.push_back(PropellerState{Gathered{run.propeller, {}}, {}, {}, 0});
+            propellers_.push_back(PropellerState{Gathered{run.propeller, {}, {}}, {}, {}, 0});
             it = propellers_.end() - 1;
         }
         PropellerState& state = *it;
@@ -308,6 +324,7 @@ class Importer {
 
     std::vector<PropellerState> propellers_;
     std::vector<std::string> inputs_;
+    std::vector<std::string> input_names_;  // the same, by the last name of their path only
     std::set<std::size_t> source_propellers_;
     ImportResult result_;
     const ImportOptions& options_;

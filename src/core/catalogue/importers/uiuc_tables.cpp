@@ -77,18 +77,19 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
                                                      y.family, y.blades, y.variant, y.diameter_m);
         });
 
-    // Names that two propellers would share get the family and variant in the pitch text;
-    // the size as named settles what is still shared (millimetre sizes rounded alike).
+    // Every pitch text carries the family; names that two propellers would still share get
+    // the variant and blade count, then the size as named (millimetre sizes rounded alike).
+    std::vector<std::string> pitches;
     std::map<std::pair<double, std::string>, int> shared;
     for (const Gathered& g : propellers) {
-        ++shared[{g.propeller.diameter_in, g.propeller.pitch_text}];
+        pitches.push_back(g.propeller.pitch_text + " " + g.propeller.family);
+        ++shared[{g.propeller.diameter_in, pitches.back()}];
     }
-    std::vector<std::string> pitches;
-    for (const Gathered& g : propellers) {
-        const Propeller& p = g.propeller;
-        pitches.push_back(shared[{p.diameter_in, p.pitch_text}] > 1
-                              ? p.pitch_text + " " + p.family_and_variant()
-                              : p.pitch_text);
+    for (std::size_t i = 0; i < propellers.size(); ++i) {
+        const Propeller& p = propellers[i].propeller;
+        if (shared[{p.diameter_in, pitches[i]}] > 1) {
+            pitches[i] = p.pitch_text + " " + p.family_and_variant();
+        }
     }
     std::map<std::pair<double, std::string>, int> still_shared;
     for (std::size_t i = 0; i < propellers.size(); ++i) {
@@ -109,6 +110,7 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
         const std::vector<Point> points = block(std::move(propellers[i].runs), p.diameter_m);
         t.DIAMETER.push_back(number_cell(p.diameter_in));
         t.PITCH.push_back(text_cell(pitches[i]));
+        t.SOURCE.push_back(propellers[i].source);
         t.STARTNUM.values.push_back(static_cast<double>(t.V.size() + 1));
         for (const Point& point : points) {
             t.V.values.push_back(point.v_mph);

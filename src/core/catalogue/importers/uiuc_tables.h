@@ -12,6 +12,7 @@ namespace quorrin::uiuc {
 struct Gathered {
     Propeller propeller;
     std::vector<Run> runs;  // in input order
+    std::string source;     // its SOURCE text
 };
 
 // Converts the gathered propellers to the catalogue's tables: airspeed V = J n D in miles
@@ -19,8 +20,9 @@ struct Gathered {
 // calculation (so the window shows the measured thrust at that density) in horsepower,
 // efficiency eta. Propellers in size order; each one's block in nominal-speed order (runs
 // by RPM, a run joining the current nominal speed when within 2.5 % of its lowest RPM),
-// then airspeed, then run order. Names are made unique by adding family and variant to the
-// pitch text where two propellers would share one.
+// then airspeed, then run order. Each pitch text carries the family ("11 ancf"); where two
+// propellers would still share a name, the variant and blade count follow it ("4.3 gwsdd
+// spec2"), and then the size as named. SOURCE holds each propeller's source text.
 // labels, when given, receives each propeller's label in table order.
 PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>* labels = nullptr);
 

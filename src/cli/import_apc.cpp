@@ -1,0 +1,56 @@
+// quorrin-catalogue import apc FILE|DIR... -o OUT.xlsx: a catalogue from the maker's
+// performance tables.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+#include "core/catalogue/importers/apc_import.h"
+#include "core/catalogue/writer.h"
+
+namespace quorrin::cli {
+
+namespace {
+
+struct ImportApcOptions {
+    std::vector<std::string> paths;
+    std::string output;
+    bool quiet = false;
+    bool verbose = false;
+    bool strict = false;
+};
+
+}  // namespace
+
+void add_import_apc_command(CLI::App& import, int& status) {
+    auto options = std::make_shared<ImportApcOptions>();
+    CLI::App* command = import.add_subcommand(
+        "apc",
+        "Builds a catalogue from the maker's performance tables: plain-text files with the "
+        "size on line 1 and, for each speed, a \"PROP RPM = N\" line and the columns V (mph), "
+        "J, Pe, ..., PWR (W), ...; folders are searched at any depth. The points are computed "
+        "by the maker, not measured.");
+    command->add_option("PATH", options->paths, "Performance tables or folders")->required();
+    command->add_option("-o,--output", options->output, "The catalogue workbook to write")
+        ->required();
+    command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->add_flag("-v,--verbose", options->verbose,
+                      "The long report: every table read and every merge");
+    command->add_flag("--strict", options->strict,
+                      "A file that is no performance table is an error, not skipped");
+    command->callback([options, &status] {
+        const std::vector<std::filesystem::path> paths(options->paths.begin(),
+                                                       options->paths.end());
+        const apc::Import imported =
+            apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
+        write_catalogue(imported.tables, options->output);
+        if (!options->quiet) {
+            std::cerr << imported.report << "wrote " << options->output << '\n';
+        }
+        status = 0;
+    });
+}
+
+}  // namespace quorrin::cli

@@ -1,0 +1,188 @@
+#include "core/catalogue/importers/apc_import.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "core/catalogue/importers/apc_table.h"
+#include "core/catalogue/importers/import_summary.h"
+#include "core/catalogue/importers/stand_book.h"
+#include "core/errors.h"
+
+namespace quorrin::apc {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+[[noreturn]] void fail(const fs::path& path, const std::string& what) {
+    throw CatalogueError(path.string() + ": " + what);
+}
+
+std::string read_text(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+        fail(path, "not a regular file");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail(path, std::string("cannot read the file: ") + std::strerror(errno));
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        fail(path, "cannot read the file");
+    }
+    return text;
+}
+
+// The file itself, or the regular files of a folder at any depth, in path order.
+std::vector<fs::path> files_of(const fs::path& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+        fail(path, "no such file or folder");
+    }
+    if (ec) {
+        fail(path, "cannot open: " + ec.message());
+    }
+    if (!fs::is_directory(status)) {
+        return {path};
+    }
+    std::vector<fs::path> out;
+    fs::recursive_directory_iterator it(path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) {
+            out.push_back(it->path());
+        }
+    }
+    if (ec) {
+        fail(path, "cannot list the folder: " + ec.message());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string counted(std::size_t n, std::string_view one, std::string_view many) {
+    return n == 0 ? std::string() : plural(n, one, many);
+}
+
+// "a, b and c" of the parts that are not empty.
+std::string listed(const std::vector<std::string>& parts) {
+    std::vector<std::string> kept;
+    std::copy_if(parts.begin(), parts.end(), std::back_inserter(kept),
+                 [](const std::string& part) { return !part.empty(); });
+    std::string out;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        out += (i == 0 ? "" : i + 1 == kept.size() ? " and " : ", ") + kept[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& options) {
+    std::vector<std::vector<fs::path>> files;
+    for (const fs::path& path : paths) {
+        files.push_back(files_of(path));
+    }
+    StandBook book;
+    std::ostringstream report;
+    std::vector<std::string> merges;
+    std::size_t merge_repeats = 0;
+    std::vector<StandPropeller> seen;
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        std::size_t tables = 0;
+        std::size_t points = 0;
+        Table dropped;  // the counts only
+        std::vector<std::string> strays;
+        std::vector<std::string> read;
+        for (const fs::path& file : files[p]) {
+            const std::string text = read_text(file);
+            if (!looks_like_table(text)) {
+                const std::string why =
+                    "not a performance table (a size such as 10.5x4.5 on line 1 and "
+                    "\"PROP RPM =\" lines)";
+                if (options.strict) {
+                    fail(file, why + " (--strict)");
+                }
+                strays.push_back(file.string() + ": " + why);
+                continue;
+            }
+            Table table = parse_table(text, file.string());
+            // The model suffix (10x7E, 9x6SF) is part of what to buy: named after the make.
+            table.propeller.family =
+                table.propeller.variant.empty() ? family : family + (" " + table.propeller.variant);
+            table.propeller.variant.clear();
+            ++tables;
+            dropped.rows += table.rows;
+            dropped.cut_short += table.cut_short;
+            dropped.static_rows += table.static_rows;
+            dropped.no_efficiency += table.no_efficiency;
+            dropped.no_power += table.no_power;
+            const std::size_t repeats =
+                book.add(table.propeller, table.points, source_kind, file.filename().string());
+            points += table.points.size() - repeats;
+            const bool again = std::find(seen.begin(), seen.end(), table.propeller) != seen.end();
+            if (again) {
+                merges.push_back(file.string());
+                merge_repeats += repeats;
+            } else {
+                seen.push_back(table.propeller);
+            }
+            read.push_back(file.string());
+        }
+        if (tables == 0 && files[p].size() > 1) {
+            fail(paths[p], "no performance table found");
+        }
+        report << paths[p].string() << ": " << plural(tables, "table", "tables") << ", "
+               << plural(points, "point", "points");
+        const std::string skipped =
+            listed({counted(dropped.static_rows, "static row (V = 0)", "static rows (V = 0)"),
+                    counted(dropped.no_efficiency, "row with Pe <= 0", "rows with Pe <= 0"),
+                    counted(dropped.no_power, "row with no power", "rows with no power"),
+                    counted(dropped.cut_short, "row cut short", "rows cut short")});
+        if (!skipped.empty()) {
+            report << "; dropped " << skipped;
+        }
+        if (!strays.empty()) {
+            report << "; skipped " << plural(strays.size(), "file", "files");
+        }
+        report << "\n";
+        for (const std::string& stray : strays) {
+            report << "  skipped " << stray << "\n";
+        }
+        if (options.verbose) {
+            for (const std::string& file : read) {
+                report << "  read " << file << "\n";
+            }
+        }
+    }
+    if (!merges.empty()) {
+        report << "merged " << plural(merges.size(), "table", "tables")
+               << " of a propeller already read";
+        if (merge_repeats > 0) {
+            report << ", dropping " << plural(merge_repeats, "exact repeat", "exact repeats");
+        }
+        report << "\n";
+        if (options.verbose) {
+            for (const std::string& file : merges) {
+                report << "  merged " << file << "\n";
+            }
+        }
+    }
+    if (book.points() == 0) {
+        throw CatalogueError(paths.front().string() +
+                             (paths.size() > 1 ? " and the other inputs" : std::string()) +
+                             ": no point left to import");
+    }
+    Import out;
+    out.tables = book.tables();
+    report << "catalogue: " << catalogue_summary(out.tables) << "\n";
+    out.report = report.str();
+    return out;
+}
+
+}  // namespace quorrin::apc

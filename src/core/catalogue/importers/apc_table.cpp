@@ -1,0 +1,234 @@
+#include "core/catalogue/importers/apc_table.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "core/closest_point.h"
+#include "core/errors.h"
+#include "core/quoted_field.h"
+
+namespace quorrin::apc {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& file, std::size_t line, const std::string& what) {
+    throw CatalogueError(file + ":" + std::to_string(line) + ": " + what);
+}
+
+// Calls each(line, number) for the lines of text without their line ends, until it
+// returns false.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+    std::size_t start = 0;
+    std::size_t number = 1;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!each(line, number)) {
+            return;
+        }
+        start = end + 1;
+        ++number;
+    }
+}
+
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+            ++i;
+        }
+        if (i > start) {
+            out.push_back(line.substr(start, i - start));
+        }
+    }
+    return out;
+}
+
+std::optional<double> number(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+    }
+    double x = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(x)) {
+        return std::nullopt;
+    }
+    return x;
+}
+
+// The size word of line 1: its first word, "10.5x4.5" or "10x7E".
+std::optional<StandPropeller> size_of(std::string_view line) {
+    if (line.starts_with("\xEF\xBB\xBF")) {
+        line.remove_prefix(3);
+    }
+    const std::vector<std::string_view> w = words(line);
+    if (w.empty() || w[0].empty() || w[0].front() < '0' || w[0].front() > '9') {
+        return std::nullopt;
+    }
+    return parse_stand_propeller(std::string(w[0]));
+}
+
+// The RPM text of a "PROP RPM = 1000" line, or nothing for another line.
+std::optional<std::string_view> block_rpm_text(std::string_view line) {
+    const std::vector<std::string_view> w = words(line);
+    if (w.size() >= 3 && w[0] == "PROP" && w[1] == "RPM" && w[2] == "=") {
+        return w.size() == 4 ? w[3] : std::string_view();
+    }
+    if (w.size() >= 2 && w[0] == "PROP" && w[1].starts_with("RPM=")) {
+        return w.size() == 2 ? w[1].substr(4) : std::string_view();
+    }
+    return std::nullopt;
+}
+
+// Where the columns used lie in a block's rows, from its two header lines.
+struct Columns {
+    std::size_t count = 0;
+    std::size_t v = 0;   // (mph)
+    std::size_t j = 0;   // J
+    std::size_t pe = 0;  // Pe
+    std::size_t w = 0;   // PWR (W)
+};
+
+std::optional<std::size_t> index_of(const std::vector<std::string_view>& w, std::string_view name) {
+    const auto it = std::find(w.begin(), w.end(), name);
+    if (it == w.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(it - w.begin());
+}
+
+}  // namespace
+
+bool looks_like_table(const std::string& text) {
+    bool sized = false;
+    bool block = false;
+    for_each_line(text, [&](std::string_view line, std::size_t n) {
+        if (n == 1) {
+            sized = size_of(line).has_value();
+            return sized;
+        }
+        block = block_rpm_text(line).has_value();
+        return !block;
+    });
+    return sized && block;
+}
+
+Table parse_table(const std::string& text, const std::string& file) {
+    enum class Expect { Block, Names, Units, Rows };
+    Table table;
+    Expect expect = Expect::Block;
+    double rpm = 0;
+    std::vector<std::string_view> names;
+    Columns columns;
+    for_each_line(text, [&](std::string_view line, std::size_t n) {
+        if (n == 1) {
+            const std::optional<StandPropeller> size = size_of(line);
+            if (!size) {
+                fail(file, n, "no propeller size (such as 10.5x4.5) at the start of line 1");
+            }
+            table.propeller = *size;
+            return true;
+        }
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty()) {
+            return true;
+        }
+        if (const std::optional<std::string_view> rpm_text = block_rpm_text(line)) {
+            const std::optional<double> value = number(*rpm_text);
+            if (!value || !(*value > 0)) {
+                fail(file, n,
+                     "the block's RPM " + quoted_field(*rpm_text) + " is not a number above 0");
+            }
+            rpm = *value;
+            ++table.blocks;
+            expect = Expect::Names;
+            return true;
+        }
+        switch (expect) {
+            case Expect::Block:
+                return true;  // the header text before the first block
+            case Expect::Names:
+                if (w.front() != "V" || !index_of(w, "J") || !index_of(w, "Pe")) {
+                    fail(file, n,
+                         "a column header \"V J Pe Ct Cp PWR ...\" is due after the "
+                         "PROP RPM line");
+                }
+                names = w;
+                expect = Expect::Units;
+                return true;
+            case Expect::Units: {
+                const std::optional<std::size_t> mph = index_of(w, "(mph)");
+                const std::optional<std::size_t> watts = index_of(w, "(W)");
+                if (w.size() != names.size() || !mph || !watts) {
+                    fail(file, n,
+                         "the units line \"(mph) (Adv_Ratio) - - - (Hp) ... (W) ...\" "
+                         "with a unit for every column is due below the column header");
+                }
+                columns =
+                    Columns{w.size(), *mph, *index_of(names, "J"), *index_of(names, "Pe"), *watts};
+                expect = Expect::Rows;
+                return true;
+            }
+            case Expect::Rows:
+                break;
+        }
+        ++table.rows;
+        if (w.size() == 2) {
+            ++table.cut_short;  // V and J only, as a block's last row may be
+            return true;
+        }
+        if (w.size() != columns.count) {
+            fail(file, n,
+                 std::to_string(w.size()) + " columns where the header has " +
+                     std::to_string(columns.count));
+        }
+        auto value = [&](std::size_t at, const char* column) {
+            const std::optional<double> x = number(w[at]);
+            if (!x) {
+                fail(file, n,
+                     std::string("column ") + column + ": " + quoted_field(w[at]) +
+                         " is not a number");
+            }
+            return *x;
+        };
+        const double v = value(columns.v, "V");
+        value(columns.j, "J");
+        if (!(v > 0)) {
+            ++table.static_rows;
+            return true;
+        }
+        const double pe = value(columns.pe, "Pe");
+        const double watts = value(columns.w, "PWR (W)");
+        if (!(pe > 0)) {
+            ++table.no_efficiency;
+            return true;
+        }
+        if (!(watts > 0)) {
+            ++table.no_power;
+            return true;
+        }
+        table.points.push_back(StandPoint{v, rpm, watts / watts_per_horsepower, pe});
+        return true;
+    });
+    if (table.blocks == 0) {
+        fail(file, 1, "no \"PROP RPM =\" line: not a performance table");
+    }
+    return table;
+}
+
+}  // namespace quorrin::apc
