@@ -58,10 +58,11 @@ _quorrin_catalogue() {
             return
             ;;
         import)
-            COMPREPLY=($(compgen -W "uiuc csv --help" -- "$cur"))
+            COMPREPLY=($(compgen -W "uiuc csv apc --help" -- "$cur"))
             return
             ;;
         "import uiuc") options="--output -o --quiet -q --verbose -v --strict --help" ;;
+        "import apc") options="--output -o --quiet -q --verbose -v --strict --help" ;;
         "import csv")
             options="--output -o --diameter --pitch --density --poles --quiet -q --help"
             ;;
@@ -80,7 +81,7 @@ _quorrin_catalogue() {
         return
     fi
     case "$command" in
-        "import uiuc") _filedir ;;
+        "import uiuc" | "import apc") _filedir ;;
         "import csv") _filedir csv ;;
         *) _filedir xlsx ;;
     esac

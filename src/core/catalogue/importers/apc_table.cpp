@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/closest_point.h"
+#include "core/units.h"
 #include "core/errors.h"
 #include "core/quoted_field.h"
 
