@@ -1,0 +1,385 @@
+#include "core/performance/design_condition.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+#include "core/catalogue/nominal_speed.h"
+#include "core/closest_point.h"
+#include "core/errors.h"
+#include "core/units.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr double seconds_per_minute = 60;
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+bool positive(double x) {
+    return std::isfinite(x) && x > 0;
+}
+
+double linear(double x0, double y0, double x1, double y1, double x) {
+    return y0 + (x - x0) * ((y1 - y0) / (x1 - x0));
+}
+
+}  // namespace
+
+std::string_view design_reason_text(DesignReason reason) {
+    switch (reason) {
+        case DesignReason::found:
+            return "";
+        case DesignReason::unusable_block:
+            return "its point rows cannot be selected";
+        case DesignReason::no_diameter:
+            return "no numeric diameter";
+        case DesignReason::no_band:
+            return "no speed band with two points";
+        case DesignReason::airspeed_outside:
+            return "the airspeed is outside every band's advance ratios";
+        case DesignReason::thrust_not_reached:
+            return "the thrust is not reached";
+        case DesignReason::above_max_rpm:
+            return "above --max-rpm";
+    }
+    return "";
+}
+
+DesignStatus worse(DesignStatus a, DesignStatus b) {
+    return static_cast<int>(a) > static_cast<int>(b) ? a : b;
+}
+
+DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
+    solved_ = false;
+    bands_.clear();
+    points_.clear();
+    prepared_ = DesignReason::no_band;
+
+    Block block;
+    try {
+        block = select_block(tables, p);
+    } catch (const CatalogueError&) {
+        return prepared_ = DesignReason::unusable_block;
+    } catch (const std::out_of_range&) {
+        return prepared_ = DesignReason::unusable_block;
+    }
+    const std::size_t first = block.first;
+    const std::size_t last = std::max(block.first, block.last);
+    if (last > tables.V.size() || last > tables.RPM.size() || last > tables.HP.size() ||
+        last > tables.EFF.size()) {
+        return prepared_ = DesignReason::unusable_block;
+    }
+
+    if (p >= tables.DIAMETER.size() || tables.DIAMETER[p].kind != Cell::Kind::Number ||
+        !positive(tables.DIAMETER[p].number)) {
+        return prepared_ = DesignReason::no_diameter;
+    }
+    D_ = tables.DIAMETER[p].number * metres_per_inch;
+
+    // The usable rows in coefficient form, at the catalogue's reference density.
+    rows_.clear();
+    const double D5 = std::pow(D_, 5);
+    for (std::size_t r = first; r < last; ++r) {
+        const double v_mph = tables.V.values[r];
+        const double rpm = tables.RPM.values[r];
+        const double hp = tables.HP.values[r];
+        const double eff = tables.EFF.values[r];
+        if (!positive(v_mph) || !positive(rpm) || !positive(hp) || !positive(eff)) {
+            continue;
+        }
+        const double n = rpm / seconds_per_minute;
+        const double V = Kv * v_mph;
+        const double P = watts_per_horsepower * hp;
+        const double J = V / (n * D_);
+        const double CP = P / (rho_ref * n * n * n * D5);
+        const double CT = eff * CP / J;
+        if (!std::isfinite(J) || !std::isfinite(CP) || !std::isfinite(CT)) {
+            continue;
+        }
+        rows_.push_back({rpm, r, J, CT, CP});
+    }
+
+    // By RPM, ties in block order (a sort on both keys is stable and needs no buffer).
+    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
+        return a.rpm != b.rpm ? a.rpm < b.rpm : a.index < b.index;
+    });
+    rpm_.resize(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        rpm_[i] = rows_[i].rpm;
+    }
+
+    for (std::size_t start = 0; start < rows_.size();) {
+        const std::size_t end = nominal_speed_band_end(rpm_, start);
+        double n_sum = 0;
+        for (std::size_t i = start; i < end; ++i) {
+            n_sum += rows_[i].rpm / seconds_per_minute;
+        }
+        const double n = n_sum / static_cast<double>(end - start);
+
+        std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(start),
+                  rows_.begin() + static_cast<std::ptrdiff_t>(end), [](const Row& a, const Row& b) {
+                      return a.J != b.J ? a.J < b.J : a.index < b.index;
+                  });
+        // Points of equal J become their mean.
+        const std::size_t band_first = points_.size();
+        for (std::size_t i = start; i < end;) {
+            std::size_t j = i + 1;
+            double CT = rows_[i].CT;
+            double CP = rows_[i].CP;
+            while (j < end && rows_[j].J == rows_[i].J) {
+                CT += rows_[j].CT;
+                CP += rows_[j].CP;
+                ++j;
+            }
+            const auto count = static_cast<double>(j - i);
+            points_.push_back({rows_[i].J, CT / count, CP / count});
+            i = j;
+        }
+        const std::size_t count = points_.size() - band_first;
+        if (count >= 2) {
+            bands_.push_back({n, band_first, count});
+        } else {
+            points_.resize(band_first);
+        }
+        start = end;
+    }
+    return prepared_ = bands_.empty() ? DesignReason::no_band : DesignReason::found;
+}
+
+bool DesignSolver::segment(std::size_t band, double J, std::size_t& s) const {
+    const SpeedBand& b = bands_[band];
+    const BandPoint* const begin = points_.data() + b.first;
+    const BandPoint* const end = begin + b.count;
+    if (!(J >= begin->J && J <= (end - 1)->J)) {
+        return false;
+    }
+    // The last point at or below J, kept one short of the end so that (s, s + 1) exists.
+    const BandPoint* const above =
+        std::upper_bound(begin, end, J, [](double x, const BandPoint& q) { return x < q.J; });
+    s = std::min(static_cast<std::size_t>(above - begin), b.count - 1) - 1;
+    return true;
+}
+
+bool DesignSolver::locate(double n, Piece& piece) const {
+    const double J = condition_.velocity / (n * D_);
+    // The first band at or above n.
+    const auto above = std::lower_bound(bands_.begin(), bands_.end(), n,
+                                        [](const SpeedBand& b, double x) { return b.n < x; });
+    const auto k = static_cast<std::size_t>(above - bands_.begin());
+    if (k == bands_.size()) {
+        piece = {bands_.size() - 1, no_band, 0, 0};
+    } else if (k == 0 || above->n == n) {
+        piece = {k, no_band, 0, 0};
+    } else {
+        piece = {k - 1, k, 0, 0};
+    }
+    if (!segment(piece.low, J, piece.low_segment)) {
+        return false;
+    }
+    return piece.high == no_band || segment(piece.high, J, piece.high_segment);
+}
+
+DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n) const {
+    return evaluate(piece, n, condition_.velocity / (n * D_));
+}
+
+DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n, double J) const {
+    const auto at = [&](std::size_t band, std::size_t s, double& CT, double& CP) {
+        const BandPoint& a = points_[bands_[band].first + s];
+        const BandPoint& b = points_[bands_[band].first + s + 1];
+        CT = linear(a.J, a.CT, b.J, b.CT, J);
+        CP = linear(a.J, a.CP, b.J, b.CP, J);
+    };
+    Coefficients c{J, 0, 0};
+    at(piece.low, piece.low_segment, c.CT, c.CP);
+    if (piece.high != no_band) {
+        double CT = 0;
+        double CP = 0;
+        at(piece.high, piece.high_segment, CT, CP);
+        const double n0 = bands_[piece.low].n;
+        const double n1 = bands_[piece.high].n;
+        c.CT = linear(n0, c.CT, n1, CT, n);
+        c.CP = linear(n0, c.CP, n1, CP, n);
+    }
+    return c;
+}
+
+double DesignSolver::excess(const Piece& piece, double n) const {
+    const double D2 = D_ * D_;
+    return condition_.density * n * n * D2 * D2 * evaluate(piece, n).CT - condition_.thrust;
+}
+
+DesignResult DesignSolver::result(const Piece& piece, double n) const {
+    const Coefficients c = evaluate(piece, n);
+    DesignResult r;
+    r.status = n >= bands_.front().n && n <= bands_.back().n ? DesignStatus::measured
+                                                             : DesignStatus::extrapolated;
+    r.reason = DesignReason::found;
+    r.rpm = seconds_per_minute * n;
+    r.advance_ratio = c.J;
+    r.efficiency = c.J * c.CT / c.CP;
+    r.power = c.CP * condition_.density * n * n * n * std::pow(D_, 5);
+    r.torque = r.power / (2 * std::numbers::pi * n);
+    return r;
+}
+
+DesignResult DesignSolver::solve(const DesignPoint& condition) {
+    solved_ = false;
+    condition_ = condition;
+    DesignResult none;
+    none.reason = prepared_;
+    if (prepared_ != DesignReason::found) {
+        return none;
+    }
+
+    // Where the piecewise form changes: every band's speed, and every speed at which the
+    // airspeed gives one of a band's measured advance ratios.
+    breaks_.clear();
+    const double V = condition.velocity;
+    for (const SpeedBand& b : bands_) {
+        breaks_.push_back(b.n);
+        for (std::size_t i = 0; i < b.count; ++i) {
+            breaks_.push_back(V / (points_[b.first + i].J * D_));
+        }
+    }
+    std::sort(breaks_.begin(), breaks_.end());
+    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+
+    // Below the lowest break J exceeds every measured advance ratio and above the highest it
+    // is below all of them, so only the stretches between breaks can hold the root.
+    bool defined = false;
+    std::size_t band_at = 0;  // the next band whose speed may be one of the breaks
+    for (std::size_t i = 0; i < breaks_.size(); ++i) {
+        const double a = breaks_[i];
+        // Exactly at a band's speed that band alone applies, even where the stretches on
+        // either side have no coefficients.
+        while (band_at < bands_.size() && bands_[band_at].n < a) {
+            ++band_at;
+        }
+        if (band_at < bands_.size() && bands_[band_at].n == a) {
+            Piece alone{band_at, no_band, 0, 0};
+            if (segment(band_at, V / (a * D_), alone.low_segment)) {
+                defined = true;
+                if (excess(alone, a) == 0) {
+                    solved_ = true;
+                    solved_piece_ = alone;
+                    solved_n_ = a;
+                    return result(alone, a);
+                }
+            }
+        }
+        if (i + 1 == breaks_.size()) {
+            break;
+        }
+        const double b = breaks_[i + 1];
+        Piece piece;
+        if (!locate(a + (b - a) / 2, piece)) {
+            continue;
+        }
+        defined = true;
+        double low = a;
+        double high = b;
+        const double f_low = excess(piece, low);
+        const double f_high = excess(piece, high);
+        if (f_low == 0) {
+            high = low;
+        } else if (f_high == 0) {
+            low = high;
+        } else if ((f_low < 0) == (f_high < 0) || std::isnan(f_low) || std::isnan(f_high)) {
+            continue;
+        }
+        // Bisection down to neighbouring doubles.
+        const bool rising = f_low < 0;
+        for (;;) {
+            const double mid = low + (high - low) / 2;
+            if (!(mid > low && mid < high)) {
+                break;
+            }
+            const double f = excess(piece, mid);
+            if (f == 0) {
+                low = high = mid;
+                break;
+            }
+            if ((f < 0) == rising) {
+                low = mid;
+            } else {
+                high = mid;
+            }
+        }
+        const double n = std::abs(excess(piece, low)) <= std::abs(excess(piece, high)) ? low : high;
+        solved_ = true;
+        solved_piece_ = piece;
+        solved_n_ = n;
+        return result(piece, n);
+    }
+    none.reason = defined ? DesignReason::thrust_not_reached : DesignReason::airspeed_outside;
+    return none;
+}
+
+void DesignSolver::curve(DesignCurve& out, std::size_t steps) const {
+    out.velocity.clear();
+    out.thrust.clear();
+    out.efficiency.clear();
+    if (!solved_) {
+        return;
+    }
+    const double n = solved_n_;
+    Piece piece = solved_piece_;
+    // Exactly at a band's speed, that band alone.
+    if (piece.high != no_band && n == bands_[piece.high].n) {
+        piece = {piece.high, no_band, piece.high_segment, 0};
+    } else if (piece.high != no_band && n == bands_[piece.low].n) {
+        piece.high = no_band;
+    }
+    const auto band_points = [&](std::size_t band) {
+        return std::span<const BandPoint>(points_.data() + bands_[band].first, bands_[band].count);
+    };
+    const std::span<const BandPoint> low = band_points(piece.low);
+    double J_min = low.front().J;
+    double J_max = low.back().J;
+    std::vector<double> Js;
+    for (const BandPoint& q : low) {
+        Js.push_back(q.J);
+    }
+    if (piece.high != no_band) {
+        const std::span<const BandPoint> high = band_points(piece.high);
+        J_min = std::max(J_min, high.front().J);
+        J_max = std::min(J_max, high.back().J);
+        for (const BandPoint& q : high) {
+            Js.push_back(q.J);
+        }
+    }
+    Js.push_back(J_min);
+    Js.push_back(J_max);
+    std::erase_if(Js, [&](double J) { return J < J_min || J > J_max; });
+    std::sort(Js.begin(), Js.end());
+    Js.erase(std::unique(Js.begin(), Js.end()), Js.end());
+
+    const double D2 = D_ * D_;
+    const double rho = condition_.density;
+    const auto add = [&](double J) {
+        // The same coefficients as the solve, at this J and the design-condition speed.
+        Piece at = piece;
+        segment(at.low, J, at.low_segment);
+        if (at.high != no_band) {
+            segment(at.high, J, at.high_segment);
+        }
+        const Coefficients c = evaluate(at, n, J);
+        out.velocity.push_back(J * n * D_);
+        out.thrust.push_back(rho * n * n * D2 * D2 * c.CT);
+        out.efficiency.push_back(J * c.CT / c.CP);
+    };
+    for (std::size_t i = 0; i + 1 < Js.size(); ++i) {
+        for (std::size_t s = 0; s < std::max<std::size_t>(steps, 1); ++s) {
+            add(Js[i] + (Js[i + 1] - Js[i]) * static_cast<double>(s) /
+                            static_cast<double>(std::max<std::size_t>(steps, 1)));
+        }
+    }
+    if (!Js.empty()) {
+        add(Js.back());
+    }
+}
+
+}  // namespace quorrin

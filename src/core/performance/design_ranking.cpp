@@ -1,0 +1,86 @@
+#include "core/performance/design_ranking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/propeller_filter.h"
+
+namespace quorrin {
+
+DesignStatus DesignRanking::status(std::size_t p) const {
+    DesignStatus s = DesignStatus::measured;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        s = worse(s, result(p, k).status);
+    }
+    return points.empty() ? DesignStatus::none : s;
+}
+
+DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignPoint>& points,
+                             const DesignRankingOptions& options) {
+    DesignRanking ranking;
+    ranking.propellers = tables.STARTNUM.size();
+    ranking.points = points;
+    ranking.results.resize(ranking.propellers * points.size());
+    ranking.scores.assign(ranking.propellers, std::numeric_limits<double>::quiet_NaN());
+
+    DesignSolver solver;
+    for (std::size_t p = 0; p < ranking.propellers; ++p) {
+        if (!options.kept.empty() && p < options.kept.size() && !options.kept[p]) {
+            continue;
+        }
+        solver.prepare(tables, p);
+        double lowest = std::numeric_limits<double>::infinity();
+        double sum = 0;
+        bool everywhere = !points.empty();
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            DesignResult& r = ranking.results[p * points.size() + k];
+            r = solver.solve(points[k]);
+            if (r.status != DesignStatus::none && r.rpm > options.max_rpm) {
+                r = DesignResult{};
+                r.reason = DesignReason::above_max_rpm;
+            }
+            if (r.status == DesignStatus::none) {
+                everywhere = false;
+                continue;
+            }
+            lowest = std::min(lowest, r.efficiency);
+            sum += r.efficiency;
+        }
+        if (everywhere) {
+            ranking.scores[p] =
+                options.score == Score::min ? lowest : sum / static_cast<double>(points.size());
+        }
+    }
+
+    ranking.order.resize(ranking.propellers);
+    for (std::size_t p = 0; p < ranking.propellers; ++p) {
+        ranking.order[p] = p;
+    }
+    if (!options.kept.empty()) {
+        ranking.left_out = keep_only(ranking.order, options.kept);
+    }
+    // Status first, then the score (highest first; not-a-number last), then catalogue order.
+    std::vector<DesignStatus> status(ranking.propellers, DesignStatus::none);
+    for (const std::size_t p : ranking.order) {
+        status[p] = ranking.status(p);
+    }
+    std::sort(ranking.order.begin(), ranking.order.end(), [&](std::size_t a, std::size_t b) {
+        if (status[a] != status[b]) {
+            return status[a] < status[b];
+        }
+        if (status[a] != DesignStatus::none) {
+            const double x = ranking.scores[a];
+            const double y = ranking.scores[b];
+            if (std::isnan(x) != std::isnan(y)) {
+                return std::isnan(y);
+            }
+            if (x != y && !std::isnan(x)) {
+                return x > y;
+            }
+        }
+        return a < b;
+    });
+    return ranking;
+}
+
+}  // namespace quorrin
