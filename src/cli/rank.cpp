@@ -11,11 +11,16 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/rank_design_output.h"
 #include "cli/rank_output.h"
 #include "cli/rank_plot.h"
 #include "core/atmosphere.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/number_text.h"
+#include "core/performance/design_ranking.h"
+#include "core/performance/drive_ranking.h"
+#include "core/performance/motor.h"
+#include "core/propeller_filter.h"
 #include "core/ranking.h"
 
 namespace quorrin::cli {
@@ -95,7 +100,94 @@ struct RankOptions {
     std::string score = "min";
     std::string plot;
     std::string size = "1200x900";
+    std::string by = "closest";
+    std::string diameter;
+    std::string pitch;
+    std::string name;
+    std::string max_rpm;
+    std::string motor;
+    std::string motors;
+    std::string voltage;
+    std::string battery;
+    std::string capacity;
+    std::string usable;
 };
+
+// MIN:MAX in inches, either side empty for an open end.
+InchRange inch_range(const std::string& option, const std::string& text) {
+    const std::vector<std::string> parts = split(text, ':');
+    if (parts.size() != 2) {
+        throw BadInput(option + ": \"" + text + "\" is not MIN:MAX (either may be left out)");
+    }
+    InchRange range;
+    if (!parts[0].empty()) {
+        range.min = finite(option + " minimum", parts[0]);
+    }
+    if (!parts[1].empty()) {
+        range.max = finite(option + " maximum", parts[1]);
+    }
+    if (range.min && range.max && *range.min > *range.max) {
+        throw BadInput(option + ": the minimum " + parts[0] + " is above the maximum " + parts[1]);
+    }
+    return range;
+}
+
+PropellerFilter propeller_filter(const RankOptions& o, const CLI::App& command) {
+    PropellerFilter filter;
+    if (command.count("--diameter") > 0) {
+        filter.diameter = inch_range("--diameter", o.diameter);
+    }
+    if (command.count("--pitch") > 0) {
+        filter.pitch = inch_range("--pitch", o.pitch);
+    }
+    filter.name = o.name;
+    return filter;
+}
+
+// KV,RM,I0[,IMAX]
+Motor motor_option(const std::string& text) {
+    const std::vector<std::string> parts = split(text, ',');
+    if (parts.size() < 3 || parts.size() > 4) {
+        throw BadInput("--motor: \"" + text + "\" is not KV,RM,I0[,IMAX]");
+    }
+    Motor motor;
+    motor.kv = finite("--motor Kv", parts[0]);
+    motor.rm = finite("--motor Rm", parts[1]);
+    motor.i0 = finite("--motor I0", parts[2]);
+    if (parts.size() == 4) {
+        motor.max_current = finite("--motor IMAX", parts[3]);
+    }
+    if (const std::string problem = motor_problem(motor); !problem.empty()) {
+        throw BadInput("--motor: " + problem);
+    }
+    return motor;
+}
+
+// The supply of --voltage or --battery and the battery of --capacity and --usable, with a
+// note of where the voltage came from.
+Supply supply_options(const RankOptions& o, const CLI::App& command, std::string& origin) {
+    Supply supply;
+    if (command.count("--voltage") > 0) {
+        supply.voltage = positive("--voltage", o.voltage);
+    }
+    if (command.count("--battery") > 0) {
+        constexpr std::size_t most_cells = 100;
+        const std::size_t cells = positive_whole("--battery", o.battery, most_cells);
+        supply.voltage = static_cast<double>(cells) * lipo_cell_voltage;
+        origin = std::to_string(cells) + (cells == 1 ? " cell" : " cells") + " of " +
+                 double_text(lipo_cell_voltage) + " V";
+    }
+    if (command.count("--capacity") > 0) {
+        supply.capacity_mah = positive("--capacity", o.capacity);
+    }
+    if (command.count("--usable") > 0) {
+        supply.usable = positive("--usable", o.usable);
+        if (supply.usable > 1) {
+            throw BadInput("--usable: \"" + o.usable + "\" is not a fraction from 0 to 1");
+        }
+    }
+    return supply;
+}
 
 // The density of --density or --altitude [--temperature], with a note of where it came
 // from; none when neither is given.
@@ -175,6 +267,76 @@ PlotSize plot_size(const std::string& text) {
                     positive_whole("--size height", parts[1], max_plot_side)};
 }
 
+// What rank --by design works from, once every option has been checked.
+struct DesignRun {
+    std::vector<DesignPoint> points;
+    PropellerFilter filter;
+    double max_rpm = std::numeric_limits<double>::infinity();
+    Score score = Score::min;
+    std::size_t top = 0;
+    std::optional<PlotRequest> plot;
+    std::optional<double> density;
+    std::string density_origin;
+    std::vector<Motor> motors;  // none: the propellers alone
+    bool motor_list = false;
+    std::string motor_source;
+    Supply supply;
+    std::string supply_origin;
+};
+
+void run_rank_design(const DesignRun& run, const std::string& book_option,
+                     const std::string& format, int& status) {
+    const std::filesystem::path book = catalogue_or_installed(book_option);
+    const PropTables tables = read_prop_tables(book.string(), {});
+    const std::vector<std::string> names = prop_names(tables);
+    DesignRankingOptions options;
+    options.score = run.score;
+    options.max_rpm = run.max_rpm;
+    if (!run.filter.empty()) {
+        options.kept = kept_propellers(tables, names, run.filter);
+    }
+    const DesignRanking ranking = rank_by_design(tables, run.points, options);
+    std::optional<DriveRanking> drives;
+    if (!run.motors.empty()) {
+        drives = rank_drives(ranking, run.motors, run.supply);
+    }
+
+    DesignReport report;
+    report.catalogue = book.string();
+    report.names = names;
+    report.ranking = &ranking;
+    report.density = run.density;
+    report.density_origin = run.density_origin;
+    report.filtered = !run.filter.empty();
+    const std::size_t total = drives ? drives->order.size() : ranking.order.size();
+    report.rows = run.top > 0 ? run.top : (stdout_is_terminal() ? 10 : total);
+    if (drives) {
+        report.drives = &*drives;
+        report.motors = &run.motors;
+        report.motor_list = run.motor_list;
+        report.motor_source = run.motor_source;
+        report.supply = run.supply;
+        report.supply_origin = run.supply_origin;
+    }
+
+    // The plot first: when it cannot be written, nothing is printed.
+    if (run.plot) {
+        write_design_plot(*run.plot, tables, report);
+    }
+    if (format == "csv") {
+        write_design_csv(std::cout, report);
+    } else if (format == "json") {
+        write_design_json(std::cout, report);
+    } else {
+        write_design_table(std::cout, report);
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        throw BadInput("the ranking could not be written to standard output");
+    }
+    status = 0;
+}
+
 void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     // Every option is checked before the catalogue is read.
     std::string origin;
@@ -191,11 +353,57 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
         }
     }
 
+    const PropellerFilter filter = propeller_filter(o, command);
+    const double max_rpm = command.count("--max-rpm") > 0 ? positive("--max-rpm", o.max_rpm)
+                                                          : std::numeric_limits<double>::infinity();
+    const Score score = o.score == "mean" ? Score::mean : Score::min;
+    const bool with_motors = command.count("--motor") > 0 || command.count("--motors") > 0;
+    for (const char* option : {"--voltage", "--battery", "--capacity"}) {
+        if (command.count(option) > 0 && !with_motors) {
+            throw CLI::ValidationError(option, "needs --motor or --motors");
+        }
+    }
+    if (with_motors && command.count("--by") > 0 && o.by != "design") {
+        throw CLI::ValidationError("--motor", "ranks at the design condition: --by design");
+    }
+    if (o.by == "design" || with_motors) {
+        if (command.count("--within") > 0) {
+            throw CLI::ValidationError("--within", "applies to --by closest only");
+        }
+        if (with_motors && points.size() > 1) {
+            throw CLI::ValidationError("--motor", "takes one design point");
+        }
+        DesignRun run;
+        run.points = points;
+        run.filter = filter;
+        run.max_rpm = max_rpm;
+        run.score = score;
+        run.top = top;
+        run.plot = plot;
+        run.density = density;
+        run.density_origin = origin;
+        if (with_motors) {
+            run.supply = supply_options(o, command, run.supply_origin);
+            if (command.count("--motor") > 0) {
+                run.motors.push_back(motor_option(o.motor));
+            } else {
+                run.motors = read_motor_list(o.motors);
+                run.motor_list = true;
+                run.motor_source = o.motors;
+            }
+        }
+        run_rank_design(run, o.book, o.format, status);
+        return;
+    }
+
     const std::filesystem::path book = catalogue_or_installed(o.book);
     const PropTables tables = read_prop_tables(book.string(), {});
     const std::vector<std::string> names = prop_names(tables);
-    const Ranking ranking =
-        rank_propellers(tables, points, window, o.score == "mean" ? Score::mean : Score::min);
+    Ranking ranking = rank_propellers(tables, points, window, score, max_rpm);
+    std::size_t left_out = 0;
+    if (!filter.empty()) {
+        left_out = keep_only(ranking.order, kept_propellers(tables, names, filter));
+    }
 
     RankReport report;
     report.catalogue = book.string();
@@ -205,6 +413,8 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     report.density_origin = origin;
     report.window = window;
     report.rows = top > 0 ? top : (stdout_is_terminal() ? 10 : ranking.order.size());
+    report.filtered = !filter.empty();
+    report.left_out = left_out;
 
     // The plot first: when it cannot be written, nothing is printed.
     if (plot) {
@@ -283,6 +493,56 @@ void add_rank_command(CLI::App& tool, int& status) {
     command->add_option("--size", o->size, "plot size WIDTHxHEIGHT in pixels (default 1200x900)")
         ->type_name("WxH")
         ->needs(plot);
+    CLI::Option* by =
+        command
+            ->add_option("--by", o->by,
+                         "closest (default): by the window's closest measured point; design: by "
+                         "the operating point at exactly the design thrust and airspeed")
+            ->check(CLI::IsMember({"closest", "design"}));
+    command
+        ->add_option("--diameter", o->diameter,
+                     "only propellers of a diameter from MIN to MAX inches (either may be empty)")
+        ->type_name("MIN:MAX");
+    command
+        ->add_option("--pitch", o->pitch,
+                     "only propellers of a pitch from MIN to MAX inches (either may be empty)")
+        ->type_name("MIN:MAX");
+    command
+        ->add_option("--name", o->name,
+                     "only propellers whose name holds TEXT (upper and lower case alike)")
+        ->type_name("TEXT");
+    command->add_option("--max-rpm", o->max_rpm, "an operating point above N RPM counts as none")
+        ->type_name("N");
+    CLI::Option* motor =
+        command
+            ->add_option("--motor", o->motor,
+                         "a motor of KV RPM/V, RM ohm and I0 A no-load current (IMAX A at most): "
+                         "ranks propeller and motor by system efficiency (implies --by design)")
+            ->type_name("KV,RM,I0[,IMAX]");
+    CLI::Option* motors =
+        command
+            ->add_option("--motors", o->motors,
+                         "every motor of a CSV list with the columns name,kv,rm,i0,max_current "
+                         "with every propeller (implies --by design)")
+            ->type_name("FILE.csv");
+    CLI::Option* voltage =
+        command->add_option("--voltage", o->voltage, "the motor's supply, V")->type_name("U");
+    CLI::Option* battery = command
+                               ->add_option("--battery", o->battery,
+                                            "the motor's supply: S lithium-polymer cells of 3.7 V")
+                               ->type_name("S");
+    CLI::Option* capacity =
+        command->add_option("--capacity", o->capacity, "battery capacity, mAh: the endurance")
+            ->type_name("MAH");
+    CLI::Option* usable =
+        command
+            ->add_option("--usable", o->usable,
+                         "the fraction of the capacity that may be drawn (default 0.8)")
+            ->type_name("FRACTION");
+    motor->excludes(motors);
+    voltage->excludes(battery);
+    usable->needs(capacity);
+    (void)by;
 
     thrust->needs(velocity);
     velocity->needs(thrust);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "cli/output_text.h"
 #include "core/number_text.h"
 
 namespace quorrin::cli {
@@ -50,31 +51,6 @@ std::string reasons(const Ranking& ranking, std::size_t p) {
     return text;
 }
 
-// A name from a workbook as it may be shown on a terminal: control characters (which
-// could move the cursor or switch the terminal's modes) become '?'.
-std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            c = '?';
-        }
-    }
-    return out;
-}
-
-// Display width of UTF-8 text, one column per code point.
-std::size_t width(const std::string& text) {
-    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
-
-std::string point_text(const DesignPoint& point) {
-    return double_text(point.thrust) + " N at " + double_text(point.velocity) + " m/s, density " +
-           double_text(point.density) + " kg/m^3";
-}
-
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
@@ -101,25 +77,22 @@ void write_table(std::ostream& out, const RankReport& report) {
     const std::size_t points = ranking.points.size();
 
     out << "Catalogue: " << printable(report.catalogue) << '\n';
-    if (points == 1) {
-        out << "Design point: " << point_text(ranking.points[0]);
-    } else {
-        out << "Design points:";
-        for (std::size_t k = 0; k < points; ++k) {
-            out << (k == 0 ? " " : "; ") << k + 1 << ") " << point_text(ranking.points[k]);
-        }
-    }
-    out << '\n';
+    write_points_line(out, ranking.points);
     if (report.density && !report.density_origin.empty()) {
         out << "Density: " << double_text(*report.density) << " kg/m^3 from the "
             << report.density_origin << '\n';
     }
+    if (report.filtered) {
+        out << "Filters: " << report.left_out << " of " << ranking.propellers
+            << " propellers left out\n";
+    }
+    // Counted over the propellers the filters keep (all of them without filters).
     std::size_t matched = 0;
-    for (std::size_t p = 0; p < ranking.propellers; ++p) {
+    for (const std::size_t p : ranking.order) {
         matched += ranking.within(p) ? 1 : 0;
     }
     out << "Window: +-" << double_text(report.window.velocity) << " m/s, +-"
-        << double_text(report.window.thrust) << " N; " << matched << " of " << ranking.propellers
+        << double_text(report.window.thrust) << " N; " << matched << " of " << ranking.order.size()
         << " propellers within" << (points > 1 ? " at every point" : "") << "; showing "
         << shown_rows(report) << '\n';
     out << "Efficiency in %, torque in N-m, velocity in m/s, thrust in N\n\n";
@@ -146,27 +119,7 @@ void write_table(std::ostream& out, const RankReport& report) {
         notes.push_back(ranking.usable(p) ? ""
                                           : "no usable point: " + printable(reasons(ranking, p)));
     }
-    std::vector<std::size_t> widths(heading.size(), 0);
-    for (const auto& row : cells) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            widths[c] = std::max(widths[c], width(row[c]));
-        }
-    }
-    for (std::size_t r = 0; r < cells.size(); ++r) {
-        std::string line;
-        for (std::size_t c = 0; c < cells[r].size(); ++c) {
-            const std::string& text = cells[r][c];
-            const std::string pad(widths[c] - width(text), ' ');
-            // The rank stands right-aligned, the rest left-aligned.
-            line += c == 0 ? pad + text : text + pad;
-            line += "  ";
-        }
-        line += notes[r];
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        out << line << '\n';
-    }
+    write_columns(out, cells, notes);
 }
 
 void write_csv(std::ostream& out, const RankReport& report) {
@@ -205,6 +158,9 @@ void write_json(std::ostream& out, const RankReport& report) {
             {{"thrust", point.thrust}, {"velocity", point.velocity}, {"density", point.density}});
     }
     document["points"] = point_list;
+    if (report.filtered) {
+        document["left_out"] = report.left_out;
+    }
     json propellers = json::array();
     for (std::size_t i = 0; i < shown_rows(report); ++i) {
         const std::size_t p = ranking.order[i];

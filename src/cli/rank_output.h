@@ -18,7 +18,9 @@ struct RankReport {
     std::optional<double> density;  // the density of --density or --altitude, if given
     std::string density_origin;     // how it was found ("standard atmosphere at 1000 m")
     MatchWindow window;
-    std::size_t rows = 0;  // how many of the ranking's first propellers to print
+    std::size_t rows = 0;      // how many of the ranking's first propellers to print
+    bool filtered = false;     // a filter was given: the header says how many it left out
+    std::size_t left_out = 0;  // propellers the filters left out of the ranking's order
 };
 
 // Aligned columns under header lines that state the catalogue, the design point(s), the

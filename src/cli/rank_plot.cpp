@@ -6,6 +6,9 @@
 #include <cctype>
 #include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "plots/design_plot.h"
 
 namespace quorrin::cli {
 
@@ -23,15 +26,57 @@ PlotFormat plot_kind(const std::filesystem::path& file) {
                                 "\" must name a .png or a .pdf file");
 }
 
+namespace {
+
+// Drawing needs a Qt application but never a screen, so the plot is made on the offscreen
+// platform whatever the environment says.
+class OffscreenApplication {
+  private:
+    // Set before the application below is made, which reads it.
+    bool platform_ = qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc_ = 1;
+    char name_[18] = "quorrin-catalogue";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{argc_, argv_};
+};
+
+}  // namespace
+
+void write_design_plot(const PlotRequest& request, const PropTables& tables,
+                       const DesignReport& report) {
+    const OffscreenApplication application;
+    constexpr std::size_t most = 6;
+    const DesignRanking& ranking = *report.ranking;
+    std::vector<std::size_t> chosen;
+    const std::size_t rows =
+        std::min(report.rows, report.drives ? report.drives->order.size() : ranking.order.size());
+    for (std::size_t i = 0; i < rows && chosen.size() < most; ++i) {
+        const std::size_t p = report.drives ? report.drives->order[i].propeller : ranking.order[i];
+        if (ranking.result(p, 0).status == DesignStatus::none ||
+            std::find(chosen.begin(), chosen.end(), p) != chosen.end()) {
+            continue;
+        }
+        chosen.push_back(p);
+    }
+    const DesignPoint& point = ranking.points.front();
+    std::vector<DesignPlotCandidate> candidates;
+    DesignSolver solver;
+    for (const std::size_t p : chosen) {
+        const DesignResult r = solver.solve(tables, p, point);
+        DesignPlotCandidate c;
+        c.name = report.names[p];
+        c.rpm = r.rpm;
+        c.efficiency = r.efficiency;
+        solver.curve(c.curve);
+        candidates.push_back(std::move(c));
+    }
+    save_design_plot(request.file, request.format, static_cast<int>(request.size.width),
+                     static_cast<int>(request.size.height), point, candidates);
+}
+
 void write_rank_plot(const PlotRequest& request, const PropTables& tables,
                      const RankReport& report) {
-    // Drawing needs a Qt application but never a screen, so the plot is made on the
-    // offscreen platform whatever the environment says.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc = 1;
-    char name[] = "quorrin-catalogue";
-    char* argv[] = {name, nullptr};
-    const QApplication application(argc, argv);
+    const OffscreenApplication application;
 
     const std::size_t candidates = std::min<std::size_t>(6, report.rows);
     save_ranking_plot(request.file, request.format, static_cast<int>(request.size.width),

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "cli/rank_design_output.h"
 #include "cli/rank_output.h"
 #include "core/catalogue/prop_tables.h"
 #include "plots/ranking_plot.h"
@@ -32,5 +33,11 @@ PlotFormat plot_kind(const std::filesystem::path& file);
 // needed or used.
 void write_rank_plot(const PlotRequest& request, const PropTables& tables,
                      const RankReport& report);
+
+// The same for rank --by design: the first candidates (at most six distinct propellers with
+// an operating point at the first design point, among the rows printed) at their
+// design-condition speeds, thrust and efficiency against airspeed.
+void write_design_plot(const PlotRequest& request, const PropTables& tables,
+                       const DesignReport& report);
 
 }  // namespace quorrin::cli

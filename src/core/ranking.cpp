@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/performance/design_condition.h"
 
 namespace quorrin {
 
@@ -44,7 +45,7 @@ bool Ranking::within(std::size_t p) const {
 }
 
 Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>& points,
-                        const MatchWindow& window, Score score) {
+                        const MatchWindow& window, Score score, double max_rpm) {
     Ranking ranking;
     ranking.propellers = tables.STARTNUM.size();
     ranking.points = points;
@@ -67,7 +68,10 @@ Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>
             state.V_design = point.velocity;
             try {
                 r.closest = closest_operating_point(tables, p, point.density, state);
-                r.usable = true;
+                r.usable = !(r.closest.rpm > max_rpm);
+                if (!r.usable) {
+                    r.reason = design_reason_text(DesignReason::above_max_rpm);
+                }
             } catch (const ValueError& error) {
                 r.reason = error.what();
             } catch (const CatalogueError& error) {

@@ -9,13 +9,14 @@
 
 #include "core/geometry.h"
 #include "plots/opaque_paint_buffer.h"
+#include "plots/plot_style.h"
 
 namespace quorrin {
 
-namespace {
+using plot_style::dark_grey;
+using plot_style::darkest_grey;
 
-const QColor dark_grey(0x2b, 0x2b, 0x2b);
-const QColor darkest_grey(0x24, 0x24, 0x24);
+namespace {
 
 // The figure background around the plot area and the plot area's background inside it,
 // drawn first of all, after the layout is updated: two opaque fills that meet without

@@ -14,6 +14,8 @@
 namespace quorrin::plot_style {
 
 inline const QColor plot_grey{0x99, 0x99, 0x99};
+inline const QColor dark_grey{0x2b, 0x2b, 0x2b};     // figure background
+inline const QColor darkest_grey{0x24, 0x24, 0x24};  // plot area background
 inline const QColor accent_blue{0x1f, 0x6a, 0xa5};
 inline const QColor indian_red{0xCD, 0x5C, 0x5C};
 inline const QColor light_salmon{0xFF, 0xA0, 0x7A};

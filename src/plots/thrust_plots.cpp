@@ -70,15 +70,22 @@ void set_axis_range(QCPAxis* axis, QCPAxis* frame_axis, double from, double to) 
 }
 
 void style_axes(QCustomPlot* fig, const AxisSizes& sizes) {
+    style_axis_rect(fig->axisRect(), sizes, airspeed_label, thrust_label);
+}
+
+void style_axis_rect(QCPAxisRect* rect, const AxisSizes& sizes, const QString& x_label,
+                     const QString& y_label) {
     const QFont label_font = sans_serif_font(sizes.label, true);
     const QFont tick_font = sans_serif_font(sizes.tick_label, false);
     const QPen frame_pen = line_pen(plot_grey, 3.0);
     QPen tick_pen = frame_pen;
     tick_pen.setCapStyle(Qt::FlatCap);
 
-    fig->yAxis->setLabel(thrust_label);
-    fig->xAxis->setLabel(airspeed_label);
-    for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+    QCPAxis* const x = rect->axis(QCPAxis::atBottom);
+    QCPAxis* const y = rect->axis(QCPAxis::atLeft);
+    y->setLabel(y_label);
+    x->setLabel(x_label);
+    for (QCPAxis* axis : {x, y}) {
         axis->setVisible(true);
         axis->setLabelFont(label_font);
         axis->setLabelPadding(whole_pixels(sizes.label_padding));
@@ -95,7 +102,7 @@ void style_axes(QCustomPlot* fig, const AxisSizes& sizes) {
         axis->setBasePen(frame_pen);
     }
     // The top and right axes serve only as frame lines.
-    for (QCPAxis* axis : {fig->xAxis2, fig->yAxis2}) {
+    for (QCPAxis* axis : {rect->axis(QCPAxis::atTop), rect->axis(QCPAxis::atRight)}) {
         axis->setVisible(true);
         axis->setLabel(QString());
         axis->setTicks(false);

@@ -6,6 +6,8 @@
 #include "core/closest_point.h"
 
 class QCPAxis;
+class QCPAxisRect;
+class QString;
 class QCustomPlot;
 
 namespace quorrin {
@@ -97,6 +99,10 @@ struct AxisSizes {
 // The plots' axis look: grey bold labels and grey tick labels, ticks outward only, and the
 // top and right axes serving only as frame lines.
 void style_axes(QCustomPlot* fig, const AxisSizes& sizes);
+
+// The same look for the axes of any plot area, with its own axis labels.
+void style_axis_rect(QCPAxisRect* rect, const AxisSizes& sizes, const QString& x_label,
+                     const QString& y_label);
 
 // The largest finite entry; NaN when there is none (empty, or only NaN and infinities).
 double largest_finite(const std::vector<double>& values);

@@ -14,7 +14,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double seconds_per_minute = 60;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool positive(double x) {

@@ -1,0 +1,68 @@
+#include "cli/output_text.h"
+
+#include <algorithm>
+
+#include "core/number_text.h"
+
+namespace quorrin::cli {
+
+std::string printable(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            c = '?';
+        }
+    }
+    return out;
+}
+
+std::size_t display_width(const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string point_text(const DesignPoint& point) {
+    return double_text(point.thrust) + " N at " + double_text(point.velocity) + " m/s, density " +
+           double_text(point.density) + " kg/m^3";
+}
+
+void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points) {
+    if (points.size() == 1) {
+        out << "Design point: " << point_text(points[0]);
+    } else {
+        out << "Design points:";
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            out << (k == 0 ? " " : "; ") << k + 1 << ") " << point_text(points[k]);
+        }
+    }
+    out << '\n';
+}
+
+void write_columns(std::ostream& out, const std::vector<std::vector<std::string>>& cells,
+                   const std::vector<std::string>& notes) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : cells) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            widths[c] = std::max(widths[c], display_width(row[c]));
+        }
+    }
+    for (std::size_t r = 0; r < cells.size(); ++r) {
+        std::string line;
+        for (std::size_t c = 0; c < cells[r].size(); ++c) {
+            const std::string& text = cells[r][c];
+            const std::string pad(widths[c] - display_width(text), ' ');
+            line += c == 0 ? pad + text : text + pad;
+            line += "  ";
+        }
+        line += notes[r];
+        while (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        out << line << '\n';
+    }
+}
+
+}  // namespace quorrin::cli

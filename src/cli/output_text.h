@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/ranking.h"
+
+namespace quorrin::cli {
+
+// A name from a workbook as it may be shown on a terminal: control characters (which
+// could move the cursor or switch the terminal's modes) become '?'.
+std::string printable(const std::string& text);
+
+// Display width of UTF-8 text, one column per code point.
+std::size_t display_width(const std::string& text);
+
+// "2.0 N at 15.0 m/s, density 1.2 kg/m^3"
+std::string point_text(const DesignPoint& point);
+
+// The header line of the design point or points: "Design point: ..." or
+// "Design points: 1) ...; 2) ...".
+void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points);
+
+// Rows of cells in aligned columns, two blanks apart, the first column right-aligned and
+// the rest left-aligned; each line followed by its note (if any) and stripped of trailing
+// blanks. notes has one entry per row.
+void write_columns(std::ostream& out, const std::vector<std::vector<std::string>>& cells,
+                   const std::vector<std::string>& notes);
+
+}  // namespace quorrin::cli

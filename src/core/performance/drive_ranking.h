@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/performance/design_ranking.h"
+#include "core/performance/motor.h"
+
+namespace quorrin {
+
+// One propeller with one motor.
+struct DrivePair {
+    std::uint32_t propeller;
+    std::uint32_t motor;
+};
+
+// Every pair of a kept propeller and a motor at the first design point, and their order.
+//
+// Order: pairs without an operating point last; before them feasible before infeasible;
+// within each, measured before extrapolated; within each, by system efficiency, highest
+// first. Ties keep catalogue order, then the motors' order.
+struct DriveRanking {
+    std::size_t motors = 0;
+    std::vector<Drive> drives;     // propeller-major: drives[p * motors + m]
+    std::vector<DrivePair> order;  // best first
+
+    const Drive& drive(std::size_t p, std::size_t m) const { return drives[p * motors + m]; }
+};
+
+// The propellers' operating points come from the design ranking (one computed per
+// propeller, not per pair); the propellers ranked are those in its order.
+DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
+                         const Supply& supply);
+
+}  // namespace quorrin
