@@ -32,6 +32,14 @@ _quorrin_catalogue() {
             COMPREPLY=($(compgen -W "min mean" -- "$cur"))
             return
             ;;
+        --by)
+            COMPREPLY=($(compgen -W "closest design" -- "$cur"))
+            return
+            ;;
+        --motors)
+            _filedir csv
+            return
+            ;;
         --plot)
             _filedir '@(png|pdf)'
             return
@@ -45,7 +53,8 @@ _quorrin_catalogue() {
             return
             ;;
         --thrust | --velocity | --point | --density | --altitude | --temperature | --top | \
-            --within | --size | --diameter | --pitch | --poles)
+            --within | --size | --diameter | --pitch | --poles | --name | --max-rpm | \
+            --motor | --voltage | --battery | --capacity | --usable)
             # A number or a text of the user's own.
             return
             ;;
@@ -71,7 +80,8 @@ _quorrin_catalogue() {
         install) options="--help" ;;
         rank)
             options="--thrust --velocity --point --density --altitude --temperature --top
-                --within --format --score --plot --size --help"
+                --within --format --score --plot --size --by --diameter --pitch --name
+                --max-rpm --motor --motors --voltage --battery --capacity --usable --help"
             ;;
         *) return ;;
     esac

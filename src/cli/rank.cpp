@@ -439,9 +439,12 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
 void add_rank_command(CLI::App& tool, int& status) {
     CLI::App* command = tool.add_subcommand(
         "rank",
-        "Ranks every propeller of a catalogue at a design point by the window's closest-point "
-        "calculation: first those whose closest point lies within the window round the design "
-        "point, by efficiency; then the rest by distance; then those without a usable point.");
+        "Ranks every propeller of a catalogue at a design point. By default (--by closest) by "
+        "the window's closest-point calculation: first those whose closest point lies within "
+        "the window round the design point, by efficiency; then the rest by distance; then "
+        "those without a usable point. With --by design by the operating point at exactly the "
+        "design thrust and airspeed: measured, then extrapolated, by efficiency; with --motor "
+        "or --motors by the drive's system efficiency.");
     auto o = std::make_shared<RankOptions>();
     command->add_option("BOOK", o->book, "catalogue workbook (default: the installed one)")
         ->type_name("");
