@@ -140,6 +140,7 @@ class tst_catalogue_csv : public QObject {
     void round_trip();
     void exported_fields();
     void stand_import();
+    void doubtful_size_warned();
     void bad_inputs_data();
     void bad_inputs();
     void export_failures();
@@ -266,6 +267,31 @@ void tst_catalogue_csv::stand_import() {
     const Run quiet = run_tool({"import", "csv", dir.filePath("run1.csv"), "-o", out, "-q"});
     QCOMPARE(quiet.status, 0);
     QCOMPARE(quiet.err, QString());
+}
+
+// A size a user would doubt (here a diameter given in feet) is imported and warned about,
+// in the import's report and by check.
+void tst_catalogue_csv::doubtful_size_warned() {
+    QTemporaryDir dir;
+    write_text(dir.filePath("run.csv"),
+               "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n15,6000,8,0.3\n");
+    const QString out = dir.filePath("out.xlsx");
+    const Run run = run_tool({"import", "csv", dir.filePath("run.csv"), "--diameter", "0.75",
+                              "--pitch", "4", "-o", out});
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.err.contains("warning: propeller 1 (0.75 X 4): diameter 0.75 in is below 1 in\n"),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains("warning: propeller 1 (0.75 X 4): pitch 4.00 in is above 3 times "
+                              "the diameter 0.75 in\n"),
+             qPrintable(run.err));
+    const Run checked = run_tool({"check", out});
+    QCOMPARE(checked.status, 0);
+    QVERIFY2(checked.out.contains("warning: sheet \"DIAMETER\", row 2: propeller 1 (\"0.75 X "
+                                  "4\"): diameter 0.75 in is below 1 in"),
+             qPrintable(checked.out));
+    QVERIFY2(checked.out.contains("source: test-stand export, measured (run.csv): 1 propeller"),
+             qPrintable(checked.out));
+    QCOMPARE(run_tool({"check", out, "--strict"}).status, 1);
 }
 
 void tst_catalogue_csv::bad_inputs_data() {

@@ -311,6 +311,22 @@ void tst_checks::one_finding_each_data() {
     c = sound_catalogue();
     c.HP.pop_back();
     add("point sheet one row short", c, kind::corrupt_point, "HP", 9, 0);
+    c = sound_catalogue();
+    c.DIAMETER[0] = 0.5;
+    c.PITCH[0] = S("0.4");
+    add("diameter below 1 in", c, kind::doubtful_size, "DIAMETER", 2, 1);
+    c = sound_catalogue();
+    c.DIAMETER[1] = 120.0;
+    add("diameter above 100 in", c, kind::doubtful_size, "DIAMETER", 3, 2);
+    c = sound_catalogue();
+    c.PITCH[0] = S("31 apc");
+    add("pitch above 3 times the diameter", c, kind::doubtful_size, "PITCH", 2, 1);
+    c = sound_catalogue();
+    c.PITCH[0] = S("30");
+    add("pitch 3 times the diameter", c, "", "", 0, 0);
+    c = sound_catalogue();
+    c.PITCH[0] = S("45deg");
+    add("pitch as a blade angle", c, "", "", 0, 0);
 }
 
 void tst_checks::one_finding_each() {

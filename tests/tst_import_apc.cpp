@@ -166,6 +166,22 @@ void tst_import_apc::command_end_to_end() {
     const CheckReport report = check_catalogue(out.toStdString());
     QVERIFY2(report.window_opens(), report.refusal.c_str());
     QVERIFY(report.passed(false));
+    // check and rank show where the points come from.
+    const ToolRun checked = run_tool({"check", out});
+    QCOMPARE(checked.status, 0);
+    QVERIFY2(checked.out.contains("source: maker's performance table, computed "
+                                  "(PER3_10x7E.dat): 1 propeller\n"),
+             qPrintable(checked.out));
+    const ToolRun checked_json = run_tool({"check", out, "--json"});
+    QVERIFY2(checked_json.out.contains("\"source\": \"maker's performance table, computed "
+                                       "(PER3_105x45.dat)\""),
+             qPrintable(checked_json.out));
+    const ToolRun ranked = run_tool({"rank", out, "--thrust", "0.1", "--velocity", "1.5",
+                                     "--density", "1.2", "--format", "json"});
+    QCOMPARE(ranked.status, 0);
+    QVERIFY2(ranked.out.contains("\"source\": \"maker's performance table, computed "
+                                 "(PER3_10x7E.dat)\""),
+             qPrintable(ranked.out));
 
     QFile::remove(out);
     const ToolRun strict = run_tool({"import", "apc", folder, "-o", out, "--strict"});

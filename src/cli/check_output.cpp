@@ -57,6 +57,10 @@ void print_check_text(std::ostream& out, const std::string& book, const CheckRep
         << range_text("diameter", s.diameter, " in") << ", " << range_text("pitch", s.pitch, " in")
         << ", " << range_text("RPM", s.rpm, "") << ", "
         << range_text("airspeed", s.airspeed, " mph") << '\n';
+    for (const auto& [source, propellers] : report.sources) {
+        out << "source: " << (source.empty() ? std::string("(none given)") : source) << ": "
+            << propellers << (propellers == 1 ? " propeller" : " propellers") << '\n';
+    }
     out << counts_text(report) << ": " << (report.passed(strict) ? "passed" : "failed")
         << (strict ? " (strict)" : "") << '\n';
 }
@@ -71,6 +75,10 @@ std::string check_json(const std::string& book, const CheckReport& report, bool 
              {"row", f.row == 0 ? nlohmann::json() : nlohmann::json(f.row)},
              {"propeller", f.propeller == 0 ? nlohmann::json() : nlohmann::json(f.propeller)},
              {"message", f.message}});
+    }
+    nlohmann::json sources = nlohmann::json::array();
+    for (const auto& [source, propellers] : report.sources) {
+        sources.push_back({{"source", source}, {"propellers", propellers}});
     }
     const CatalogueSummary& s = report.summary;
     const nlohmann::json document = {
@@ -88,6 +96,7 @@ std::string check_json(const std::string& book, const CheckReport& report, bool 
           {"pitch_in", range_json(s.pitch)},
           {"rpm", range_json(s.rpm)},
           {"airspeed_mph", range_json(s.airspeed)}}},
+        {"sources", sources},
         {"findings", findings}};
     // Invalid UTF-8 from a workbook's texts is replaced rather than refused.
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';

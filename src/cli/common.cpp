@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
+#include "core/catalogue/size_doubts.h"
 #include "core/errors.h"
 #include "core/resource_dir.h"
 
@@ -29,6 +33,22 @@ bool stdout_is_terminal() {
 
 bool stderr_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
+}
+
+void write_size_warnings(std::ostream& out, const PropTables& tables) {
+    std::vector<std::string> names;
+    try {
+        names = prop_names(tables);
+    } catch (const CatalogueError&) {
+        names.clear();  // the doubts are told by number alone
+    }
+    for (const SizeDoubt& doubt : doubtful_sizes(tables)) {
+        out << "warning: propeller " << doubt.propeller + 1;
+        if (doubt.propeller < names.size()) {
+            out << " (" << names[doubt.propeller] << ")";
+        }
+        out << ": " << doubt.message << '\n';
+    }
 }
 
 }  // namespace quorrin::cli

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <ostream>
 #include <string>
+
+#include "core/catalogue/prop_tables.h"
 
 namespace quorrin::cli {
 
@@ -16,5 +19,9 @@ std::filesystem::path catalogue_or_installed(const std::string& book);
 // default --top are for terminals only).
 bool stdout_is_terminal();
 bool stderr_is_terminal();
+
+// For an import's report: a line "warning: propeller N (NAME): ..." for each size a user
+// would doubt (size_doubts.h).
+void write_size_warnings(std::ostream& out, const PropTables& tables);
 
 }  // namespace quorrin::cli

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/writer.h"
 
@@ -47,7 +48,9 @@ void add_import_apc_command(CLI::App& import, int& status) {
             apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
         write_catalogue(imported.tables, options->output);
         if (!options->quiet) {
-            std::cerr << imported.report << "wrote " << options->output << '\n';
+            std::cerr << imported.report;
+            write_size_warnings(std::cerr, imported.tables);
+            std::cerr << "wrote " << options->output << '\n';
         }
         status = 0;
     });

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/writer.h"
 
@@ -87,6 +88,7 @@ void add_import_csv_command(CLI::App& import, int& status) {
             for (const std::string& line : imported.report) {
                 std::cerr << line << '\n';
             }
+            write_size_warnings(std::cerr, imported.tables);
             std::cerr << "wrote " << options->output << '\n';
         }
         status = 0;

@@ -75,8 +75,9 @@ void run(const Options& options) {
     }
     write_catalogue(result.tables, options.output);
     if (!options.quiet) {
-        std::cerr << uiuc::report_text(result, options.verbose) << "wrote " << options.output
-                  << "\n";
+        std::cerr << uiuc::report_text(result, options.verbose);
+        write_size_warnings(std::cerr, result.tables);
+        std::cerr << "wrote " << options.output << "\n";
     }
 }
 

@@ -16,6 +16,7 @@
 #include "cli/rank_plot.h"
 #include "core/atmosphere.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/number_text.h"
 #include "core/performance/design_ranking.h"
 #include "core/performance/drive_ranking.h"
@@ -408,6 +409,7 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     RankReport report;
     report.catalogue = book.string();
     report.names = names;
+    report.sources = read_source_sheet(book.string(), names.size());
     report.ranking = &ranking;
     report.density = density;
     report.density_origin = origin;

@@ -164,7 +164,9 @@ void write_json(std::ostream& out, const RankReport& report) {
     json propellers = json::array();
     for (std::size_t i = 0; i < shown_rows(report); ++i) {
         const std::size_t p = ranking.order[i];
-        json entry{{"rank", i + 1}, {"name", report.names[p]}};
+        json entry{{"rank", i + 1},
+                   {"name", report.names[p]},
+                   {"source", p < report.sources.size() ? json(report.sources[p]) : json(nullptr)}};
         json values = json::object();
         for (std::size_t k = 0; k < points; ++k) {
             const PointResult& r = ranking.result(p, k);

@@ -14,6 +14,8 @@ namespace quorrin::cli {
 struct RankReport {
     std::string catalogue;           // the workbook's path as given
     std::vector<std::string> names;  // one per propeller, catalogue order
+    // The SOURCE sheet's text per propeller, catalogue order; empty when the book has none.
+    std::vector<std::string> sources;
     const Ranking* ranking = nullptr;
     std::optional<double> density;  // the density of --density or --altitude, if given
     std::string density_origin;     // how it was found ("standard atmosphere at 1000 m")
@@ -33,7 +35,7 @@ void write_table(std::ostream& out, const RankReport& report);
 void write_csv(std::ostream& out, const RankReport& report);
 
 // The same rows as one JSON document, texts as strings and the unrounded numbers under
-// "values".
+// "values"; each propeller's "source" is its SOURCE text, null when the book has none.
 void write_json(std::ostream& out, const RankReport& report);
 
 }  // namespace quorrin::cli

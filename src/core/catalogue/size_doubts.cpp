@@ -26,11 +26,13 @@ std::vector<SizeDoubt> doubtful_sizes(const PropTables& tables) {
         const double d = diameter.number;
         const std::string d_text = rounded_text(d, 2) + " in";
         if (d < doubtful_diameter_below) {
-            out.push_back({k, "diameter " + d_text + " is below " +
-                                  whole_text(doubtful_diameter_below) + " in"});
+            out.push_back({k, "DIAMETER",
+                           "diameter " + d_text + " is below " +
+                               whole_text(doubtful_diameter_below) + " in"});
         } else if (d > doubtful_diameter_above) {
-            out.push_back({k, "diameter " + d_text + " is above " +
-                                  whole_text(doubtful_diameter_above) + " in"});
+            out.push_back({k, "DIAMETER",
+                           "diameter " + d_text + " is above " +
+                               whole_text(doubtful_diameter_above) + " in"});
         }
         if (k >= tables.PITCH.size() || tables.PITCH[k].kind != Cell::Kind::Text) {
             continue;
@@ -46,9 +48,9 @@ std::vector<SizeDoubt> doubtful_sizes(const PropTables& tables) {
             continue;
         }
         if (d > 0 && *pitch > doubtful_pitch_ratio * d) {
-            out.push_back({k, "pitch " + rounded_text(*pitch, 2) + " in is above " +
-                                  whole_text(doubtful_pitch_ratio) + " times the diameter " +
-                                  d_text});
+            out.push_back({k, "PITCH",
+                           "pitch " + rounded_text(*pitch, 2) + " in is above " +
+                               whole_text(doubtful_pitch_ratio) + " times the diameter " + d_text});
         }
     }
     return out;

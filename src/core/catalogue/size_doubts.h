@@ -20,6 +20,7 @@ std::optional<double> leading_number(const std::string& text);
 
 struct SizeDoubt {
     std::size_t propeller = 0;  // 0-based
+    const char* sheet = "";     // DIAMETER or PITCH, the cell to look at
     std::string message;        // "diameter 0.5 in is below 1 in"
 };
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "core/catalogue/size_doubts.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/closest_point.h"
 #include "core/design_number.h"
 #include "core/errors.h"
@@ -53,15 +55,33 @@ std::optional<Range> range_of(const NumberArray& table) {
     return range;
 }
 
-// The number a pitch text starts with: "7.5" and "7 apce" give 7.5 and 7, "15deg" 15.
-std::optional<double> leading_number(const std::string& text) {
-    double value = 0;
-    const char* begin = text.data();
-    const auto [end, error] = std::from_chars(begin, begin + text.size(), value);
-    if (error != std::errc() || end == begin) {
-        return std::nullopt;
+// The SOURCE sheet, where the book has one: its texts counted, a fault a warning (the window
+// does not read the sheet).
+void check_sources(const std::filesystem::path& path, std::size_t propellers, CheckReport& report) {
+    std::vector<std::string> sources;
+    try {
+        sources = read_source_sheet(path.string(), propellers);
+    } catch (const CatalogueError& error) {
+        report.findings.push_back(Finding{finding_kind::unreadable_sheet,
+                                          Finding::Severity::Warning, source_sheet, 0, 0,
+                                          error.what()});
+        return;
     }
-    return value;
+    if (sources.size() > propellers) {
+        report.findings.push_back(Finding{
+            finding_kind::source_rows, Finding::Severity::Warning, source_sheet, propellers + 2, 0,
+            "sheet \"SOURCE\" has " + std::to_string(sources.size()) + " rows for " +
+                std::to_string(propellers) + " propellers"});
+    }
+    for (const std::string& text : sources) {
+        auto it = std::find_if(report.sources.begin(), report.sources.end(),
+                               [&](const auto& entry) { return entry.first == text; });
+        if (it == report.sources.end()) {
+            report.sources.emplace_back(text, 0);
+            it = report.sources.end() - 1;
+        }
+        ++it->second;
+    }
 }
 
 }  // namespace
@@ -132,7 +152,18 @@ CheckReport check_catalogue(const std::filesystem::path& path) {
 
     check_points(tables, report.findings);
     check_propellers(tables, names, report.findings);
+    for (const SizeDoubt& doubt : doubtful_sizes(tables)) {
+        const std::string name =
+            doubt.propeller < names.size() ? " (\"" + names[doubt.propeller] + "\")" : "";
+        report.findings.push_back(Finding{finding_kind::doubtful_size, Finding::Severity::Warning,
+                                          doubt.sheet, doubt.propeller + 2, doubt.propeller + 1,
+                                          "sheet \"" + std::string(doubt.sheet) + "\", row " +
+                                              std::to_string(doubt.propeller + 2) + ": propeller " +
+                                              std::to_string(doubt.propeller + 1) + name + ": " +
+                                              doubt.message});
+    }
     report.summary = summarize(tables);
+    check_sources(path, tables.DIAMETER.size(), report);
     return report;
 }
 

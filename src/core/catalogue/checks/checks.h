@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
@@ -51,6 +52,9 @@ struct CheckReport {
     std::string refusal;
     std::vector<Finding> findings;
     CatalogueSummary summary;
+    // The texts of the optional SOURCE sheet, each with its number of propellers, in order
+    // of first appearance; empty when the book has no such sheet.
+    std::vector<std::pair<std::string, std::size_t>> sources;
 
     bool window_opens() const { return refusal.empty(); }
     std::size_t count(Finding::Severity severity) const;
@@ -80,6 +84,8 @@ inline constexpr const char* block_past_rows = "block-past-rows";
 inline constexpr const char* blocks_overlap = "blocks-overlap";
 inline constexpr const char* repeated_name = "repeated-name";
 inline constexpr const char* block_order = "block-order";
+inline constexpr const char* doubtful_size = "doubtful-size";
+inline constexpr const char* source_rows = "source-rows-unequal";
 }  // namespace finding_kind
 
 // Checks the catalogue workbook at path. Faults of the book are findings, never exceptions.
