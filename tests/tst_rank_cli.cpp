@@ -306,6 +306,8 @@ void tst_rank_cli::plot_without_a_display() {
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");
+    // Nor a runtime folder, of which Qt would say so unless the tool keeps it quiet.
+    env.remove("XDG_RUNTIME_DIR");
     const QString path = dir_.filePath(file);
     QStringList args{book_,       "--thrust", "1",      "--velocity", "25",
                      "--density", "1.225",    "--plot", path};
@@ -315,6 +317,7 @@ void tst_rank_cli::plot_without_a_display() {
     const Run r = run(args, env);
     QCOMPARE(r.status, 0);
     QVERIFY(r.out.startsWith("Catalogue: "));
+    QCOMPARE(r.err, QString());
     QVERIFY(QFileInfo::exists(path));
     if (expected.isValid()) {
         const QImage image(path);

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QLatin1String>
+#include <QString>
+#include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
@@ -11,6 +14,47 @@
 #include "plots/design_plot.h"
 
 namespace quorrin::cli {
+
+namespace {
+
+// While the plot is drawn, Qt's notices about the runtime folder (QStandardPaths warns when
+// XDG_RUNTIME_DIR is unset or unusable) are dropped: the offscreen platform writes nothing
+// there, and the notice would only puzzle whoever asked for a picture. Every other message
+// goes to the handler that was in place.
+QtMessageHandler previous_handler = nullptr;
+
+void without_runtime_dir_notices(QtMsgType type, const QMessageLogContext& context,
+                                 const QString& message) {
+    if (message.startsWith(QLatin1String("QStandardPaths: "))) {
+        return;
+    }
+    previous_handler(type, context, message);
+}
+
+class RuntimeDirNoticesDropped {
+  public:
+    RuntimeDirNoticesDropped() {
+        previous_handler = qInstallMessageHandler(without_runtime_dir_notices);
+    }
+    ~RuntimeDirNoticesDropped() { qInstallMessageHandler(previous_handler); }
+    RuntimeDirNoticesDropped(const RuntimeDirNoticesDropped&) = delete;
+    RuntimeDirNoticesDropped& operator=(const RuntimeDirNoticesDropped&) = delete;
+};
+
+// Drawing needs a Qt application but never a screen, so the plot is made on the offscreen
+// platform whatever the environment says, without the runtime-folder notices.
+class OffscreenApplication {
+  private:
+    const RuntimeDirNoticesDropped quiet_;
+    // Set before the application below is made, which reads it.
+    bool platform_ = qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc_ = 1;
+    char name_[18] = "quorrin-catalogue";
+    char* argv_[2] = {name_, nullptr};
+    QApplication application_{argc_, argv_};
+};
+
+}  // namespace
 
 PlotFormat plot_kind(const std::filesystem::path& file) {
     std::string extension = file.extension().string();
@@ -25,22 +69,6 @@ PlotFormat plot_kind(const std::filesystem::path& file) {
     throw std::invalid_argument("--plot: \"" + file.string() +
                                 "\" must name a .png or a .pdf file");
 }
-
-namespace {
-
-// Drawing needs a Qt application but never a screen, so the plot is made on the offscreen
-// platform whatever the environment says.
-class OffscreenApplication {
-  private:
-    // Set before the application below is made, which reads it.
-    bool platform_ = qputenv("QT_QPA_PLATFORM", "offscreen");
-    int argc_ = 1;
-    char name_[18] = "quorrin-catalogue";
-    char* argv_[2] = {name_, nullptr};
-    QApplication application_{argc_, argv_};
-};
-
-}  // namespace
 
 void write_design_plot(const PlotRequest& request, const PropTables& tables,
                        const DesignReport& report) {
