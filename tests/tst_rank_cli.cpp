@@ -180,8 +180,13 @@ void tst_rank_cli::json_rows_are_the_cores_ranking() {
         QCOMPARE(o["efficiency"].toString(), text(c.efficiency_text));
         QCOMPARE(o["rpm"].toString(), text(c.rpm_text));
         QCOMPARE(o["torque"].toString(), text(c.torque_text));
-        QCOMPARE(o["velocity"].toString(), text(double_text(c.closest_V)));
-        QCOMPARE(o["distance"].toString(), text(double_text(c.distance)));
+        // The window's texts as strings, the closest point and its distance as numbers.
+        for (const char* number : {"velocity", "thrust", "distance"}) {
+            QVERIFY2(o[number].isDouble(), number);
+        }
+        QCOMPARE(o["velocity"].toDouble(), c.closest_V);
+        QCOMPARE(o["thrust"].toDouble(), c.closest_T);
+        QCOMPARE(o["distance"].toDouble(), c.distance);
         QCOMPARE(o["within"].toBool(), ranking.result(p, 0).within);
         const QJsonObject values = o["values"].toObject();
         QCOMPARE(values["efficiency"].toDouble(), c.efficiency);
@@ -281,8 +286,7 @@ void tst_rank_cli::altitude_density_reaches_the_calculation() {
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const Ranking ranking = rank_propellers(tables, {{1.0, 25.0, density}});
     const std::size_t p = ranking.order[0];
-    QCOMPARE(top["propellers"][0]["thrust"].toString(),
-             text(double_text(ranking.result(p, 0).closest.closest_T)));
+    QCOMPARE(top["propellers"][0]["thrust"].toDouble(), ranking.result(p, 0).closest.closest_T);
 }
 
 void tst_rank_cli::plot_without_a_display_data() {

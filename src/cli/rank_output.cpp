@@ -175,12 +175,16 @@ void write_json(std::ostream& out, const RankReport& report) {
                 entry[key("efficiency")] = "none";
                 continue;
             }
-            const std::vector<std::string> texts = point_texts(r, false);
-            for (std::size_t c = 0; c + 1 < point_columns.size(); ++c) {
-                entry[key(point_columns[c].c_str())] = texts[c];
-            }
-            entry[key("within")] = r.within;
+            // Efficiency, rpm and torque as the texts the window shows; the closest point's
+            // velocity and thrust and its distance as numbers.
             const ClosestPoint& cp = r.closest;
+            entry[key("efficiency")] = cp.efficiency_text;
+            entry[key("rpm")] = cp.rpm_text;
+            entry[key("torque")] = cp.torque_text;
+            entry[key("velocity")] = cp.closest_V;
+            entry[key("thrust")] = cp.closest_T;
+            entry[key("distance")] = cp.distance;
+            entry[key("within")] = r.within;
             values[key("efficiency")] = cp.efficiency;
             values[key("rpm")] = cp.rpm;
             values[key("torque")] = cp.torque;

@@ -34,8 +34,9 @@ void write_table(std::ostream& out, const RankReport& report);
 // window's texts; velocity, thrust and distance shortest round-trip texts.
 void write_csv(std::ostream& out, const RankReport& report);
 
-// The same rows as one JSON document, texts as strings and the unrounded numbers under
-// "values"; each propeller's "source" is its SOURCE text, null when the book has none.
+// The same rows as one JSON document: efficiency, rpm and torque as the window's texts
+// (strings), velocity, thrust and distance as numbers, and the unrounded numbers of all six
+// under "values"; each propeller's "source" is its SOURCE text, null when the book has none.
 void write_json(std::ostream& out, const RankReport& report);
 
 }  // namespace quorrin::cli
