@@ -13,7 +13,10 @@
 #include "core/number_text.h"
 
 using quorrin::double_text;
+using quorrin::plural;
 using quorrin::round3;
+using quorrin::round_to_decimals;
+using quorrin::round_to_significant;
 using quorrin::whole_text;
 
 namespace {
@@ -38,6 +41,10 @@ class tst_number_text : public QObject {
     void double_texts_read_back();
     void whole_texts_data();
     void whole_texts();
+    void rounds_for_people_data();
+    void rounds_for_people();
+    void plurals_data();
+    void plurals();
 };
 
 void tst_number_text::rounds_to_three_decimals_data() {
@@ -145,6 +152,65 @@ void tst_number_text::whole_texts() {
     QFETCH(double, x);
     QFETCH(QString, expected);
     QCOMPARE(QString::fromStdString(whole_text(x)), expected);
+}
+
+// Rounding for people: the double nearest to the rounded decimal, so that its shortest text
+// is the rounded one.
+void tst_number_text::rounds_for_people_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<bool>("significant");  // else decimals
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("standard atmosphere density") << 1.058067258066508 << true << 4 << 1.058;
+    QTest::newRow("already four digits") << 1.225 << true << 4 << 1.225;
+    QTest::newRow("fewer digits stay") << 1.2 << true << 4 << 1.2;
+    QTest::newRow("rounds up across a digit") << 0.99996 << true << 4 << 1.0;
+    QTest::newRow("small density") << 0.0889125 << true << 4 << 0.08891;
+    QTest::newRow("large value") << 123456.0 << true << 4 << 123500.0;
+    QTest::newRow("negative") << -1.23456 << true << 3 << -1.23;
+    QTest::newRow("zero, significant") << 0.0 << true << 4 << 0.0;
+    QTest::newRow("digits clamped to 17") << 0.1 << true << 40 << 0.1;
+    QTest::newRow("nan, significant") << not_a_number << true << 4 << not_a_number;
+    QTest::newRow("inf, significant") << inf << true << 4 << inf;
+    QTest::newRow("airspeed") << 161.7671 << false << 2 << 161.77;
+    QTest::newRow("airspeed up") << 2.3175 << false << 2 << 2.32;
+    QTest::newRow("binary just below the half") << 2.675 << false << 2 << 2.67;  // 2.67499...
+    QTest::newRow("exact half to even") << 0.125 << false << 2 << 0.12;
+    QTest::newRow("whole stays") << 10.0 << false << 2 << 10.0;
+    QTest::newRow("to whole") << 2.5 << false << 0 << 2.0;  // the exact half, to even
+    QTest::newRow("negative, decimals") << -0.004 << false << 2 << -0.0;
+    QTest::newRow("beyond 1e15 unchanged") << 1e300 << false << 2 << 1e300;
+    QTest::newRow("inf, decimals") << -inf << false << 2 << -inf;
+}
+
+void tst_number_text::rounds_for_people() {
+    QFETCH(double, x);
+    QFETCH(bool, significant);
+    QFETCH(int, digits);
+    QFETCH(double, expected);
+    const double r = significant ? round_to_significant(x, digits) : round_to_decimals(x, digits);
+    if (std::isnan(expected)) {
+        QVERIFY(std::isnan(r));
+    } else {
+        QVERIFY2(same_bits(r, expected), qPrintable(QString::number(r, 'g', 17)));
+    }
+}
+
+void tst_number_text::plurals_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << 0 << "0 propellers";
+    QTest::newRow("one") << 1 << "1 propeller";
+    QTest::newRow("two") << 2 << "2 propellers";
+    QTest::newRow("eleven") << 11 << "11 propellers";
+}
+
+void tst_number_text::plurals() {
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(QString::fromStdString(plural(static_cast<std::size_t>(n), "propeller", "propellers")),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(tst_number_text)

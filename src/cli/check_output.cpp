@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 
 #include "core/number_text.h"
@@ -36,8 +37,7 @@ nlohmann::json range_json(const std::optional<Range>& range) {
 std::string counts_text(const CheckReport& report) {
     const std::size_t errors = report.count(Finding::Severity::Error);
     const std::size_t warnings = report.count(Finding::Severity::Warning);
-    return std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") +
-           std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings");
+    return plural(errors, "error", "errors") + ", " + plural(warnings, "warning", "warnings");
 }
 
 }  // namespace
@@ -52,14 +52,18 @@ void print_check_text(std::ostream& out, const std::string& book, const CheckRep
         out << severity_name(finding.severity) << ": " << finding.message << '\n';
     }
     const CatalogueSummary& s = report.summary;
-    out << s.propellers << (s.propellers == 1 ? " propeller, " : " propellers, ") << s.points
-        << (s.points == 1 ? " point" : " points") << "; "
-        << range_text("diameter", s.diameter, " in") << ", " << range_text("pitch", s.pitch, " in")
-        << ", " << range_text("RPM", s.rpm, "") << ", "
-        << range_text("airspeed", s.airspeed, " mph") << '\n';
+    // Airspeeds are shown to two decimals; the JSON report keeps every digit.
+    std::optional<Range> airspeed = s.airspeed;
+    if (airspeed) {
+        airspeed = Range{round_to_decimals(airspeed->min, 2), round_to_decimals(airspeed->max, 2)};
+    }
+    out << plural(s.propellers, "propeller", "propellers") << ", "
+        << plural(s.points, "point", "points") << "; " << range_text("diameter", s.diameter, " in")
+        << ", " << range_text("pitch", s.pitch, " in") << ", " << range_text("RPM", s.rpm, "")
+        << ", " << range_text("airspeed", airspeed, " mph") << '\n';
     for (const auto& [source, propellers] : report.sources) {
         out << "source: " << (source.empty() ? std::string("(none given)") : source) << ": "
-            << propellers << (propellers == 1 ? " propeller" : " propellers") << '\n';
+            << plural(propellers, "propeller", "propellers") << '\n';
     }
     out << counts_text(report) << ": " << (report.passed(strict) ? "passed" : "failed")
         << (strict ? " (strict)" : "") << '\n';

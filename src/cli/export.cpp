@@ -10,6 +10,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/number_text.h"
 
 namespace quorrin::cli {
 
@@ -44,8 +45,9 @@ void add_export_command(CLI::App& tool, int& status) {
         export_catalogue_csv(tables, options->folder);
         if (!options->quiet) {
             const std::filesystem::path folder(options->folder);
-            std::cerr << book.string() << ": " << tables.DIAMETER.size() << " propellers, "
-                      << tables.point_rows() << " points\nwrote "
+            std::cerr << book.string() << ": "
+                      << plural(tables.DIAMETER.size(), "propeller", "propellers") << ", "
+                      << plural(tables.point_rows(), "point", "points") << "\nwrote "
                       << (folder / exported_propellers_file).string() << " and "
                       << (folder / exported_points_file).string() << '\n';
         }

@@ -23,9 +23,13 @@ std::size_t display_width(const std::string& text) {
     }));
 }
 
+std::string density_text(double density) {
+    return double_text(round_to_significant(density, 4));
+}
+
 std::string point_text(const DesignPoint& point) {
     return double_text(point.thrust) + " N at " + double_text(point.velocity) + " m/s, density " +
-           double_text(point.density) + " kg/m^3";
+           density_text(point.density) + " kg/m^3";
 }
 
 void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points) {

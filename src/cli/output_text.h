@@ -16,6 +16,10 @@ std::string printable(const std::string& text);
 // Display width of UTF-8 text, one column per code point.
 std::size_t display_width(const std::string& text);
 
+// A density for a header line, to four significant digits (one from the standard
+// atmosphere has sixteen): "1.058". csv and json keep every digit.
+std::string density_text(double density);
+
 // "2.0 N at 15.0 m/s, density 1.2 kg/m^3"
 std::string point_text(const DesignPoint& point);
 

@@ -169,12 +169,12 @@ void write_header(std::ostream& out, const DesignReport& report) {
     out << "Catalogue: " << printable(report.catalogue) << '\n';
     write_points_line(out, ranking.points);
     if (report.density && !report.density_origin.empty()) {
-        out << "Density: " << double_text(*report.density) << " kg/m^3 from the "
+        out << "Density: " << density_text(*report.density) << " kg/m^3 from the "
             << report.density_origin << '\n';
     }
     if (report.filtered) {
-        out << "Filters: " << ranking.left_out << " of " << ranking.propellers
-            << " propellers left out\n";
+        out << "Filters: " << ranking.left_out << " of "
+            << plural(ranking.propellers, "propeller", "propellers") << " left out\n";
     }
     std::size_t measured = 0;
     std::size_t extrapolated = 0;
@@ -183,7 +183,8 @@ void write_header(std::ostream& out, const DesignReport& report) {
         extrapolated += ranking.status(p) == DesignStatus::extrapolated ? 1 : 0;
     }
     out << "At the design condition" << (points > 1 ? "s" : "") << ": " << measured << " of "
-        << ranking.order.size() << " propellers measured, " << extrapolated << " extrapolated";
+        << plural(ranking.order.size(), "propeller", "propellers") << " measured, " << extrapolated
+        << " extrapolated";
     if (report.drives) {
         const DriveRanking& drives = *report.drives;
         if (report.motor_list) {
@@ -206,7 +207,8 @@ void write_header(std::ostream& out, const DesignReport& report) {
             for (const DrivePair& pair : drives.order) {
                 feasible += drives.drive(pair.propeller, pair.motor).feasible ? 1 : 0;
             }
-            out << "; " << feasible << " of " << drives.order.size() << " combinations feasible";
+            out << "; " << feasible << " of "
+                << plural(drives.order.size(), "combination", "combinations") << " feasible";
         }
         if (report.supply.capacity_mah) {
             out << "\nBattery: " << double_text(*report.supply.capacity_mah) << " mAh, "

@@ -79,12 +79,12 @@ void write_table(std::ostream& out, const RankReport& report) {
     out << "Catalogue: " << printable(report.catalogue) << '\n';
     write_points_line(out, ranking.points);
     if (report.density && !report.density_origin.empty()) {
-        out << "Density: " << double_text(*report.density) << " kg/m^3 from the "
+        out << "Density: " << density_text(*report.density) << " kg/m^3 from the "
             << report.density_origin << '\n';
     }
     if (report.filtered) {
-        out << "Filters: " << report.left_out << " of " << ranking.propellers
-            << " propellers left out\n";
+        out << "Filters: " << report.left_out << " of "
+            << plural(ranking.propellers, "propeller", "propellers") << " left out\n";
     }
     // Counted over the propellers the filters keep (all of them without filters).
     std::size_t matched = 0;
@@ -92,9 +92,9 @@ void write_table(std::ostream& out, const RankReport& report) {
         matched += ranking.within(p) ? 1 : 0;
     }
     out << "Window: +-" << double_text(report.window.velocity) << " m/s, +-"
-        << double_text(report.window.thrust) << " N; " << matched << " of " << ranking.order.size()
-        << " propellers within" << (points > 1 ? " at every point" : "") << "; showing "
-        << shown_rows(report) << '\n';
+        << double_text(report.window.thrust) << " N; " << matched << " of "
+        << plural(ranking.order.size(), "propeller", "propellers") << " within"
+        << (points > 1 ? " at every point" : "") << "; showing " << shown_rows(report) << '\n';
     out << "Efficiency in %, torque in N-m, velocity in m/s, thrust in N\n\n";
 
     // The cells first, then the widths of the columns.

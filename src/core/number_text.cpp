@@ -1,5 +1,6 @@
 #include "core/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -79,6 +80,43 @@ std::string rounded_text(double x, int decimals) {
         text.erase(0, 1);  // -0.00 reads as 0.00
     }
     return text;
+}
+
+namespace {
+
+// The double nearest to a decimal text that to_chars made.
+double read_back(const char* begin, const char* end, double fallback) {
+    double value = fallback;
+    const auto [stop, ec] = std::from_chars(begin, end, value);
+    return ec == std::errc() && stop == end ? value : fallback;
+}
+
+}  // namespace
+
+double round_to_decimals(double x, int decimals) {
+    if (!std::isfinite(x) || x == 0 || std::abs(x) >= 1e15) {
+        return x;
+    }
+    decimals = std::clamp(decimals, 0, 6);
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+    return ec == std::errc() ? read_back(buffer, end, x) : x;
+}
+
+double round_to_significant(double x, int digits) {
+    if (!std::isfinite(x) || x == 0) {
+        return x;
+    }
+    digits = std::clamp(digits, 1, 17);
+    char buffer[64];
+    const auto [end, ec] =
+        std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, digits - 1);
+    return ec == std::errc() ? read_back(buffer, end, x) : x;
+}
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
 }  // namespace quorrin

@@ -32,10 +32,6 @@ std::string range_text(const NumberArray& column, int decimals, std::string_view
 
 }  // namespace
 
-std::string plural(std::size_t n, std::string_view one, std::string_view many) {
-    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
-}
-
 std::string catalogue_summary(const PropTables& tables) {
     const std::size_t points = tables.point_rows();
     std::string text = plural(tables.DIAMETER.size(), "propeller", "propellers") + ", " +

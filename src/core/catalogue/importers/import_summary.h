@@ -5,11 +5,9 @@
 #include <string_view>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/number_text.h"  // plural
 
 namespace quorrin {
-
-// "1 propeller", "3 propellers".
-std::string plural(std::size_t n, std::string_view one, std::string_view many);
 
 // What a catalogue made by an import holds, for its report: "5 propellers, 13 points,
 // airspeed 2.42 to 55.23 mph, 3000 to 6000 RPM" (ranges over the finite values only).
