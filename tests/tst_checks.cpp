@@ -9,9 +9,13 @@
 #include <QtTest>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "check_books.h"
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/layout.h"
+#include "core/catalogue/prop_tables.h"
+#include "core/errors.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;
@@ -46,6 +50,8 @@ class tst_checks : public QObject {
     void reader_fixtures();
     void refused_books_data();
     void refused_books();
+    void layout_listing_agrees_with_the_reader_data() { refused_books_data(); }
+    void layout_listing_agrees_with_the_reader();
     void every_fault_of_a_refused_book();
     void one_finding_each_data();
     void one_finding_each();
@@ -171,6 +177,11 @@ void tst_checks::refused_books_data() {
     c.PITCH[1] = 8.0;
     add("pitch stored as a number", write(c.sheets()), "sheet \"PITCH\", row 3",
         "bad-name-cell PITCH 3");
+    // Named as what it is: the cell holds a boolean, not a number.
+    c = sound_catalogue();
+    c.PITCH[1] = true;
+    add("pitch stored as a boolean", write(c.sheets()),
+        "sheet \"PITCH\", row 3: a boolean where a text is expected", "bad-name-cell PITCH 3");
     c = sound_catalogue();
     c.DIAMETER[0] = testwb::Blank{};
     add("empty diameter cell", write(c.sheets()), "sheet \"DIAMETER\", row 2",
@@ -222,6 +233,39 @@ void tst_checks::refused_books() {
     } else {
         QVERIFY2(found.contains(listed), qPrintable(found.join("; ")));
     }
+}
+
+// The reader and the check run the same layout rules: where the reader (and the names)
+// refuse a book, the first finding of the listing reading is that refusal; where they
+// accept it, the listing finds only row numbers, which the calculation refuses later.
+void tst_checks::layout_listing_agrees_with_the_reader() {
+    QFETCH(QString, path);
+    std::unique_ptr<quorrin::Workbook> book;
+    try {
+        book = std::make_unique<quorrin::Workbook>(path.toStdString());
+    } catch (const quorrin::CatalogueError&) {
+        QSKIP("not a workbook: no layout to check");
+    }
+    std::string refusal;
+    try {
+        (void)quorrin::prop_names(quorrin::read_prop_tables(*book, {}));
+    } catch (const quorrin::CatalogueError& e) {
+        refusal = e.what();
+    }
+    std::vector<quorrin::LayoutFinding> listed;
+    (void)quorrin::read_prop_tables(*book, {}, quorrin::LayoutCheck::listing_into(listed));
+    QVERIFY(!listed.empty());
+    if (refusal.empty()) {
+        for (const quorrin::LayoutFinding& f : listed) {
+            QCOMPARE(std::string(f.kind), std::string(quorrin::finding_kind::row_number));
+        }
+        return;
+    }
+    // A sheet the workbook cannot read is listed with the workbook's own message, which
+    // names the file already.
+    const std::string source = book->display_name() + ": ";
+    const std::string& first = listed.front().message;
+    QCOMPARE(first.rfind(source, 0) == 0 ? first : source + first, refusal);
 }
 
 // The window stops at its first fault; the check goes on to the others.

@@ -28,7 +28,7 @@ double row_number(const NumberArray& table, const char* sheet, std::size_t p) {
                              "cannot serve as row numbers");
     }
     const double value = table.values[p];
-    if (!std::isfinite(value) || value != std::trunc(value)) {
+    if (!is_row_number(value)) {
         throw CatalogueError(std::string("row ") + row_text(p) + " of the \"" + sheet +
                              "\" sheet is not a whole number, so it cannot serve as a "
                              "row number");
@@ -44,18 +44,13 @@ Block select_block(const PropTables& tables, std::size_t p) {
     }
     const double start = row_number(tables.STARTNUM, "STARTNUM", p);
     const double end = row_number(tables.ENDNUM, "ENDNUM", p);
-    if (start < 1) {
+    if (!is_first_row(start)) {
         // Point rows count from 1; a smaller start names no row.
         throw CatalogueError("row " + row_text(p) +
                              " of the \"STARTNUM\" sheet is below 1, so it cannot serve as "
                              "a row number");
     }
-
-    // Clamp in double before converting, so that any whole value converts safely.
-    const double rows = static_cast<double>(tables.point_rows());
-    const double first = std::min(start - 1, rows);
-    const double last = std::clamp(end, 0.0, rows);
-    return Block{static_cast<std::size_t>(first), static_cast<std::size_t>(last)};
+    return block_rows(start, end, tables.point_rows());
 }
 
 ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, double rho,

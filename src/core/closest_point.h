@@ -36,10 +36,6 @@ struct ClosestPoint {
 // ENDNUM[p], clamped at the end of the point tables; first >= last means empty.
 // Throws std::out_of_range for a p with no propeller row and CatalogueError when
 // STARTNUM or ENDNUM cannot serve as row numbers.
-struct Block {
-    std::size_t first = 0;
-    std::size_t last = 0;
-};
 Block select_block(const PropTables& tables, std::size_t p);
 
 // Converts the block of propeller p to SI units, scales thrust to density rho, computes the

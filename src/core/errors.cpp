@@ -16,4 +16,12 @@ Error::Error(const std::string& message) : std::runtime_error(message) {
     frames_.assign(buffer, buffer + (n > 0 ? n : 0));
 }
 
+std::string sheet_location(const std::string& sheet, std::size_t row) {
+    return "sheet \"" + sheet + "\", row " + std::to_string(row);
+}
+
+std::string line_location(const std::string& file, std::size_t line) {
+    return file + ":" + std::to_string(line);
+}
+
 }  // namespace quorrin

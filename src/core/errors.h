@@ -1,10 +1,18 @@
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quorrin {
+
+// Where a message points in a workbook: sheet "V", row 12 (the sheet's own row number, the
+// header being row 1).
+std::string sheet_location(const std::string& sheet, std::size_t row);
+
+// Where a message points in a text file: NAME:LINE, as compilers and grep write it.
+std::string line_location(const std::string& file, std::size_t line);
 
 // Base of the program's own errors. It remembers the return addresses of the call stack
 // at the point where it was raised, so that an error report can show where it arose;

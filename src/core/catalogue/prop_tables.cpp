@@ -1,12 +1,12 @@
 // The propeller tables and names from the catalogue workbook.
 //
-// Beyond reading the eight sheets, a few layout faults that would otherwise give wrong
-// propellers without a word are refused here with the sheet and row: propeller sheets of
-// unequal length (names and blocks would pair up wrongly), a STARTNUM below 1 (a block
-// starting before the first point row), no propeller at all, and empty DIAMETER or PITCH
-// cells (a name without its diameter or pitch). Point sheets of unequal length and
-// STARTNUM/ENDNUM cells that are empty or fractional are left to the calculation, which
-// reports them when a block needs them.
+// Beyond reading the eight sheets, the layout rules (core/catalogue/layout.h) that would
+// otherwise give wrong propellers without a word are applied here with the sheet and row:
+// propeller sheets of unequal length (names and blocks would pair up wrongly), a STARTNUM
+// below 1 (a block starting before the first point row), no propeller at all, and empty
+// DIAMETER or PITCH cells (a name without its diameter or pitch). Point sheets of unequal
+// length and STARTNUM/ENDNUM cells that are empty or fractional are left to the
+// calculation, which reports them when a block needs them.
 #include "core/catalogue/prop_tables.h"
 
 #include <algorithm>
@@ -16,74 +16,24 @@
 #include <future>
 #include <limits>
 
-#include "core/errors.h"
 #include "core/number_text.h"
 
 namespace quorrin {
 
 namespace {
 
-bool is_whole(double x) {
-    return std::isfinite(x) && x == std::trunc(x);
+bool all_whole(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), is_row_number);
 }
 
-// Value row k (0-based) stands in sheet row k + 2, below the header.
-std::string sheet_row(const std::string& sheet, std::size_t k) {
-    return "sheet \"" + sheet + "\", row " + std::to_string(k + 2);
-}
-
-NumberArray to_numbers(const std::vector<Cell>& cells, const Workbook& book,
-                       const std::string& sheet) {
-    NumberArray out;
-    out.values.reserve(cells.size());
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-        const Cell& cell = cells[k];
-        switch (cell.kind) {
-            case Cell::Kind::Number:
-            case Cell::Kind::Boolean:
-                out.values.push_back(cell.number);
-                if (!std::isfinite(cell.number) || cell.number != std::trunc(cell.number)) {
-                    out.whole = false;
-                }
-                break;
-            case Cell::Kind::Empty:
-                out.values.push_back(std::numeric_limits<double>::quiet_NaN());
-                out.whole = false;
-                break;
-            case Cell::Kind::Text:
-                throw CatalogueError(book.display_name() + ": " + sheet_row(sheet, k) +
-                                     ": the text \"" + cell.text + "\" where a number is expected");
-        }
-    }
-    return out;
-}
-
-// The propeller sheets describe the same propellers row by row, so they must be equally
-// long; the first row that one of them lacks is named.
-void check_propeller_rows(const Workbook& book, const std::string& sheet, std::size_t rows,
-                          std::size_t diameter_rows) {
-    if (rows == diameter_rows) {
-        return;
-    }
-    const std::size_t k = std::min(rows, diameter_rows);
-    const std::string longer = rows > diameter_rows ? sheet : "DIAMETER";
-    const std::string shorter = rows > diameter_rows ? "DIAMETER" : sheet;
-    throw CatalogueError(book.display_name() + ": " + sheet_row(shorter, k) + ": no value, but \"" +
-                         longer + "\" has one there (sheet \"" + sheet + "\" has " +
-                         std::to_string(rows) + " propeller rows, \"DIAMETER\" has " +
-                         std::to_string(diameter_rows) + ")");
-}
-
-// The sheets in the order in which they are taken up, as one reading after the other
-// would read them; the first four are propeller sheets, the others point sheets.
-constexpr std::array<const char*, 8> sheet_order = {"DIAMETER", "PITCH",  "V",  "RPM",
-                                                    "STARTNUM", "ENDNUM", "HP", "EFF"};
-
-// One sheet as a worker thread reads it: its cells (DIAMETER, PITCH) or its numbers, or
-// the error that reading it ended with.
+// One sheet as a worker thread reads it: its cells (DIAMETER, PITCH) or its numbers with
+// the layout findings of its cells, or the error that reading it ended with.
 struct SheetReading {
+    bool readable = false;
     std::vector<Cell> cells;
     NumberArray numbers;
+    std::vector<LayoutFinding> findings;  // of the cells, in row order
+    std::vector<std::size_t> text_rows;   // 0-based rows of text cells in a number sheet
     std::exception_ptr error;
 };
 
@@ -92,16 +42,17 @@ SheetReading read_sheet(const Workbook& book, const std::string& sheet, bool as_
     try {
         if (as_numbers) {
             if (std::optional<std::vector<double>> xs = book.column_a_numbers(sheet)) {
-                // Numbers and empty cells only: whole as to_numbers counts it.
+                // Numbers and empty cells only: whole as the cell by cell reading counts it.
                 out.numbers.values = std::move(*xs);
-                out.numbers.whole =
-                    std::all_of(out.numbers.values.begin(), out.numbers.values.end(), is_whole);
+                out.numbers.whole = all_whole(out.numbers.values);
             } else {
-                out.numbers = to_numbers(book.column_a(sheet), book, sheet);
+                out.numbers = LayoutCheck::listing_into(out.findings)
+                                  .numbers(book.column_a(sheet), sheet, &out.text_rows);
             }
         } else {
             out.cells = book.column_a(sheet);
         }
+        out.readable = true;
     } catch (...) {
         out.error = std::current_exception();
     }
@@ -109,15 +60,16 @@ SheetReading read_sheet(const Workbook& book, const std::string& sheet, bool as_
 }
 
 // The sheets are read all at once on worker threads, each in its own worker, and taken up
-// here one after another in sheet_order: the tables, the moment after_first_sheet runs and
-// the first error met are those of reading the sheets one by one, whatever the order in
-// which the workers finish. A sheet that is missing is named together with every other
-// missing one, where reading one by one would first have missed it.
+// here one after another in the catalogue order, their findings reported as they are
+// taken up: the tables, the moment after_first_sheet runs and the first finding are those
+// of reading the sheets one by one, whatever the order in which the workers finish. A
+// sheet that is missing is named together with every other missing one, where reading
+// one by one would first have missed it.
 class SheetReaders {
   public:
-    explicit SheetReaders(const Workbook& book) : book_(book) {
-        for (std::size_t k = 0; k < sheet_order.size(); ++k) {
-            const std::string sheet = sheet_order[k];
+    SheetReaders(const Workbook& book, const LayoutCheck& check) : check_(check) {
+        for (std::size_t k = 0; k < catalogue_sheet_order.size(); ++k) {
+            const std::string sheet = catalogue_sheet_order[k];
             if (!book.has_sheet(sheet)) {
                 missing_.push_back(sheet);
                 continue;
@@ -130,76 +82,97 @@ class SheetReaders {
         }
     }
 
+    // The sheet's reading; when it is missing or unreadable (and the check goes on), one
+    // that is not readable and holds nothing.
     SheetReading take(std::size_t k) {
         if (!readings_[k].valid()) {
-            fail_missing();
+            if (!missing_reported_) {
+                missing_reported_ = true;
+                check_.missing(missing_);
+            }
+            return {};
         }
         SheetReading out = readings_[k].get();
         if (out.error) {
-            std::rethrow_exception(out.error);
+            try {
+                std::rethrow_exception(out.error);
+            } catch (...) {
+                check_.unreadable(catalogue_sheet_order[k]);
+            }
+            return {};
+        }
+        for (LayoutFinding& finding : out.findings) {
+            check_.report(std::move(finding));
         }
         return out;
     }
 
   private:
-    [[noreturn]] void fail_missing() const {
-        if (missing_.size() == 1) {
-            throw CatalogueError(book_.display_name() + ": no sheet named \"" + missing_.front() +
-                                 "\"");
-        }
-        std::string list;
-        for (std::size_t k = 0; k < missing_.size(); ++k) {
-            list += k == 0 ? "" : k + 1 == missing_.size() ? " and " : ", ";
-            list += "\"" + missing_[k] + "\"";
-        }
-        throw CatalogueError(book_.display_name() + ": no sheets named " + list);
-    }
-
-    const Workbook& book_;
+    const LayoutCheck& check_;
     std::vector<std::string> missing_;
+    bool missing_reported_ = false;
     // Destroyed before the workbook goes: each future waits for its worker.
-    std::array<std::future<SheetReading>, sheet_order.size()> readings_;
+    std::array<std::future<SheetReading>, catalogue_sheet_order.size()> readings_;
 };
-
-// The file's name leads every message about the names, as it leads the reader's own.
-[[noreturn]] void fail_names(const PropTables& tables, const std::string& what) {
-    throw CatalogueError(tables.source.empty() ? what : tables.source + ": " + what);
-}
 
 }  // namespace
 
-PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet) {
-    SheetReaders sheets(book);
+PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet,
+                            const LayoutCheck& check) {
+    SheetReaders sheets(book, check);
     PropTables t;
     t.source = book.display_name();
-    t.DIAMETER = sheets.take(0).cells;
+    const SheetReading diameter = sheets.take(0);
+    t.DIAMETER = diameter.cells;
     if (after_first_sheet) {
         after_first_sheet();
     }
+    // Without DIAMETER (when the check goes on past it) there is no length to compare.
+    const bool has_diameter = diameter.readable;
     const std::size_t propellers = t.DIAMETER.size();
-    if (propellers == 0) {
-        throw CatalogueError(book.display_name() +
-                             ": no propellers (sheet \"DIAMETER\" has no value below its header)");
+    if (has_diameter) {
+        check.propellers(propellers);
     }
+    const auto propeller_sheet = [&](const char* sheet, const SheetReading& reading,
+                                     std::size_t rows) {
+        if (has_diameter && reading.readable) {
+            check.propeller_rows(sheet, rows, propellers);
+        }
+    };
 
-    t.PITCH = sheets.take(1).cells;
-    check_propeller_rows(book, "PITCH", t.PITCH.size(), propellers);
+    const SheetReading pitch = sheets.take(1);
+    t.PITCH = pitch.cells;
+    propeller_sheet("PITCH", pitch, t.PITCH.size());
     t.V = sheets.take(2).numbers;
     t.RPM = sheets.take(3).numbers;
-    t.STARTNUM = sheets.take(4).numbers;
-    check_propeller_rows(book, "STARTNUM", t.STARTNUM.size(), propellers);
-    for (std::size_t k = 0; k < t.STARTNUM.size(); ++k) {
-        const double first = t.STARTNUM.values[k];
-        if (std::isfinite(first) && first < 1) {
-            throw CatalogueError(book.display_name() + ": " + sheet_row("STARTNUM", k) + ": " +
-                                 whole_text(first) + " is below 1; point rows are counted from 1");
-        }
+    const SheetReading start = sheets.take(4);
+    t.STARTNUM = start.numbers;
+    propeller_sheet("STARTNUM", start, t.STARTNUM.size());
+    // Empty and fractional row numbers are the calculation's to refuse, when it takes up
+    // the block; the check names each such cell at once.
+    if (check.listing()) {
+        check.row_number_cells("STARTNUM", t.STARTNUM, start.text_rows);
     }
-    t.ENDNUM = sheets.take(5).numbers;
-    check_propeller_rows(book, "ENDNUM", t.ENDNUM.size(), propellers);
+    check.first_rows(t.STARTNUM);
+    const SheetReading end = sheets.take(5);
+    t.ENDNUM = end.numbers;
+    propeller_sheet("ENDNUM", end, t.ENDNUM.size());
+    if (check.listing()) {
+        check.row_number_cells("ENDNUM", t.ENDNUM, end.text_rows);
+    }
     t.HP = sheets.take(6).numbers;
     t.EFF = sheets.take(7).numbers;
+    // The names are formed (and their cells refused) by prop_names; the check names every
+    // cell that would spoil them.
+    if (check.listing()) {
+        check.name_cells(t.DIAMETER, t.PITCH);
+    }
     return t;
+}
+
+PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet) {
+    return read_prop_tables(book, after_first_sheet,
+                            LayoutCheck::first_throws(book.display_name()));
 }
 
 PropTables read_prop_tables(const std::string& path,
@@ -211,26 +184,25 @@ PropTables read_prop_tables(const std::string& path,
 std::vector<std::string> prop_names(const PropTables& tables) {
     const auto& diameters = tables.DIAMETER;
     const auto& pitches = tables.PITCH;
+    // The file's name leads every message about the names, as it leads the reader's own.
+    const LayoutCheck check = LayoutCheck::first_throws(tables.source);
     if (diameters.size() != pitches.size()) {
-        fail_names(tables, "sheet \"DIAMETER\" has " + std::to_string(diameters.size()) +
-                               " propeller rows but \"PITCH\" has " +
-                               std::to_string(pitches.size()));
+        check.report(LayoutFinding{finding_kind::propeller_rows, "PITCH", 0,
+                                   "sheet \"DIAMETER\" has " + std::to_string(diameters.size()) +
+                                       " propeller rows but \"PITCH\" has " +
+                                       std::to_string(pitches.size())});
     }
+    check.name_cells(diameters, pitches);
 
     // How the diameters read as text depends on the whole column: whole numbers as digits
     // (10), numbers with any fraction among them all with a point (10.0, 10.5), and a column
     // holding any text as each cell's own form.
     bool any_text = false;
     bool all_whole = true;
-    for (std::size_t k = 0; k < diameters.size(); ++k) {
-        const Cell& d = diameters[k];
-        if (d.kind == Cell::Kind::Empty) {
-            fail_names(tables,
-                       sheet_row("DIAMETER", k) + ": empty cell; every propeller needs a diameter");
-        }
+    for (const Cell& d : diameters) {
         if (d.kind == Cell::Kind::Text) {
             any_text = true;
-        } else if (!is_whole(d.number)) {
+        } else if (!is_row_number(d.number)) {
             all_whole = false;
         }
     }
@@ -240,20 +212,11 @@ std::vector<std::string> prop_names(const PropTables& tables) {
     for (std::size_t k = 0; k < diameters.size(); ++k) {
         const Cell& d = diameters[k];
         const Cell& p = pitches[k];
-        if (p.kind == Cell::Kind::Empty) {
-            fail_names(tables,
-                       sheet_row("PITCH", k) + ": empty cell; every propeller needs a pitch text");
-        }
-        if (p.kind != Cell::Kind::Text) {
-            fail_names(tables, sheet_row("PITCH", k) + ": a " +
-                                   (p.kind == Cell::Kind::Boolean ? "boolean" : "number") +
-                                   " where a text is expected (store the pitch as text)");
-        }
         std::string name;
         if (d.kind == Cell::Kind::Text) {
             name = d.text;
         } else if (any_text) {
-            name = is_whole(d.number) ? whole_text(d.number) : double_text(d.number);
+            name = is_row_number(d.number) ? whole_text(d.number) : double_text(d.number);
         } else if (all_whole) {
             name = whole_text(d.number);
         } else {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/layout.h"
 #include "core/catalogue/reader/workbook.h"
 
 namespace quorrin {
@@ -51,6 +52,13 @@ struct PropTables {
 // this waits; the tables, the moment after_first_sheet runs and the error thrown are the
 // same as reading them one after another would give.
 PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet);
+
+// The same reading with the layout rules' findings going to check. A listing check reads
+// on past every fault: a sheet that is missing or unreadable reads as empty, a text cell in
+// a number sheet as not-a-number; it also names each STARTNUM or ENDNUM cell that cannot
+// serve as a row number and each name cell that prop_names would refuse.
+PropTables read_prop_tables(const Workbook& book, const std::function<void()>& after_first_sheet,
+                            const LayoutCheck& check);
 
 // The same for the workbook file at path; a missing or unreadable file fails before
 // after_first_sheet runs.

@@ -141,7 +141,12 @@ CheckReport check_catalogue(const std::filesystem::path& path) {
             // Not a workbook at all: the window's message says all there is to say.
             return report;
         }
-        tables = read_tables_leniently(*book, report.findings);
+        std::vector<LayoutFinding> layout;
+        tables = read_prop_tables(*book, {}, LayoutCheck::listing_into(layout));
+        for (LayoutFinding& f : layout) {
+            report.findings.push_back(Finding{f.kind, Finding::Severity::Error, std::move(f.sheet),
+                                              f.row, 0, std::move(f.message)});
+        }
         try {
             names = prop_names(tables);
         } catch (const CatalogueError&) {

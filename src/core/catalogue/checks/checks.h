@@ -5,8 +5,8 @@
 //
 // The verdict comes from the window's own start-up path: read_prop_tables, prop_names and
 // the first propeller's closest-point calculation. When that refuses the book, the sheets
-// are read once more one by one, leniently, so that every fault is listed, not only the
-// first.
+// are read once more by the same reader with a listing layout check, so that every fault
+// is listed, not only the first.
 
 #include <cstddef>
 #include <filesystem>
@@ -65,14 +65,10 @@ struct CheckReport {
 // Kinds of finding.
 namespace finding_kind {
 // Errors: the window refuses the book, or a point is corrupt.
+// The layout rules' kinds (unreadable-sheet, missing-sheet, no-propellers,
+// propeller-rows-unequal, bad-name-cell, bad-row-number, corrupt-point) are in
+// core/catalogue/layout.h.
 inline constexpr const char* refused = "window-refuses";
-inline constexpr const char* unreadable_sheet = "unreadable-sheet";
-inline constexpr const char* missing_sheet = "missing-sheet";
-inline constexpr const char* no_propellers = "no-propellers";
-inline constexpr const char* propeller_rows = "propeller-rows-unequal";
-inline constexpr const char* name_cell = "bad-name-cell";
-inline constexpr const char* row_number = "bad-row-number";
-inline constexpr const char* corrupt_point = "corrupt-point";
 // Warnings: the window opens the book but would show something wrong.
 inline constexpr const char* efficiency_range = "efficiency-range";
 inline constexpr const char* power = "non-positive-power";
@@ -99,10 +95,5 @@ void check_points(const PropTables& tables, std::vector<Finding>& findings);
 void check_propellers(const PropTables& tables, const std::vector<std::string>& names,
                       std::vector<Finding>& findings);
 CatalogueSummary summarize(const PropTables& tables);
-
-// Reads the eight sheets one by one and turns every fault the window's reader stops at into
-// a finding, the faulty cell into not-a-number (or an empty cell), so that the other checks
-// can still run over the rest.
-PropTables read_tables_leniently(const Workbook& book, std::vector<Finding>& findings);
 
 }  // namespace quorrin

@@ -16,10 +16,6 @@ namespace quorrin {
 
 namespace {
 
-bool usable_row_number(double x) {
-    return std::isfinite(x) && x == std::trunc(x) && x >= 1;
-}
-
 struct Propeller {
     std::size_t p;
     double start;  // STARTNUM as written
@@ -41,7 +37,7 @@ class PropellerChecks {
             const double start = t_.STARTNUM.values[p];
             const double end = t_.ENDNUM.values[p];
             // Unusable row numbers are the reader's (and the lenient reading's) to report.
-            if (!usable_row_number(start) || !std::isfinite(end) || end != std::trunc(end)) {
+            if (!is_first_row(start) || !is_row_number(end)) {
                 continue;
             }
             check_bounds(p, start, end);
@@ -81,9 +77,7 @@ class PropellerChecks {
         if (t_.STARTNUM.whole && t_.ENDNUM.whole) {
             return select_block(t_, p);
         }
-        const double rows = static_cast<double>(rows_);
-        return Block{static_cast<std::size_t>(std::min(start - 1, rows)),
-                     static_cast<std::size_t>(std::clamp(end, 0.0, rows))};
+        return block_rows(start, end, rows_);
     }
 
     void check_bounds(std::size_t p, double start, double end) {
