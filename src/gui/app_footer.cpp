@@ -17,8 +17,7 @@ namespace quorrin {
 
 namespace {
 
-constexpr const char* ownership_notice =
-    "\u00a9 2026 The Quorrin developers. Catalogue data: generated model propellers.";
+constexpr const char* ownership_notice = "\u00a9 2026 The Quorrin developers.";
 constexpr const char* web_address = "www.quorrin.example";
 
 QLabel* footer_label(QWidget* parent, const QString& text, const QFont& font) {
