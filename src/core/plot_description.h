@@ -17,10 +17,13 @@ struct PlotView {
     double closest_T = 0.0;
 };
 
-// The sentence a screen reader gives for a plot: what a sighted reader takes from it, e.g.
-// "Airspeed 0 to 60 m/s, thrust 0 to 8 N; design 25 m/s, 1 N; closest point 25.1 m/s,
-// 0.9994 N, 0.1 m/s and -0.0006 N from the design". Numbers carry four significant digits;
-// a value that is not finite reads "none", a closest point that is not "closest point none".
+// The sentence a screen reader gives for a plot: what a sighted reader takes from it, in
+// numbers rounded for the ear, e.g. "Airspeed 0 to 60 m/s, thrust 0 to 8 N; design point
+// 25 m/s and 1 N; closest point 25.1 m/s and 1.0 N, 0.1 from the design point". Axis
+// limits and the closest point are rounded to one decimal (small values to their first
+// significant digit), the design point keeps four significant digits, the distance is the
+// one the closest point is chosen by. A value that is not finite reads "none", a closest
+// point that is not "closest point none".
 std::string describe_plot(const PlotView& view);
 
 }  // namespace quorrin

@@ -12,14 +12,17 @@
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "core/startup_design.h"
+#include "gui/accessibility.h"
 #include "gui/appearance.h"
 #include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
+#include "gui/result_announcer.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/grid_layout.h"
 #include "gui/widgets/rounded_frame.h"
+#include "gui/widgets/spoken_units.h"
 #include "gui/widgets/variables.h"
 
 namespace quorrin {
@@ -33,6 +36,8 @@ std::u16string_view as_utf16(const QString& text) {
 }  // namespace
 
 App::App() : QWidget(nullptr) {
+    // Before any widget exists, so that every one is given the interface meant for it.
+    install_accessible_interfaces();
     get_PropData();
     setWindowTitle("Quorrin");
     set_window_geometry(1550, 920);
@@ -147,6 +152,7 @@ void App::place_panels() {
                                        .sticky = sticky::nsew,
                                        .padx = {50, 50},
                                        .pady = {30, 30}});
+    announcer_ = new ResultAnnouncer(this);
 }
 
 void App::add_close_keys() {
@@ -182,10 +188,30 @@ void App::calculate() {
         closest_RPM->set(QString::fromStdString(closest.rpm_text));
         closest_TORQUE->set(QString::fromStdString(closest.torque_text));
         update_plot();
+        announce_results();
     } catch (const ValueError&) {
         // An input that is not a number, a block without a usable row or a plot limit that
         // is not finite: the screen keeps what it shows, with no message.
     }
+}
+
+void App::announce_results() {
+    const QStringList inputs{Thrust_design->get(), Velocity_design->get(), Density_design->get(),
+                             QString::number(prop_index->get())};
+    const bool first = !announced_inputs_.has_value();
+    if (!first && *announced_inputs_ == inputs) {
+        return;  // a key that changed nothing (an arrow, a refused character)
+    }
+    announced_inputs_ = inputs;
+    if (first) {
+        return;  // the results the window opens with are read with the window itself
+    }
+    QStringList parts;
+    for (qsizetype i = 0; i < outputLabel_list.size(); ++i) {
+        parts << spoken_value(outputLabel_list[i], outputVariable_list[i]->get(),
+                              outputUnit_list[i]);
+    }
+    announcer_->announce(parts.join(", "));
 }
 
 }  // namespace quorrin

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 class QCPAxisRect;
 
@@ -24,6 +25,7 @@ class IntVariable;
 class LogoCanvas;
 class TextVariable;
 class propFrame;
+class ResultAnnouncer;
 
 class App : public QWidget {
     Q_OBJECT
@@ -96,8 +98,13 @@ class App : public QWidget {
     void place_theme_switch();
     void build_footer();
     void add_close_keys();
+    // Tells screen readers the new results once the inputs or the propeller have changed.
+    void announce_results();
 
     GridLayout* grid_ = nullptr;
+    ResultAnnouncer* announcer_ = nullptr;
+    // The design texts and the propeller of the results last announced (or first shown).
+    std::optional<QStringList> announced_inputs_;
 };
 
 }  // namespace quorrin

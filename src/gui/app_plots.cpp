@@ -39,6 +39,10 @@ void App::create_plot_window() {
     ax2 = fig2->axisRect();
     canvas1->setAccessibleName("Full thrust-velocity plot");
     canvas2->setAccessibleName("Zoom thrust-velocity plot");
+    // Tab reaches the plots, so that a screen reader reads their descriptions in turn; a
+    // click leaves the focus where it is.
+    canvas1->setFocusPolicy(Qt::TabFocus);
+    canvas2->setFocusPolicy(Qt::TabFocus);
 
     draw_first_figure(fig1, /*white_horizontal_label=*/true);
     canvas1->replot(QCustomPlot::rpImmediateRefresh);

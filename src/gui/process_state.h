@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/closest_point.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/closest_point.h"
 
 namespace quorrin {
 

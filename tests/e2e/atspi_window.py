@@ -2,11 +2,17 @@
 """Reads the real window over the accessibility bus (AT-SPI), as a screen reader does.
 
 Starts a private X server, a private session bus and the accessibility bus on it, then the
-program, and checks: every field's name and its label relations, each result's name as one
-statement, the plots' names and descriptions, the appearance switch as a check box, and
-that one keystroke renames the results (with name-change events) and redescribes the plots.
+program, and checks: every field's name with its unit, its label relation and its whole
+text (one attribute run); each result as a read-only, focusable text named by its quantity
+and unit; the plots as focusable, described charts; the appearance switch as a check box;
+and that one keystroke changes the results' texts, announces them in one notification and
+redescribes the plots.
 
-usage: atspi_window.py PROGRAM RUNTIME_DIR
+With SCALE (for instance 2) the screen is 1920 x 1080 times SCALE in device pixels and the
+program runs at QT_SCALE_FACTOR=SCALE; a screenshot (atspi-scaled.png in the working
+directory) must then show every field and result where the bus says they are.
+
+usage: atspi_window.py PROGRAM RUNTIME_DIR [SCALE]
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when no
 accessibility bus can be started here.
 """
@@ -20,9 +26,9 @@ import sys
 import time
 
 SKIPPED = 77
-FIELDS = {"Thrust (N)": "Thrust", "Velocity (m/s)": "Velocity",
-          "Density (kg/m^3)": "Density", "Propeller Name": "Propeller Name"}
-RESULTS = [("Efficiency", " %"), ("RPM", ""), ("Torque", " N-m")]
+FIELDS = {"Thrust, newtons": "Thrust", "Velocity, metres per second": "Velocity",
+          "Density, kilograms per cubic metre": "Density", "Propeller Name": "Propeller Name"}
+RESULTS = ["Efficiency, percent", "RPM", "Torque, newton metres"]
 PLOTS = ["Full thrust-velocity plot", "Zoom thrust-velocity plot"]
 
 started = []
@@ -75,17 +81,22 @@ def read_line(fd, seconds):
     return data.decode().strip()
 
 
-def start_x_server():
-    # The server chooses a free display itself and writes its number to the descriptor.
-    read_end, write_end = os.pipe()
-    start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1920x1080x24",
-           "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = read_line(read_end, 10)
-    os.close(read_end)
-    if not number:
-        skip("Xvfb did not start")
-    return ":" + number
+def start_x_server(scale):
+    # The server chooses a free display itself and writes its number to the descriptor. A
+    # server started elsewhere at the same moment may take the same number, and then one of
+    # the two exits: try again with a new one.
+    screen = "%dx%dx24" % (round(1920 * scale), round(1080 * scale))
+    for _ in range(5):
+        read_end, write_end = os.pipe()
+        server = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
+                        "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = read_line(read_end, 10)
+        os.close(read_end)
+        time.sleep(0.5)
+        if number and server.poll() is None:
+            return ":" + number
+    skip("Xvfb did not start")
 
 
 def start_buses():
@@ -146,10 +157,10 @@ def targets(pyatspi, accessible, relation_type):
     return names
 
 
-def read_window(pyatspi):
+def read_window(pyatspi, program):
     """Every object of the application whose window is titled "Quorrin", itself first."""
     deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
+    while time.monotonic() < deadline and program.poll() is None:
         pump(0.2)
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -164,32 +175,101 @@ def read_window(pyatspi):
     return None
 
 
-def results_by_row(objects):
-    rows = {}
-    for row, unit in RESULTS:
-        pattern = re.compile("^" + re.escape(row) + r" \S+" + re.escape(unit) + "$")
-        rows[row] = [o for o in objects if pattern.match(o.name or "")]
-    return rows
+def results_by_name(objects):
+    """The values named by each result (the "RPM" row's label is named so too)."""
+    import pyatspi
+    return {name: [o for o in objects if o.name == name and o.getRole() != pyatspi.ROLE_LABEL]
+            for name in RESULTS}
 
 
-def check_results(objects, when):
-    names = {}
-    for (row, unit), matches in zip(RESULTS, results_by_row(objects).values()):
-        if check(len(matches) == 1, f"{when}: one result named '{row} <value>{unit}' "
-                                    f"(found {[m.name for m in matches]})"):
-            names[row] = matches[0].name
-    return names
+def text_of(o):
+    try:
+        return o.queryText().getText(0, -1)
+    except NotImplementedError:
+        return None
+
+
+def whole_run(o):
+    """True when one attribute run covers the whole text at every offset."""
+    text = o.queryText()
+    count = text.characterCount
+    for offset in range(count):
+        _, start, end = text.getAttributeRun(offset, False)
+        if (start, end) != (0, count):
+            return False
+    return True
+
+
+def check_results(pyatspi, objects, when):
+    texts = {}
+    for name, matches in results_by_name(objects).items():
+        if not check(len(matches) == 1, f"{when}: one result named '{name}' "
+                                        f"(found {len(matches)})"):
+            continue
+        o = matches[0]
+        state = o.getState()
+        check(o.getRole() == pyatspi.ROLE_TEXT and state.contains(pyatspi.STATE_READ_ONLY)
+              and not state.contains(pyatspi.STATE_EDITABLE)
+              and state.contains(pyatspi.STATE_FOCUSABLE),
+              f"{when}: '{name}' is a focusable read-only text (role {o.getRoleName()})")
+        value = text_of(o)
+        if check(bool(value) and re.fullmatch(r"-?[0-9.]+", value) is not None,
+                 f"{when}: '{name}' reads a number ({value!r})"):
+            check(whole_run(o), f"{when}: '{name}' is one attribute run")
+        texts[name] = value
+    return texts
+
+
+def region_shows_something(shot, x, y, width, height):
+    """True when the screenshot's region is not one flat colour."""
+    spread = subprocess.run(["convert", shot, "-crop", f"{width}x{height}+{x}+{y}", "+repage",
+                             "-format", "%[fx:standard_deviation]", "info:"],
+                            capture_output=True, text=True).stdout.strip()
+    try:
+        return float(spread) > 0.01
+    except ValueError:
+        return False
+
+
+def check_scaled_picture(pyatspi, objects, scale):
+    """Every field and result lies inside the screen and is drawn where the bus says.
+
+    Qt 6.4 gives extents over AT-SPI in device-independent pixels, as its own geometry is;
+    the screenshot is in device pixels, SCALE times as many."""
+    shot = os.path.abspath("atspi-scaled.png")
+    if shutil.which("import") is None or shutil.which("convert") is None:
+        skip("ImageMagick (import, convert) is missing")
+    subprocess.run(["import", "-window", "root", shot], check=False)
+    check(os.path.exists(shot), "a screenshot was taken")
+    width, height = 1920, 1080
+    wanted = list(FIELDS) + RESULTS
+    for name in wanted:
+        matches = [o for o in objects if o.name == name and text_of(o) and
+                   o.getRole() != pyatspi.ROLE_LABEL]
+        if not check(len(matches) == 1, f"scaled: one object '{name}' with text"):
+            continue
+        box = matches[0].queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        print(f"scaled: '{name}' = {text_of(matches[0])!r} at {box.x},{box.y} "
+              f"{box.width}x{box.height}")
+        inside = box.width > 0 and box.height > 0 and box.x >= 0 and box.y >= 0 and \
+            box.x + box.width <= width and box.y + box.height <= height
+        if check(inside, f"scaled: '{name}' lies on the screen ({box.x},{box.y} "
+                         f"{box.width}x{box.height})"):
+            check(region_shows_something(shot, round(box.x * scale), round(box.y * scale),
+                                         round(box.width * scale), round(box.height * scale)),
+                  f"scaled: '{name}' is drawn where the bus places it")
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__)
         return 2
     program, runtime_dir = sys.argv[1], sys.argv[2]
+    scale = float(sys.argv[3]) if len(sys.argv) == 4 else 1.0
     for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool"):
         if shutil.which(tool) is None:
             skip(tool + " is missing")
-    os.environ["DISPLAY"] = start_x_server()
+    os.environ["DISPLAY"] = start_x_server(scale)
     start_buses()
     try:
         import pyatspi
@@ -197,13 +277,22 @@ def main():
         skip("pyatspi is missing (Debian package python3-pyatspi)")
 
     env = dict(os.environ)
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY"):
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
+                 "QT_SCREEN_SCALE_FACTORS"):
         env.pop(name, None)
     env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
                 "XDG_RUNTIME_DIR": runtime_dir})
+    if scale != 1.0:
+        env["QT_SCALE_FACTOR"] = sys.argv[3]
     quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
-
-    objects = read_window(pyatspi)
+    objects = read_window(pyatspi, quorrin)
+    if objects is None and quorrin.poll() is not None:
+        # An X server that went away under the program at its start (another test's server
+        # ending on the same display number): once more on a new server.
+        print("the program could not use its X server; once more on a new one")
+        env["DISPLAY"] = os.environ["DISPLAY"] = start_x_server(scale)
+        quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
+        objects = read_window(pyatspi, quorrin)
     if objects is None:
         check(False, "the window did not appear on the accessibility bus within 30 s "
                      f"(program running: {quorrin.poll() is None})")
@@ -223,15 +312,18 @@ def main():
                   if field in targets(pyatspi, x, pyatspi.RELATION_LABEL_FOR)]
         check([x.name for x in labels] == [label],
               f"'{field}' has the label '{label}' (labels: {[x.name for x in labels]})")
-        if field != "Propeller Name":
-            labelled_by = targets(pyatspi, o, pyatspi.RELATION_LABELLED_BY)
-            check(labelled_by == [label],
-                  f"'{field}' is labelled by '{label}' (labelled by: {labelled_by})")
+        # Orca would speak a labelled-by label instead of the name, losing the unit.
+        labelled_by = targets(pyatspi, o, pyatspi.RELATION_LABELLED_BY)
+        check(labelled_by == [], f"'{field}' reports no labelled-by label ({labelled_by})")
+        check(bool(text_of(o)) and whole_run(o), f"'{field}' is read whole ({text_of(o)!r})")
     for plot in PLOTS:
         o = by_name.get(plot)
         if check(o is not None, f"a plot named '{plot}'"):
-            check(o.description.startswith("Airspeed "),
-                  f"'{plot}' is described: '{o.description}'")
+            check(o.getRole() == pyatspi.ROLE_CHART and
+                  o.getState().contains(pyatspi.STATE_FOCUSABLE),
+                  f"'{plot}' is a focusable chart (role {o.getRoleName()})")
+            check(o.description.startswith("Airspeed ") and "from the design point" in
+                  o.description, f"'{plot}' is described: '{o.description}'")
     switch = by_name.get("Light appearance")
     if check(switch is not None, "the appearance switch is named 'Light appearance'"):
         check(switch.getRole() == pyatspi.ROLE_CHECK_BOX,
@@ -239,13 +331,22 @@ def main():
         check(switch.getState().contains(pyatspi.STATE_FOCUSABLE),
               "the appearance switch takes the keyboard focus")
     descriptions = {plot: by_name[plot].description for plot in PLOTS if plot in by_name}
-    before = check_results(objects, "at start")
+    before = check_results(pyatspi, objects, "at start")
+    if scale != 1.0:
+        check_scaled_picture(pyatspi, objects, scale)
 
     # One keystroke: Down in the selector's field (the start-up focus) steps the propeller.
-    renamed = []
-    pyatspi.Registry.registerEventListener(lambda event: renamed.append(event.source.name),
-                                           "object:property-change:accessible-name")
+    announced = []
+
+    def on_showing(event):
+        try:
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                announced.append(event.source.name)
+        except Exception:
+            pass
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     pump(1.0)
+    check(announced == [], f"nothing announced before a change ({announced})")
     window = subprocess.run(["xdotool", "search", "--name", "^Quorrin$"],
                             capture_output=True, text=True).stdout.split()
     check(len(window) >= 1, "the window is found by its title")
@@ -255,18 +356,21 @@ def main():
         subprocess.run(["xdotool", "key", "Down"])
     application = objects[0]
     deadline = time.monotonic() + 15
+    after = before
     while time.monotonic() < deadline:
         pump(0.3)
         objects = walk(application, [])
-        current = results_by_row(objects)
-        if all(len(m) == 1 for m in current.values()) and \
-                [m[0].name for m in current.values()] != list(before.values()):
+        current = {name: text_of(m[0]) if len(m) == 1 else None
+                   for name, m in results_by_name(objects).items()}
+        if current != before and announced:
             break
-    after = check_results(objects, "after the keystroke")
-    check(after != before, f"the keystroke renamed the results ({before} -> {after})")
+    after = check_results(pyatspi, objects, "after the keystroke")
+    check(after != before, f"the keystroke changed the results ({before} -> {after})")
     pump(1.0)
-    check(any(name in renamed for name in after.values()),
-          f"name-change events carried the new results (events: {renamed[-6:]})")
+    expected = "Efficiency %s percent, RPM %s, Torque %s newton metres" % (
+        after.get(RESULTS[0]), after.get(RESULTS[1]), after.get(RESULTS[2]))
+    check(announced == [expected],
+          f"one notification announced the new results ({announced}, expected {expected!r})")
     by_name = {o.name: o for o in objects}
     for plot in PLOTS:
         if plot in by_name and plot in descriptions:

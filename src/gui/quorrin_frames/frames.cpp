@@ -32,6 +32,9 @@ propFrame::propFrame(QWidget* master, QStringList proplist, IntVariable* prop_in
     spinBox = new quorrin::spinBox(this, prop_list, prop_index, this->command);
     pack->addWidget(spinBox, selector_packing);
     spinBox->EntryField->setAccessibleName(QStringLiteral("Propeller Name"));
+    spinBox->EntryField->setToolTip(
+        QStringLiteral("The selected propeller, diameter X pitch: Down steps to the next one, "
+                       "Up to the previous one; typing another name of the catalogue selects it"));
     title->setBuddy(spinBox->EntryField);
 }
 

@@ -13,6 +13,8 @@
 #include "gui/widgets/line_binding.h"
 #include "gui/widgets/pack_layout.h"
 #include "gui/widgets/placement.h"
+#include "gui/widgets/result_value.h"
+#include "gui/widgets/spoken_units.h"
 #include "gui/widgets/variables.h"
 
 namespace quorrin {
@@ -46,17 +48,14 @@ QLabel* text_label(QWidget* parent, const QString& text, const QFont& font) {
     return label;
 }
 
-// A row's label with its unit, as one name: "Thrust (N)"; the label alone without a unit.
-QString name_with_unit(const QString& label, const std::optional<QStringList>& unit_list, int i) {
-    const QString unit = unit_list ? (*unit_list)[i] : QString();
-    return unit.isEmpty() ? label : label + " (" + unit + ")";
+QString unit_of(const std::optional<QStringList>& unit_list, int i) {
+    return unit_list ? (*unit_list)[i] : QString();
 }
 
-// A result read as one statement: "Efficiency 72.542 %", "RPM 15900".
-QString statement(const QString& label, const QString& value,
-                  const std::optional<QStringList>& unit_list, int i) {
-    const QString unit = unit_list ? (*unit_list)[i] : QString();
-    return unit.isEmpty() ? label + " " + value : label + " " + value + " " + unit;
+// What a quantity is in, for its tooltip: "Thrust in newtons (N)"; the label alone without
+// a unit.
+QString quantity(const QString& label, const QString& unit) {
+    return unit.isEmpty() ? label : label + " in " + spoken_unit(unit) + " (" + unit + ")";
 }
 
 // The frame shared by both table panels: the grid, the label and unit cells of every row.
@@ -123,17 +122,18 @@ input_list::input_list(QWidget* parent, QStringList label_list, QList<TextVariab
     if (this->unit_list) {
         require_rows(*this->unit_list, rows, "unit_list");
     }
-    build_table(
-        this, this->label_list, this->unit_list, ui_font(this->font, font_size),
-        [this](int i, QLabel* label) -> QWidget* {
-            auto* entry = new Entry(this, this->variable_list[i], this->command_list[i],
-                                    this->entryType_list[i]);
-            // Screen readers announce the field by its label and unit, and pair
-            // the two as a form row.
-            entry->setAccessibleName(name_with_unit(this->label_list[i], this->unit_list, i));
-            label->setBuddy(entry);
-            return entry;
-        });
+    build_table(this, this->label_list, this->unit_list, ui_font(this->font, font_size),
+                [this](int i, QLabel* label) -> QWidget* {
+                    auto* entry = new Entry(this, this->variable_list[i], this->command_list[i],
+                                            this->entryType_list[i]);
+                    // Screen readers announce the field by its label and unit.
+                    const QString unit = unit_of(this->unit_list, i);
+                    entry->setAccessibleName(spoken_name(this->label_list[i], unit));
+                    entry->setToolTip(quantity(this->label_list[i], unit) +
+                                      "; the results follow as you type");
+                    label->setBuddy(entry);
+                    return entry;
+                });
 }
 
 label_table::label_table(QWidget* parent, QStringList label_list,
@@ -153,18 +153,14 @@ label_table::label_table(QWidget* parent, QStringList label_list,
     build_table(this, this->label_list, this->unit_list, ui_font(this->font, font_size),
                 [this](int i, QLabel*) -> QWidget* {
                     TextVariable* variable = this->variable_list[i];
-                    QLabel* value = text_label(this, variable->get(), QFont());
-                    // The value's accessible name reads the whole row; renaming it tells
-                    // screen readers of the new result (a name change event).
-                    const auto name = [this, i](const QString& text) {
-                        return statement(this->label_list[i], text, this->unit_list, i);
-                    };
-                    value->setAccessibleName(name(variable->get()));
-                    connect(variable, &TextVariable::changed, value,
-                            [value, name](const QString& text) {
-                                value->setText(text);
-                                value->setAccessibleName(name(text));
-                            });
+                    auto* value = new ResultValue(variable->get(), this);
+                    // Named by its quantity and unit; its text, read on focus and in a
+                    // review of the window, is the value alone.
+                    const QString unit = unit_of(this->unit_list, i);
+                    value->setAccessibleName(spoken_name(this->label_list[i], unit));
+                    value->setToolTip(quantity(this->label_list[i], unit) +
+                                      "; read-only: select it and press Ctrl+C to copy");
+                    connect(variable, &TextVariable::changed, value, &QLabel::setText);
                     return value;
                 });
 }
@@ -246,12 +242,14 @@ upDown::upDown(QWidget* master, IntVariable* index_variable, int minVar, int max
     auto* UpButton = new QPushButton(QStringLiteral(" \u2BC5 "), this);
     UpButton->setObjectName(QStringLiteral("UpButton"));
     UpButton->setAccessibleName(QStringLiteral("Previous propeller"));
+    UpButton->setToolTip(QStringLiteral("Previous propeller (Up in the name field)"));
     UpButton->setFont(button_font);
     connect(UpButton, &QPushButton::clicked, this, &upDown::decrease);
     grid->addWidget(UpButton, GridCell{.row = 0, .column = 0, .sticky = sticky::nsew});
     auto* DownButton = new QPushButton(QStringLiteral(" \u2BC6 "), this);
     DownButton->setObjectName(QStringLiteral("DownButton"));
     DownButton->setAccessibleName(QStringLiteral("Next propeller"));
+    DownButton->setToolTip(QStringLiteral("Next propeller (Down in the name field)"));
     DownButton->setFont(button_font);
     connect(DownButton, &QPushButton::clicked, this, &upDown::increase);
     grid->addWidget(DownButton, GridCell{.row = 1, .column = 0, .sticky = sticky::nsew});

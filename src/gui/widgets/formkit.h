@@ -26,9 +26,10 @@ class IntVariable;
 // constructor throw std::invalid_argument; entries beyond the label count are ignored.
 // An absent unit list (std::nullopt) gives two columns; a present one, even empty, three.
 //
-// For assistive technology each field is named by its label and unit ("Thrust (N)") and
-// is its label's buddy; each value of a label_table is named by its whole row read as one
-// statement ("Efficiency 72.542 %"), renamed with every change of the value.
+// For assistive technology each field and each value is named by its label and unit as
+// spoken ("Thrust, newtons"); a field is its label's buddy. A label_table's values are
+// read-only labels that Tab reaches, selectable and copied with Ctrl+C (ResultValue).
+// Fields and values carry tooltips saying what they take or show, with the unit.
 
 // Rows whose field is a validated Entry.
 class input_list : public RoundedFrame {

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+namespace quorrin {
+
+// A result's value in a label_table. It looks like any other label of its panel (no frame,
+// the same text drawn the same way) until it gets the focus: Tab reaches it, which selects
+// the whole value, the mouse and the keyboard select in it, and Ctrl+C copies the
+// selection. It is never edited.
+class ResultValue : public QLabel {
+    Q_OBJECT
+  public:
+    ResultValue(const QString& text, QWidget* parent);
+
+  protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+}  // namespace quorrin
