@@ -7,7 +7,7 @@ WERROR ?= OFF
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 
-.PHONY: all deps desktop-check configure build run test test-sanitize ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure build run test test-orca test-sanitize ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
 
 all: build
 
@@ -34,6 +34,11 @@ desktop-check:
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The window heard through the Orca screen reader (also part of make test); its transcript
+# is written to $(BUILD)/tests/orca-transcript.txt.
+test-orca: build
+	ctest --test-dir $(BUILD) --output-on-failure -L orca
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
