@@ -209,6 +209,10 @@ void tst_catalogue_csv::exported_fields() {
     QCOMPARE(run_tool({"export", QString::fromStdString(book), "-o", dir.path(), "-q"}).status, 0);
     QFile propellers(dir.filePath("propellers.csv"));
     QVERIFY(propellers.open(QIODevice::ReadOnly));
+    // Both files lead with the same line naming the book.
+    const QString identity = QString::fromUtf8(propellers.readLine());
+    QVERIFY2(QRegularExpression("^# book [0-9a-f]{32}\n$").match(identity).hasMatch(),
+             qPrintable(identity));
     QCOMPARE(QString::fromUtf8(propellers.readAll()),
              QString("index,name,diameter,pitch,first_point,last_point,source\n"
                      "1,\"12 X 6, thin\",\"12\",\"6, thin\",1,2,\"UIUC propeller data, measured "
@@ -219,6 +223,7 @@ void tst_catalogue_csv::exported_fields() {
                      "5,1 X 2,TRUE,2,6,6,\"test-stand export, measured\"\n"));
     QFile points(dir.filePath("points.csv"));
     QVERIFY(points.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(points.readLine()), identity);
     const QStringList lines = QString::fromUtf8(points.readAll()).split('\n');
     QCOMPARE(lines.mid(0, 4), QStringList({"row,v_mph,rpm,hp,eff", "1,10,5000,0.1,0.5",
                                            "2,0.30000000000000004,5000,0.3333333333333333,0.6",

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/writer.h"
 
@@ -46,7 +47,8 @@ void add_import_apc_command(CLI::App& import, int& status) {
                                                        options->paths.end());
         const apc::Import imported =
             apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
-        write_catalogue(imported.tables, options->output);
+        write_catalogue(imported.tables, options->output,
+                        catalogue_output_rules(options->output, paths));
         if (!options->quiet) {
             std::cerr << imported.report;
             write_size_warnings(std::cerr, imported.tables);

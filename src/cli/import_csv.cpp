@@ -9,6 +9,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/writer.h"
 
@@ -83,7 +84,8 @@ void add_import_csv_command(CLI::App& import, int& status) {
         const std::vector<std::filesystem::path> files(options->files.begin(),
                                                        options->files.end());
         const CsvImport imported = import_csv_files(files, stand);
-        write_catalogue(imported.tables, options->output);
+        write_catalogue(imported.tables, options->output,
+                        catalogue_output_rules(options->output, files));
         if (!options->quiet) {
             for (const std::string& line : imported.report) {
                 std::cerr << line << '\n';

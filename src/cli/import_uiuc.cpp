@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
 
@@ -73,7 +74,7 @@ void run(const Options& options) {
             [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
             import_options);
     }
-    write_catalogue(result.tables, options.output);
+    write_catalogue(result.tables, options.output, catalogue_output_rules(options.output, paths));
     if (!options.quiet) {
         std::cerr << uiuc::report_text(result, options.verbose);
         write_size_warnings(std::cerr, result.tables);

@@ -1,37 +1,26 @@
 // install BOOK: puts a catalogue that passes the check in place of the one the window reads,
 // keeping the previous one beside it.
 #include <CLI/CLI.hpp>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <system_error>
 
 #include "cli/check_output.h"
 #include "cli/commands.h"
 #include "cli/common.h"
-#include "core/atomic_file.h"
 #include "core/catalogue/checks/checks.h"
 #include "core/errors.h"
+#include "core/safe_write.h"
 
 namespace quorrin::cli {
 
 namespace {
 
-// Replaces target with a copy of source through a temporary file beside target, so that a
+// Replaces target with a copy of source through the safe-write primitive, so that a
 // reader of target only ever sees the old file or the whole new one.
 void copy_atomically(const std::filesystem::path& source, const std::filesystem::path& target) {
-    write_file_atomically(target, [&](const std::filesystem::path& temporary) {
-        std::ifstream in(source, std::ios::binary);
-        if (!in) {
-            throw CatalogueError(source.string() + ": cannot open the file for reading");
-        }
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << in.rdbuf();
-        out.flush();
-        if (in.bad() || !out) {
-            throw CatalogueError(target.string() + ": cannot copy " + source.string() + " there");
-        }
-    });
+    write_file_safely(
+        target, [&](OutputFile& file) { file.copy_from(source); },
+        OutputRules{.inputs = {source}, .verify = {}});
 }
 
 }  // namespace

@@ -107,9 +107,11 @@ void write_rank_plot(const PlotRequest& request, const PropTables& tables,
     const OffscreenApplication application;
 
     const std::size_t candidates = std::min<std::size_t>(6, report.rows);
-    save_ranking_plot(request.file, request.format, static_cast<int>(request.size.width),
-                      static_cast<int>(request.size.height), tables, report.names, *report.ranking,
-                      candidates, report.window);
+    save_ranking_plot(
+        request.file, request.format, static_cast<int>(request.size.width),
+        static_cast<int>(request.size.height), tables, report.names, *report.ranking, candidates,
+        report.window,
+        OutputRules{.inputs = {std::filesystem::path(report.catalogue)}, .verify = {}});
 }
 
 }  // namespace quorrin::cli

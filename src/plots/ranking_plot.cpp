@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/atomic_file.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
+#include "core/safe_write.h"
 #include "plots/figure_canvas.h"
 #include "plots/plot_items.h"
 #include "plots/plot_style.h"
@@ -57,7 +57,8 @@ QString legend_text(const std::string& name, const ClosestPoint& c) {
 
 void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
                        const PropTables& tables, const std::vector<std::string>& names,
-                       const Ranking& ranking, std::size_t most, const MatchWindow& window) {
+                       const Ranking& ranking, std::size_t most, const MatchWindow& window,
+                       const OutputRules& rules) {
     FigureCanvas fig;
     fig.resize(width, height);
     fig.place_plot_area(QSize(width, height));
@@ -124,14 +125,17 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
                                .tick_length = 14.0,
                                .tick_label_padding = 8.0});
 
-    write_file_atomically(file, [&](const std::filesystem::path& temporary) {
-        const QString path = QString::fromStdString(temporary.string());
-        const bool saved = format == PlotFormat::png ? fig.savePng(path, width, height)
-                                                     : fig.savePdf(path, width, height);
-        if (!saved) {
-            throw CatalogueError(file.string() + ": the plot could not be written");
-        }
-    });
+    write_file_safely(
+        file,
+        [&](OutputFile& output) {
+            const QString path = QString::fromStdString(output.temporary().string());
+            const bool saved = format == PlotFormat::png ? fig.savePng(path, width, height)
+                                                         : fig.savePdf(path, width, height);
+            if (!saved) {
+                throw CatalogueError(file.string() + ": the plot could not be written");
+            }
+        },
+        rules);
 }
 
 }  // namespace quorrin

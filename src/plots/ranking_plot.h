@@ -7,6 +7,7 @@
 
 #include "core/catalogue/prop_tables.h"
 #include "core/ranking.h"
+#include "core/safe_write.h"
 
 namespace quorrin {
 
@@ -17,11 +18,12 @@ enum class PlotFormat { png, pdf };
 // marked with a cross in the curve's colour, the design point's blue reference lines and
 // the salmon outline of the match window round it, and a legend of names and efficiencies.
 // Candidates are the first `most` propellers of the order that have a usable point there.
-// Needs a QApplication. The file is written atomically: a failure leaves it as it was and
-// throws CatalogueError naming it.
+// Needs a QApplication. The file is written through write_file_safely with rules (the
+// command's inputs): a failure leaves it as it was and throws CatalogueError naming it.
 void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
                        const PropTables& tables, const std::vector<std::string>& names,
-                       const Ranking& ranking, std::size_t most, const MatchWindow& window = {});
+                       const Ranking& ranking, std::size_t most, const MatchWindow& window = {},
+                       const OutputRules& rules = {});
 
 // The colours of the candidates' curves, in rank order.
 extern const std::vector<unsigned> ranking_curve_colours;

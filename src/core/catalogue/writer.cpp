@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/atomic_file.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
+#include "core/safe_write.h"
 
 namespace quorrin {
 
@@ -316,9 +316,10 @@ void write_to(const PropTables& tables, const std::filesystem::path& file,
 
 }  // namespace
 
-void write_catalogue(const PropTables& tables, const std::filesystem::path& target) {
-    write_file_atomically(
-        target, [&](const std::filesystem::path& file) { write_to(tables, file, target); });
+void write_catalogue(const PropTables& tables, const std::filesystem::path& target,
+                     const OutputRules& rules) {
+    write_file_safely(
+        target, [&](OutputFile& file) { write_to(tables, file.temporary(), target); }, rules);
 }
 
 }  // namespace quorrin

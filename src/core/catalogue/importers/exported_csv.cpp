@@ -1,13 +1,13 @@
 #include "core/catalogue/importers/exported_csv.h"
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <limits>
 
-#include "core/atomic_file.h"
 #include "core/errors.h"
+#include "core/safe_write.h"
 
 namespace quorrin {
 
@@ -30,12 +30,31 @@ std::string joined(const std::array<const char*, N>& columns) {
     return line;
 }
 
+// Whether record holds the book identity line, and the identity it names.
+std::optional<std::string> identity_in(const CsvRecord& record) {
+    if (record.fields.size() != 1 || record.fields[0].quoted) {
+        return std::nullopt;
+    }
+    const std::string& text = record.fields[0].text;
+    const std::string_view lead = exported_identity_lead;
+    if (text.size() <= lead.size() || text.compare(0, lead.size(), lead) != 0) {
+        return std::nullopt;
+    }
+    return text.substr(lead.size());
+}
+
+// The index of the header record: after the identity line when there is one.
+std::size_t header_index(const CsvTable& table) {
+    return !table.records.empty() && identity_in(table.records.front()) ? 1 : 0;
+}
+
 template <std::size_t N>
 bool has_header(const CsvTable& table, const std::array<const char*, N>& columns) {
-    if (table.records.empty() || table.records.front().fields.size() != N) {
+    const std::size_t header = header_index(table);
+    if (table.records.size() <= header || table.records[header].fields.size() != N) {
         return false;
     }
-    const auto& fields = table.records.front().fields;
+    const auto& fields = table.records[header].fields;
     for (std::size_t k = 0; k < N; ++k) {
         if (fields[k].text != columns[k]) {
             return false;
@@ -70,28 +89,20 @@ std::string pitch_text(const Cell& cell) {
     return cell_text(cell);
 }
 
-void write_text(const std::filesystem::path& target, const std::string& text) {
-    write_file_atomically(target, [&](const std::filesystem::path& temporary) {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            throw CatalogueError(target.string() + ": cannot write the file");
-        }
-    });
-}
-
 // Reads the records of one exported table, checking each has the header's fields and
 // that its first field counts 1, 2, 3, ...
 class TableReader {
   public:
     TableReader(const CsvTable& table, std::size_t columns, const char* first_column)
-        : table_(table), columns_(columns), first_column_(first_column) {}
+        : table_(table),
+          first_row_(header_index(table) + 1),
+          columns_(columns),
+          first_column_(first_column) {}
 
-    std::size_t rows() const { return table_.records.size() - 1; }
+    std::size_t rows() const { return table_.records.size() - first_row_; }
 
     const CsvRecord& record(std::size_t k) const {
-        const CsvRecord& r = table_.records[k + 1];
+        const CsvRecord& r = table_.records[k + first_row_];
         if (r.fields.size() != columns_) {
             fail(r, std::to_string(r.fields.size()) + " fields where the header has " +
                         std::to_string(columns_));
@@ -124,6 +135,7 @@ class TableReader {
 
   private:
     const CsvTable& table_;
+    std::size_t first_row_;
     std::size_t columns_;
     const char* first_column_;
 };
@@ -175,9 +187,7 @@ void trim_trailing_empty(NumberArray& column) {
                                [](double v) { return std::isfinite(v) && v == std::trunc(v); });
 }
 
-}  // namespace
-
-std::string exported_propellers_csv(const PropTables& tables) {
+std::string propellers_body(const PropTables& tables) {
     std::vector<std::string> names;
     try {
         names = prop_names(tables);
@@ -206,7 +216,7 @@ std::string exported_propellers_csv(const PropTables& tables) {
     return out;
 }
 
-std::string exported_points_csv(const PropTables& tables) {
+std::string points_body(const PropTables& tables) {
     std::string out = joined(point_columns) + "\n";
     const std::size_t rows = tables.point_rows();
     for (std::size_t k = 0; k < rows; ++k) {
@@ -220,17 +230,52 @@ std::string exported_points_csv(const PropTables& tables) {
     return out;
 }
 
+// Both files begin with the same line naming the book: a digest of the two tables' text.
+// Two exports of the same tables carry the same identity; halves of two different exports
+// carry different ones.
+std::string identity_line(const std::string& propellers, const std::string& points) {
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    digest.addData(QByteArrayView(propellers.data(), static_cast<qsizetype>(propellers.size())));
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(QByteArrayView(points.data(), static_cast<qsizetype>(points.size())));
+    const QByteArray hex = digest.result().left(16).toHex();
+    return std::string(exported_identity_lead) + std::string(hex.constData(), hex.size()) + "\n";
+}
+
+}  // namespace
+
+std::string exported_propellers_csv(const PropTables& tables) {
+    const std::string propellers = propellers_body(tables);
+    return identity_line(propellers, points_body(tables)) + propellers;
+}
+
+std::string exported_points_csv(const PropTables& tables) {
+    const std::string points = points_body(tables);
+    return identity_line(propellers_body(tables), points) + points;
+}
+
 void export_catalogue_csv(const PropTables& tables, const std::filesystem::path& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
         throw CatalogueError(folder.string() + ": cannot create the folder: " + error.message());
     }
-    // Both texts are made before either file is written.
-    const std::string propellers = exported_propellers_csv(tables);
-    const std::string points = exported_points_csv(tables);
-    write_text(folder / exported_points_file, points);
-    write_text(folder / exported_propellers_file, propellers);
+    const std::string propellers = propellers_body(tables);
+    const std::string points = points_body(tables);
+    const std::string identity = identity_line(propellers, points);
+    // Both files are written whole before either is put in place, so that a failure while
+    // writing (a full file system) leaves both as they were. Only a kill between the two
+    // renames can leave halves of two exports; the identity line tells them apart.
+    OutputFile points_file(folder / exported_points_file);
+    OutputFile propellers_file(folder / exported_propellers_file);
+    points_file.write(identity);
+    points_file.write(points);
+    propellers_file.write(identity);
+    propellers_file.write(propellers);
+    points_file.finish();
+    propellers_file.finish();
+    points_file.commit();
+    propellers_file.commit();
 }
 
 ExportedTable exported_table_kind(const CsvTable& table) {
@@ -242,6 +287,26 @@ ExportedTable exported_table_kind(const CsvTable& table) {
         return ExportedTable::Points;
     }
     return ExportedTable::None;
+}
+
+std::optional<std::string> exported_book_identity(const CsvTable& table) {
+    return table.records.empty() ? std::nullopt : identity_in(table.records.front());
+}
+
+void check_same_book(const CsvTable& propellers, const CsvTable& points) {
+    const std::optional<std::string> a = exported_book_identity(propellers);
+    const std::optional<std::string> b = exported_book_identity(points);
+    if (a == b) {
+        return;
+    }
+    const auto named = [](const CsvTable& table, const std::optional<std::string>& identity) {
+        return table.display_name +
+               (identity ? " (book " + identity->substr(0, 80) + ")" : " (no book line)");
+    };
+    throw CatalogueError(named(propellers, a) + " and " + named(points, b) +
+                         " are not the two tables of one export: the folder holds halves of "
+                         "two exports (an export was interrupted, or one file was copied from "
+                         "elsewhere); export the catalogue again");
 }
 
 std::string exported_headers_text() {
@@ -258,6 +323,7 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points)
         throw CatalogueError(points.display_name + ": line 1: not a points table (header " +
                              joined(point_columns) + ")");
     }
+    check_same_book(propellers, points);
     PropTables tables;
     const bool with_source = has_header(propellers, propeller_columns);
     const TableReader props(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/catalogue/importers/csv.h"
@@ -20,21 +21,34 @@ namespace quorrin {
 // always in double quotes, so a text that reads as a number ("12") stays a text; a bare
 // diameter that reads as a number is a number, a bare TRUE or FALSE a boolean. Pitch cells
 // are texts.
+//
+// Both files begin with one line "# book <digest>", the same in both: a digest of the two
+// tables as written. A pair whose lines differ, or of which only one has the line, is
+// halves of two exports and is refused; a pair with no such line at all (written before
+// the line existed) reads as before.
 
 inline constexpr const char* exported_propellers_file = "propellers.csv";
 inline constexpr const char* exported_points_file = "points.csv";
+inline constexpr const char* exported_identity_lead = "# book ";
 
 std::string exported_propellers_csv(const PropTables& tables);
 std::string exported_points_csv(const PropTables& tables);
 
-// Writes both tables into folder (created when missing), each file atomically. Throws
-// CatalogueError naming the file that cannot be written.
+// Writes both tables into folder (created when missing) through the safe-write primitive,
+// both files complete before either replaces its old copy. Throws CatalogueError naming
+// the file that cannot be written.
 void export_catalogue_csv(const PropTables& tables, const std::filesystem::path& folder);
 
 enum class ExportedTable { None, Propellers, Points };
 
 // Which exported table a file is, told by its header row alone.
 ExportedTable exported_table_kind(const CsvTable& table);
+
+// The book identity of an exported table's first line; empty when it has none.
+std::optional<std::string> exported_book_identity(const CsvTable& table);
+
+// Throws CatalogueError naming both files when they are not the tables of one export.
+void check_same_book(const CsvTable& propellers, const CsvTable& points);
 
 // For messages about a file that is not one of them: the two header rows.
 std::string exported_headers_text();

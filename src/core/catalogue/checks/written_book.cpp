@@ -1,0 +1,42 @@
+#include "core/catalogue/checks/written_book.h"
+
+#include <string>
+
+#include "core/catalogue/checks/checks.h"
+#include "core/errors.h"
+
+namespace quorrin {
+
+namespace {
+
+// The reader's messages name the file it read; the person knows it as target.
+std::string naming(std::string text, const std::string& written, const std::string& target) {
+    for (std::size_t at = text.find(written); at != std::string::npos;
+         at = text.find(written, at + target.size())) {
+        text.replace(at, written.size(), target);
+    }
+    return text;
+}
+
+}  // namespace
+
+void refuse_unless_window_opens(const std::filesystem::path& written,
+                                const std::filesystem::path& target) {
+    const CheckReport report = check_catalogue(written);
+    if (!report.window_opens()) {
+        throw CatalogueError(target.string() + ": not written; the window would refuse it: " +
+                             naming(report.refusal, written.string(), target.string()));
+    }
+}
+
+OutputRules catalogue_output_rules(const std::filesystem::path& target,
+                                   std::vector<std::filesystem::path> inputs) {
+    OutputRules rules;
+    rules.inputs = std::move(inputs);
+    rules.verify = [target](const std::filesystem::path& written) {
+        refuse_unless_window_opens(written, target);
+    };
+    return rules;
+}
+
+}  // namespace quorrin
