@@ -240,8 +240,9 @@ void tst_catalogue_tool::install_replaces_and_keeps_the_previous() {
     QCOMPARE(r.status, 0);
     QCOMPARE(bytes_of(installed()), bytes_of(second));
     QCOMPARE(bytes_of(installed() + ".bak"), bytes_of(first));
+    // Besides the two, only the lock that serialises installs.
     QCOMPARE(QDir(prefix_ + "/share/quorrin").entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"PROP_DATA.xlsx", "PROP_DATA.xlsx.bak"}));
+             (QStringList{".PROP_DATA.xlsx.lock", "PROP_DATA.xlsx", "PROP_DATA.xlsx.bak"}));
 
     // Put the shipped catalogue back for the other tests.
     QFile restore(installed());

@@ -23,6 +23,11 @@ std::filesystem::path installed_catalogue() {
     return resource_dir_for_executable(executable) / "PROP_DATA.xlsx";
 }
 
+std::string running_program() {
+    const std::filesystem::path executable = running_executable();
+    return executable.empty() ? std::string("quorrin-catalogue") : executable.string();
+}
+
 std::filesystem::path catalogue_or_installed(const std::string& book) {
     return book.empty() ? installed_catalogue() : std::filesystem::path(book);
 }

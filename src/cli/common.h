@@ -12,6 +12,13 @@ namespace quorrin::cli {
 // directory found from this executable's resolved path.
 std::filesystem::path installed_catalogue();
 
+// The shipped catalogue, kept read-only beside the installed one, that install --shipped
+// puts back.
+inline constexpr const char* shipped_catalogue_name = "PROP_DATA.shipped.xlsx";
+
+// This program's own resolved path, for commands shown to the user to run again.
+std::string running_program();
+
 // The catalogue a command works on: BOOK when given, else the installed one.
 std::filesystem::path catalogue_or_installed(const std::string& book);
 
