@@ -77,7 +77,7 @@ _quorrin_catalogue() {
             ;;
         export) options="--output -o --quiet -q --help" ;;
         check) options="--json --strict --help" ;;
-        install) options="--help" ;;
+        install) options="--shipped --help" ;;
         rank)
             options="--thrust --velocity --point --density --altitude --temperature --top
                 --within --format --score --plot --size --by --diameter --pitch --name

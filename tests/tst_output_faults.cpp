@@ -132,7 +132,7 @@ void tst_output_faults::initTestCase() {
     QVERIFY(QFile::setPermissions(tool(), QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner |
                                               QFile::ReadGroup | QFile::ExeGroup |
                                               QFile::ReadOther | QFile::ExeOther));
-    shipped_book_ = QString(QUORRIN_BUILD_RESOURCE_DIR) + "/PROP_DATA.shipped.xlsx";
+    shipped_book_ = QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
 }
 
 // Each test starts from the shipped catalogue installed, its read-only copy beside it and
