@@ -98,8 +98,10 @@ void write_design_plot(const PlotRequest& request, const PropTables& tables,
         solver.curve(c.curve);
         candidates.push_back(std::move(c));
     }
-    save_design_plot(request.file, request.format, static_cast<int>(request.size.width),
-                     static_cast<int>(request.size.height), point, candidates);
+    save_design_plot(
+        request.file, request.format, static_cast<int>(request.size.width),
+        static_cast<int>(request.size.height), point, candidates,
+        OutputRules{.inputs = {std::filesystem::path(report.catalogue)}, .verify = {}});
 }
 
 void write_rank_plot(const PlotRequest& request, const PropTables& tables,

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/atomic_file.h"
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "plots/plot_file.h"
 #include "plots/plot_items.h"
 #include "plots/plot_style.h"
 #include "plots/thrust_plots.h"
@@ -177,18 +177,11 @@ DesignPlotAreas build_design_plot(QCustomPlot& fig, int width, int height, const
 }
 
 void save_design_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
-                      const DesignPoint& point,
-                      const std::vector<DesignPlotCandidate>& candidates) {
+                      const DesignPoint& point, const std::vector<DesignPlotCandidate>& candidates,
+                      const OutputRules& rules) {
     QCustomPlot fig;
     build_design_plot(fig, width, height, point, candidates);
-    write_file_atomically(file, [&](const std::filesystem::path& temporary) {
-        const QString path = QString::fromStdString(temporary.string());
-        const bool saved = format == PlotFormat::png ? fig.savePng(path, width, height)
-                                                     : fig.savePdf(path, width, height);
-        if (!saved) {
-            throw CatalogueError(file.string() + ": the plot could not be written");
-        }
-    });
+    save_figure(fig, file, format, width, height, rules);
 }
 
 }  // namespace quorrin

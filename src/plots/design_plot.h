@@ -36,9 +36,11 @@ struct DesignPlotAreas {
 DesignPlotAreas build_design_plot(QCustomPlot& fig, int width, int height, const DesignPoint& point,
                                   const std::vector<DesignPlotCandidate>& candidates);
 
-// Builds the plot and writes it to file atomically: a failure leaves the file as it was and
-// throws CatalogueError naming it. Needs a QApplication.
+// Builds the plot and writes it to file through save_figure with rules (the command's
+// inputs): a failure leaves the file as it was and throws CatalogueError naming it. Needs a
+// QApplication.
 void save_design_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
-                      const DesignPoint& point, const std::vector<DesignPlotCandidate>& candidates);
+                      const DesignPoint& point, const std::vector<DesignPlotCandidate>& candidates,
+                      const OutputRules& rules = {});
 
 }  // namespace quorrin

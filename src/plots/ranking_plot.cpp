@@ -6,8 +6,8 @@
 
 #include "core/closest_point.h"
 #include "core/errors.h"
-#include "core/safe_write.h"
 #include "plots/figure_canvas.h"
+#include "plots/plot_file.h"
 #include "plots/plot_items.h"
 #include "plots/plot_style.h"
 #include "plots/thrust_plots.h"
@@ -125,17 +125,7 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
                                .tick_length = 14.0,
                                .tick_label_padding = 8.0});
 
-    write_file_safely(
-        file,
-        [&](OutputFile& output) {
-            const QString path = QString::fromStdString(output.temporary().string());
-            const bool saved = format == PlotFormat::png ? fig.savePng(path, width, height)
-                                                         : fig.savePdf(path, width, height);
-            if (!saved) {
-                throw CatalogueError(file.string() + ": the plot could not be written");
-            }
-        },
-        rules);
+    save_figure(fig, file, format, width, height, rules);
 }
 
 }  // namespace quorrin

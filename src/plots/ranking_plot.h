@@ -8,10 +8,9 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/ranking.h"
 #include "core/safe_write.h"
+#include "plots/plot_file.h"
 
 namespace quorrin {
-
-enum class PlotFormat { png, pdf };
 
 // The ranking's best candidates on one thrust-airspeed plot in the window's style: each
 // candidate's whole curve at the first design point's density and its closest point
