@@ -381,7 +381,7 @@ void tst_rank_design_cli::motor_columns() {
     const QStringList columns = header.split(',');
     for (std::size_t i = 0; i < drives.order.size(); ++i) {
         const std::size_t p = drives.order[i].propeller;
-        const Drive& d = drives.drive(p, 0);
+        const Drive d = drive(motor, ranking.result(p, 0), s);
         const QStringList f = fields(lines[static_cast<qsizetype>(i + 1)]);
         QCOMPARE(f.size(), columns.size());
         QCOMPARE(f[1], QString::fromStdString(names_[p]));
@@ -429,7 +429,7 @@ void tst_rank_design_cli::motor_list() {
     // infeasible extrapolated, none; system efficiency falling within each; ties in
     // catalogue order, then list order.
     const auto group = [&](const DrivePair& pair) {
-        const Drive& d = drives.drive(pair.propeller, pair.motor);
+        const Drive d = drive(motors[pair.motor], ranking.result(pair.propeller, 0), supply);
         if (!d.valid) {
             return 4;
         }
@@ -439,11 +439,12 @@ void tst_rank_design_cli::motor_list() {
     int feasible = 0;
     for (std::size_t i = 0; i < drives.order.size(); ++i) {
         const DrivePair pair = drives.order[i];
-        const Drive& d = drives.drive(pair.propeller, pair.motor);
+        const Drive d = drive(motors[pair.motor], ranking.result(pair.propeller, 0), supply);
         feasible += d.valid && d.feasible ? 1 : 0;
         if (i > 0) {
             const DrivePair before = drives.order[i - 1];
-            const Drive& b = drives.drive(before.propeller, before.motor);
+            const Drive b =
+                drive(motors[before.motor], ranking.result(before.propeller, 0), supply);
             QVERIFY(group(before) <= group(pair));
             if (group(before) == group(pair) && group(pair) < 4) {
                 QVERIFY(b.system_efficiency >= d.system_efficiency);
@@ -460,7 +461,7 @@ void tst_rank_design_cli::motor_list() {
     }
     // Motor B draws more than its 5 A with every propeller; A (no limit) only the voltage.
     for (const DrivePair& pair : drives.order) {
-        const Drive& d = drives.drive(pair.propeller, pair.motor);
+        const Drive d = drive(motors[pair.motor], ranking.result(pair.propeller, 0), supply);
         if (d.valid && pair.motor == 1) {
             QVERIFY(d.current > 5 && !d.feasible);
         }
@@ -469,6 +470,7 @@ void tst_rank_design_cli::motor_list() {
         }
     }
     QVERIFY(feasible > 0 && feasible < 15);
+    QCOMPARE(drives.feasible, static_cast<std::size_t>(feasible));
     // The text-diameter propeller's pairs last, in list order.
     for (int k = 0; k < 3; ++k) {
         const QStringList f = fields(lines[16 + k]);

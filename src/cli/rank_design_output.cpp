@@ -139,7 +139,7 @@ Rows output_rows(const DesignReport& report) {
             row.push_back(number_field(r.advance_ratio));
         }
         if (report.drives) {
-            const Drive& d = report.drives->drive(p, m);
+            const Drive d = drive((*report.motors)[m], ranking.result(p, 0), report.supply);
             row.push_back(number_field(d.current));
             row.push_back(number_field(d.voltage));
             row.push_back(number_field(d.input_power));
@@ -203,11 +203,7 @@ void write_header(std::ostream& out, const DesignReport& report) {
             if (!report.supply_origin.empty()) {
                 out << " (" << report.supply_origin << ")";
             }
-            std::size_t feasible = 0;
-            for (const DrivePair& pair : drives.order) {
-                feasible += drives.drive(pair.propeller, pair.motor).feasible ? 1 : 0;
-            }
-            out << "; " << feasible << " of "
+            out << "; " << drives.feasible << " of "
                 << plural(drives.order.size(), "combination", "combinations") << " feasible";
         }
         if (report.supply.capacity_mah) {

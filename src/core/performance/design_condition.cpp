@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
 
 #include "core/catalogue/nominal_speed.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
+#include "core/performance/natural_merge.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -77,33 +79,43 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
     }
     D_ = tables.DIAMETER[p].number * metres_per_inch;
 
-    // The usable rows in coefficient form, at the catalogue's reference density.
+    // The usable rows in coefficient form, at the catalogue's reference density:
+    // J = V / (n D), CP = P / (rho_ref n^3 D^5) and CT = EFF CP / J = EFF P / (V rho_ref n^2 D^4),
+    // with the one division of a row shared by 1/n and 1/V.
     rows_.clear();
-    const double D5 = std::pow(D_, 5);
+    const double inv_D = 1 / D_;
+    const double cp_scale = 1 / (rho_ref * std::pow(D_, 5));
+    const double ct_scale = 1 / (rho_ref * std::pow(D_, 4));
+    const double* const V_mph = tables.V.values.data();
+    const double* const RPM = tables.RPM.values.data();
+    const double* const HP = tables.HP.values.data();
+    const double* const EFF = tables.EFF.values.data();
     for (std::size_t r = first; r < last; ++r) {
-        const double v_mph = tables.V.values[r];
-        const double rpm = tables.RPM.values[r];
-        const double hp = tables.HP.values[r];
-        const double eff = tables.EFF.values[r];
+        const double v_mph = V_mph[r];
+        const double rpm = RPM[r];
+        const double hp = HP[r];
+        const double eff = EFF[r];
         if (!positive(v_mph) || !positive(rpm) || !positive(hp) || !positive(eff)) {
             continue;
         }
-        const double n = rpm / seconds_per_minute;
         const double V = Kv * v_mph;
         const double P = watts_per_horsepower * hp;
-        const double J = V / (n * D_);
-        const double CP = P / (rho_ref * n * n * n * D5);
-        const double CT = eff * CP / J;
-        if (!std::isfinite(J) || !std::isfinite(CP) || !std::isfinite(CT)) {
+        const double inverse = 1 / (rpm * V);
+        const double inv_n = seconds_per_minute * V * inverse;
+        const double inv_V = rpm * inverse;
+        const double J = V * inv_n * inv_D;
+        const double CP = P * (inv_n * inv_n * inv_n) * cp_scale;
+        const double CT = eff * P * inv_V * (inv_n * inv_n) * ct_scale;
+        if (!std::isfinite(J) || !std::isfinite(CP) || !std::isfinite(CT) || !(J > 0) ||
+            !(CP > 0)) {
             continue;
         }
         rows_.push_back({rpm, r, J, CT, CP});
     }
 
-    // By RPM, ties in block order (a sort on both keys is stable and needs no buffer).
-    std::sort(rows_.begin(), rows_.end(), [](const Row& a, const Row& b) {
-        return a.rpm != b.rpm ? a.rpm < b.rpm : a.index < b.index;
-    });
+    // By RPM, ties in block order.
+    detail::natural_merge_sort(rows_, 0, rows_.size(), row_scratch_, runs_,
+                               [](const Row& a, const Row& b) { return a.rpm < b.rpm; });
     rpm_.resize(rows_.size());
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         rpm_[i] = rows_[i].rpm;
@@ -111,16 +123,14 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
 
     for (std::size_t start = 0; start < rows_.size();) {
         const std::size_t end = nominal_speed_band_end(rpm_, start);
-        double n_sum = 0;
+        double rpm_sum = 0;
         for (std::size_t i = start; i < end; ++i) {
-            n_sum += rows_[i].rpm / seconds_per_minute;
+            rpm_sum += rows_[i].rpm;
         }
-        const double n = n_sum / static_cast<double>(end - start);
+        const double n = rpm_sum / (seconds_per_minute * static_cast<double>(end - start));
 
-        std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(start),
-                  rows_.begin() + static_cast<std::ptrdiff_t>(end), [](const Row& a, const Row& b) {
-                      return a.J != b.J ? a.J < b.J : a.index < b.index;
-                  });
+        detail::natural_merge_sort(rows_, start, end, row_scratch_, runs_,
+                                   [](const Row& a, const Row& b) { return a.J < b.J; });
         // Points of equal J become their mean.
         const std::size_t band_first = points_.size();
         for (std::size_t i = start; i < end;) {
@@ -239,11 +249,16 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
     const double V = condition.velocity;
     for (const SpeedBand& b : bands_) {
         breaks_.push_back(b.n);
-        for (std::size_t i = 0; i < b.count; ++i) {
+    }
+    // Each band's speeds fall as its J rises, so taken from its last point they form one
+    // rising run, and the sort merges the runs.
+    for (const SpeedBand& b : bands_) {
+        for (std::size_t i = b.count; i-- > 0;) {
             breaks_.push_back(V / (points_[b.first + i].J * D_));
         }
     }
-    std::sort(breaks_.begin(), breaks_.end());
+    detail::natural_merge_sort(breaks_, 0, breaks_.size(), break_scratch_, runs_,
+                               std::less<double>());
     breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
 
     // Below the lowest break J exceeds every measured advance ratio and above the highest it

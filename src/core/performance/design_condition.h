@@ -144,6 +144,10 @@ class DesignSolver {
     std::vector<BandPoint> points_;
     std::vector<SpeedBand> bands_;
     std::vector<double> breaks_;
+    // Buffers of the sorts.
+    std::vector<Row> row_scratch_;
+    std::vector<double> break_scratch_;
+    std::vector<std::size_t> runs_;
 };
 
 }  // namespace quorrin

@@ -1,6 +1,8 @@
 #include "core/performance/drive_ranking.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -8,19 +10,52 @@ namespace quorrin {
 
 namespace {
 
-// The sort key of a pair: its group (smaller first), then its efficiency (higher first),
-// then its place in catalogue and list order.
-struct Key {
+// A pair's place in the sort: its group (0 to 4), a key that orders its system efficiency
+// highest first, and its index in catalogue-then-list order.
+struct Item {
+    std::uint64_t key;
+    std::uint32_t index;
     std::uint32_t group;
-    double efficiency;
-    std::uint32_t index;  // into the pairs in catalogue-then-list order
 };
 
-std::uint32_t group(const Drive& d, DesignStatus status) {
-    if (!d.valid) {
-        return 4;
+// The bits of x as an unsigned number that orders as x does (negative below positive).
+std::uint64_t ordered_bits(double x) {
+    const auto u = std::bit_cast<std::uint64_t>(x);
+    return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
+}
+
+// Sorts items stably by key, then stably by group: a radix sort, linear in the number of
+// pairs, so that a million pairs sort in a few milliseconds.
+void radix_sort(std::vector<Item>& items) {
+    std::vector<Item> other(items.size());
+    constexpr int digit_bits = 11;
+    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
+    std::vector<std::size_t> count(buckets);
+    const auto pass = [&](auto digit_of) {
+        std::fill(count.begin(), count.end(), 0);
+        for (const Item& item : items) {
+            ++count[digit_of(item)];
+        }
+        // A digit all items share leaves the order as it is.
+        if (std::any_of(count.begin(), count.end(),
+                        [&](std::size_t c) { return c == items.size(); })) {
+            return;
+        }
+        std::size_t at = 0;
+        for (std::size_t& c : count) {
+            const std::size_t here = c;
+            c = at;
+            at += here;
+        }
+        for (const Item& item : items) {
+            other[count[digit_of(item)]++] = item;
+        }
+        items.swap(other);
+    };
+    for (int shift = 0; shift < 64; shift += digit_bits) {
+        pass([shift](const Item& item) { return (item.key >> shift) & (buckets - 1); });
     }
-    return (d.feasible ? 0 : 2) + (status == DesignStatus::measured ? 0 : 1);
+    pass([](const Item& item) { return static_cast<std::size_t>(item.group); });
 }
 
 }  // namespace
@@ -28,44 +63,38 @@ std::uint32_t group(const Drive& d, DesignStatus status) {
 DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
                          const Supply& supply) {
     DriveRanking ranking;
-    ranking.motors = motors.size();
-    ranking.drives.resize(design.propellers * motors.size());
-
-    std::vector<std::uint32_t> kept = {};
+    std::vector<std::uint32_t> kept;
     kept.reserve(design.order.size());
     for (const std::size_t p : design.order) {
         kept.push_back(static_cast<std::uint32_t>(p));
     }
     std::sort(kept.begin(), kept.end());
 
-    std::vector<Key> keys;
-    keys.reserve(kept.size() * motors.size());
-    std::vector<DrivePair> pairs;
-    pairs.reserve(kept.size() * motors.size());
-    for (const std::uint32_t p : kept) {
-        const DesignResult& point = design.result(p, 0);
+    std::vector<Item> items;
+    items.reserve(kept.size() * motors.size());
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const DesignResult& point = design.result(kept[k], 0);
+        const std::uint32_t measured = point.status == DesignStatus::measured ? 0 : 1;
         for (std::size_t m = 0; m < motors.size(); ++m) {
-            Drive& d = ranking.drives[p * motors.size() + m];
-            d = drive(motors[m], point, supply);
-            const double e = d.valid && !std::isnan(d.system_efficiency)
-                                 ? d.system_efficiency
-                                 : -std::numeric_limits<double>::infinity();
-            keys.push_back({group(d, point.status), e, static_cast<std::uint32_t>(pairs.size())});
-            pairs.push_back({p, static_cast<std::uint32_t>(m)});
+            const auto index = static_cast<std::uint32_t>(items.size());
+            if (point.status == DesignStatus::none) {
+                items.push_back({0, index, 4});
+                continue;
+            }
+            const Drive d = drive(motors[m], point, supply);
+            ranking.feasible += d.feasible ? 1 : 0;
+            // Highest efficiency first: the complement of its ordered bits; not-a-number last.
+            const double e = std::isnan(d.system_efficiency)
+                                 ? -std::numeric_limits<double>::infinity()
+                                 : d.system_efficiency;
+            items.push_back({~ordered_bits(e), index, (d.feasible ? 0u : 2u) + measured});
         }
     }
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-        if (a.group != b.group) {
-            return a.group < b.group;
-        }
-        if (a.group != 4 && a.efficiency != b.efficiency) {
-            return a.efficiency > b.efficiency;
-        }
-        return a.index < b.index;
-    });
-    ranking.order.reserve(keys.size());
-    for (const Key& key : keys) {
-        ranking.order.push_back(pairs[key.index]);
+    radix_sort(items);
+    ranking.order.reserve(items.size());
+    for (const Item& item : items) {
+        ranking.order.push_back({kept[item.index / motors.size()],
+                                 static_cast<std::uint32_t>(item.index % motors.size())});
     }
     return ranking;
 }

@@ -19,13 +19,12 @@ struct DrivePair {
 //
 // Order: pairs without an operating point last; before them feasible before infeasible;
 // within each, measured before extrapolated; within each, by system efficiency, highest
-// first. Ties keep catalogue order, then the motors' order.
+// first. Ties keep catalogue order, then the motors' order. A pair's figures are
+// drive(motors[m], design.result(p, 0), supply), the model being cheaper to run again for
+// the pairs shown than to keep for every pair.
 struct DriveRanking {
-    std::size_t motors = 0;
-    std::vector<Drive> drives;     // propeller-major: drives[p * motors + m]
     std::vector<DrivePair> order;  // best first
-
-    const Drive& drive(std::size_t p, std::size_t m) const { return drives[p * motors + m]; }
+    std::size_t feasible = 0;      // pairs with an operating point that are feasible
 };
 
 // The propellers' operating points come from the design ranking (one computed per

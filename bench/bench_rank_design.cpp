@@ -1,0 +1,124 @@
+// rank --by design at full manufacturer scale (528 propellers, 309,000 point rows): the
+// ranking at the design condition over tables already loaded (goal <= 5 ms on one core),
+// the heap allocations it makes, and the ranking of every propeller with 1,000 motors
+// after load (goal <= 20 ms; one operating point per propeller, not per pair).
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "catalogue_workbooks.h"
+#include "core/catalogue/prop_tables.h"
+#include "core/performance/design_ranking.h"
+#include "core/performance/drive_ranking.h"
+#include "median.h"
+
+using quorrin::bench::median;
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+template <typename F>
+double seconds_of(F&& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// 1,000 motors over the usual range of small brushless motors.
+std::vector<quorrin::Motor> motor_list() {
+    std::vector<quorrin::Motor> motors;
+    for (int m = 0; m < 1000; ++m) {
+        quorrin::Motor motor;
+        motor.name = "motor " + std::to_string(m + 1);
+        motor.kv = 300 + 2.5 * m;
+        motor.rm = 0.02 + 0.0003 * (m % 400);
+        motor.i0 = 0.2 + 0.002 * (m % 500);
+        if (m % 3 != 0) {
+            motor.max_current = 10 + (m % 50);
+        }
+        motors.push_back(motor);
+    }
+    return motors;
+}
+
+}  // namespace
+
+// Counts every allocation of this program, to show what the ranking asks of the heap.
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("bench_rank_design_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string book = (dir / "catalogue_528x309k.xlsx").string();
+    bench::write_catalogue(book, bench::catalogue_scale_blocks());
+    const quorrin::PropTables tables = quorrin::read_prop_tables(book, {});
+    std::filesystem::remove_all(dir);
+
+    const std::vector<quorrin::DesignPoint> design{{2.0, 15.0, 1.2}};
+    for (int i = 0; i < 5; ++i) {
+        (void)quorrin::rank_by_design(tables, design);  // warm-up
+    }
+    std::vector<double> rank;
+    for (int i = 0; i < runs; ++i) {
+        rank.push_back(seconds_of([&] { (void)quorrin::rank_by_design(tables, design); }));
+    }
+    const long before = allocations.load();
+    const quorrin::DesignRanking ranking = quorrin::rank_by_design(tables, design);
+    const long during = allocations.load() - before;
+    std::size_t measured = 0;
+    std::size_t extrapolated = 0;
+    for (std::size_t p = 0; p < ranking.propellers; ++p) {
+        measured += ranking.status(p) == quorrin::DesignStatus::measured ? 1 : 0;
+        extrapolated += ranking.status(p) == quorrin::DesignStatus::extrapolated ? 1 : 0;
+    }
+
+    const std::vector<quorrin::Motor> motors = motor_list();
+    quorrin::Supply supply;
+    supply.voltage = 3 * quorrin::lipo_cell_voltage;
+    supply.capacity_mah = 2200;
+    std::vector<double> drives;
+    std::size_t pairs = 0;
+    for (int i = 0; i < std::max(1, runs / 5); ++i) {
+        drives.push_back(seconds_of([&] {
+            const quorrin::DesignRanking r = quorrin::rank_by_design(tables, design);
+            pairs = quorrin::rank_drives(r, motors, supply).order.size();
+        }));
+    }
+
+    const double rank_s = median(rank);
+    const double drives_s = median(drives);
+    std::printf("bench_rank_design: %zu propellers, %zu points, %d runs\n", ranking.propellers,
+                tables.V.size(), runs);
+    std::printf("  %zu measured, %zu extrapolated, %zu without a point at 2 N, 15 m/s\n", measured,
+                extrapolated, ranking.propellers - measured - extrapolated);
+    std::printf("ranking at the design condition  median %.3f ms  (goal <= 5 ms) %s\n",
+                rank_s * 1e3, rank_s <= 5e-3 ? "met" : "MISSED");
+    std::printf("heap allocations of one ranking  %ld for %zu propellers\n", during,
+                ranking.propellers);
+    std::printf("with %zu motors (%zu pairs)    median %.3f ms  (goal <= 20 ms) %s\n",
+                motors.size(), pairs, drives_s * 1e3, drives_s <= 20e-3 ? "met" : "MISSED");
+    return rank_s <= 5e-3 && drives_s <= 20e-3 ? 0 : 1;
+}
