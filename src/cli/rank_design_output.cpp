@@ -184,22 +184,23 @@ void write_header(std::ostream& out, const DesignReport& report) {
     }
     out << "At the design condition" << (points > 1 ? "s" : "") << ": " << measured << " of "
         << plural(ranking.order.size(), "propeller", "propellers") << " measured, " << extrapolated
-        << " extrapolated";
+        << " extrapolated; showing " << shown(report)
+        << (report.drives ? (shown(report) == 1 ? " combination\n" : " combinations\n") : "\n");
     if (report.drives) {
         const DriveRanking& drives = *report.drives;
         if (report.motor_list) {
-            out << "\nMotors: " << report.motors->size() << " from "
+            out << "Motors: " << report.motors->size() << " from "
                 << printable(report.motor_source);
         } else {
             const Motor& motor = report.motors->front();
-            out << "\nMotor: Kv " << double_text(motor.kv) << " RPM/V, Rm " << double_text(motor.rm)
+            out << "Motor: Kv " << double_text(motor.kv) << " RPM/V, Rm " << double_text(motor.rm)
                 << " ohm, I0 " << double_text(motor.i0) << " A";
             if (motor.max_current) {
                 out << ", at most " << double_text(*motor.max_current) << " A";
             }
         }
         if (report.supply.voltage) {
-            out << "\nSupply: " << double_text(*report.supply.voltage) << " V";
+            out << "\nSupply: " << double_text(round3(*report.supply.voltage)) << " V";
             if (!report.supply_origin.empty()) {
                 out << " (" << report.supply_origin << ")";
             }
@@ -208,10 +209,10 @@ void write_header(std::ostream& out, const DesignReport& report) {
         }
         if (report.supply.capacity_mah) {
             out << "\nBattery: " << double_text(*report.supply.capacity_mah) << " mAh, "
-                << double_text(report.supply.usable * 100) << " % usable";
+                << double_text(round3(report.supply.usable * 100)) << " % usable";
         }
+        out << '\n';
     }
-    out << "; showing " << shown(report) << '\n';
     out << "Efficiency in %, power in W, torque in N-m, J the advance ratio";
     if (report.drives) {
         out << "; current in A, voltage in V, input power in W";
