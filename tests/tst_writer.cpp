@@ -1,6 +1,7 @@
 // The catalogue writer: what it writes reads back through the catalogue reader as the
 // same tables, bit for bit, and a failed write leaves the target as it was.
 
+#include <zip.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +14,7 @@
 
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/reader/workbook.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
 
@@ -134,6 +136,7 @@ class tst_writer : public QObject {
     void initTestCase() { QVERIFY(dir_.isValid()); }
     void round_trip_data();
     void round_trip();
+    void source_sheet();
     void whole_numbers_stay_whole();
     void same_tables_same_bytes();
     void refused_tables_data();
@@ -180,6 +183,34 @@ void tst_writer::round_trip() {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY2(entries_of(dir_.path()) == QStringList({"round_trip.xlsx"}),
              "the temporary file was left behind");
+    // Every part is deflated, the sheets whose number texts were rewritten among them.
+    int error = 0;
+    zip_t* archive = zip_open(target.c_str(), ZIP_RDONLY, &error);
+    QVERIFY(archive != nullptr);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
+        zip_stat_t stat;
+        QCOMPARE(zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat), 0);
+        QVERIFY2(stat.comp_method == ZIP_CM_DEFLATE, stat.name);
+    }
+    zip_discard(archive);
+}
+
+// The SOURCE sheet: written after the eight, read back text for text, and no concern of
+// the window's reader, which gives the same tables with it as without.
+void tst_writer::source_sheet() {
+    PropTables t = one_propeller({10.0, 20.0}, {5000.0, 5000.0}, {0.1, 0.2}, {0.5, 0.6});
+    const PropTables without = t;
+    t.SOURCE = {"maker's performance table, computed (PER3_10x6.dat)"};
+    quorrin::write_catalogue(t, path("with_source.xlsx"));
+    quorrin::write_catalogue(without, path("without_source.xlsx"));
+    QCOMPARE(quorrin::read_source_sheet(path("with_source.xlsx").string(), 1), t.SOURCE);
+    QCOMPARE(quorrin::read_source_sheet(path("without_source.xlsx").string(), 1),
+             std::vector<std::string>());
+    const PropTables back = quorrin::read_prop_tables(path("with_source.xlsx").string(), {});
+    QVERIFY(back.SOURCE.empty());
+    const QString difference =
+        diff(quorrin::read_prop_tables(path("without_source.xlsx").string(), {}), back);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void tst_writer::whole_numbers_stay_whole() {
@@ -231,6 +262,11 @@ void tst_writer::refused_tables_data() {
         t.PITCH = {number(6.0)};
         return t;
     }() << QStringLiteral("sheet \"PITCH\": row 2: a pitch is written as text only");
+    QTest::newRow("a source for each of fewer propellers") << [] {
+        PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
+        t.SOURCE = {"a", "b"};
+        return t;
+    }() << QStringLiteral("sheet \"SOURCE\": 2 sources for 1 propellers");
     QTest::newRow("more points than a sheet holds") << [] {
         PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
         t.EFF.values.assign(1048576, 0.5);

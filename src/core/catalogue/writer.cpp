@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/deflated_part.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
 #include "core/safe_write.h"
@@ -224,8 +225,8 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         zip_error_fini(&details);
         fail(target, "cannot reopen the written workbook: " + message);
     }
-    // The replaced parts' texts must stay alive until the archive is closed.
-    std::vector<std::string> parts;
+    // The replaced parts must stay alive until the archive is closed.
+    std::vector<DeflatedPart> parts;
     parts.reserve(sheets.names.size());
     for (std::size_t s = 0; s < sheets.names.size(); ++s) {
         const std::string part = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
@@ -252,9 +253,11 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         if (!changed) {
             continue;  // every number reads back: libxlsxwriter's part stays as it is
         }
-        parts.push_back(std::move(rewritten));
-        zip_source_t* source =
-            zip_source_buffer(archive.get(), parts.back().data(), parts.back().size(), 0);
+        // Deflated here in one step by libdeflate and handed over as compressed data: libzip's
+        // own deflate took about 0.3 s for the two rewritten sheets of a 16,000-point
+        // catalogue, which is why they were stored before, at nearly twice the file size.
+        parts.push_back(deflate_part(rewritten, target.string() + ": " + part));
+        zip_source_t* source = deflated_source(archive.get(), parts.back());
         if (source == nullptr) {
             fail(target, "cannot replace " + part + ": " + zip_strerror(archive.get()));
         }
@@ -264,10 +267,6 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         }
         // Keep the writer's time stamp: the same tables give the same bytes.
         zip_file_set_mtime(archive.get(), index, stat.mtime, 0);
-        // Stored, not deflated: libzip's deflate took about 0.3 s for the two rewritten
-        // sheets of a 16,000-point catalogue (twice the rest of the writing), at any level.
-        // The file grows (by about 0.9 MB there), and the reader opens it just as well.
-        zip_set_file_compression(archive.get(), index, ZIP_CM_STORE, 0);
     }
     if (zip_close(archive.get()) != 0) {
         fail(target, std::string("cannot complete the workbook: ") + zip_strerror(archive.get()));
