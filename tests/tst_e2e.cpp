@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -315,6 +316,56 @@ class TestEndToEnd : public QObject {
             QVERIFY2(last.contains(name), err.constData());
         }
         QVERIFY2(!err.contains("Traceback") && !err.contains("qt.qpa"), err.constData());
+    }
+
+    // With a compositor that answers at WAYLAND_DISPLAY (weston's headless backend, its
+    // output at scale 2) and no DISPLAY, the check before Qt lets the program start on
+    // Wayland: it reads its catalogue and keeps running until it is stopped.
+    void live_wayland_display_starts() {
+        const QString weston = QStandardPaths::findExecutable("weston");
+        if (weston.isEmpty()) {
+            QSKIP("weston is not installed");
+        }
+        QTemporaryDir runtime;
+        QVERIFY(runtime.isValid());
+        QVERIFY(QFile::setPermissions(runtime.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcessEnvironment env = environment();
+        env.remove("DISPLAY");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess compositor;
+        compositor.setProcessEnvironment(env);
+        compositor.start(weston,
+                         {"--backend=headless-backend.so", "--socket=quorrin-wl", "--width=3840",
+                          "--height=2160", "--scale=2", "--use-pixman", "--idle-time=0"});
+        QVERIFY(compositor.waitForStarted());
+        const QString socket = runtime.filePath("quorrin-wl");
+        for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i) {
+            QThread::msleep(100);
+        }
+        if (!QFileInfo::exists(socket)) {
+            compositor.kill();
+            compositor.waitForFinished();
+            QSKIP("weston's headless backend did not start here");
+        }
+        env.insert("WAYLAND_DISPLAY", "quorrin-wl");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        for (int i = 0; i < 100 && !out.contains("done"); ++i) {
+            p.waitForReadyRead(100);
+            out += p.readAllStandardOutput();
+        }
+        QCOMPARE(out, QByteArray("done\n"));
+        // Still running on the compositor, not ended by a report or an abort.
+        QVERIFY2(!p.waitForFinished(1500), p.readAllStandardError().constData());
+        p.terminate();
+        p.waitForFinished();
+        compositor.terminate();
+        compositor.waitForFinished();
     }
 
     // At any display scaling the window opens at its design size in device-independent
