@@ -110,7 +110,7 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
             !(CP > 0)) {
             continue;
         }
-        rows_.push_back({rpm, r, J, CT, CP});
+        rows_.push_back({rpm, J, CT, CP, rpm * inv_V * (1 / seconds_per_minute)});
     }
 
     // By RPM, ties in block order.
@@ -143,7 +143,7 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
                 ++j;
             }
             const auto count = static_cast<double>(j - i);
-            points_.push_back({rows_[i].J, CT / count, CP / count});
+            points_.push_back({rows_[i].J, CT / count, CP / count, rows_[i].n_per_V});
             i = j;
         }
         const std::size_t count = points_.size() - band_first;
@@ -215,9 +215,39 @@ DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n, 
     return c;
 }
 
-double DesignSolver::excess(const Piece& piece, double n) const {
+DesignSolver::Excess DesignSolver::excess(const Piece& piece) const {
+    // With CT = A + B J in a band's segment and J = c / n (c = V / D), n^2 CT is
+    // A n^2 + B c n for one band; between two bands, with t = k (n - n0), it is
+    // n^2 (CT0 + t (CT1 - CT0)), a cubic in n. The root search evaluates it without a
+    // division.
+    const double c = condition_.velocity / D_;
+    const auto line = [&](std::size_t band, std::size_t s, double& A, double& B) {
+        const BandPoint& a = points_[bands_[band].first + s];
+        const BandPoint& b = points_[bands_[band].first + s + 1];
+        B = (b.CT - a.CT) / (b.J - a.J);
+        A = a.CT - B * a.J;
+    };
+    double A0 = 0;
+    double B0 = 0;
+    line(piece.low, piece.low_segment, A0, B0);
+    double c3 = 0;
+    double c2 = A0;
+    double c1 = B0 * c;
+    if (piece.high != no_band) {
+        double A1 = 0;
+        double B1 = 0;
+        line(piece.high, piece.high_segment, A1, B1);
+        const double n0 = bands_[piece.low].n;
+        const double k = 1 / (bands_[piece.high].n - n0);
+        const double dA = A1 - A0;
+        const double dB = B1 - B0;
+        c3 = k * dA;
+        c2 = A0 + k * (dB * c - n0 * dA);
+        c1 = B0 * c - k * n0 * dB * c;
+    }
     const double D2 = D_ * D_;
-    return condition_.density * n * n * D2 * D2 * evaluate(piece, n).CT - condition_.thrust;
+    const double scale = condition_.density * D2 * D2;
+    return {scale * c3, scale * c2, scale * c1, condition_.thrust};
 }
 
 DesignResult DesignSolver::result(const Piece& piece, double n) const {
@@ -254,7 +284,7 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
     // rising run, and the sort merges the runs.
     for (const SpeedBand& b : bands_) {
         for (std::size_t i = b.count; i-- > 0;) {
-            breaks_.push_back(V / (points_[b.first + i].J * D_));
+            breaks_.push_back(V * points_[b.first + i].n_per_V);
         }
     }
     detail::natural_merge_sort(breaks_, 0, breaks_.size(), break_scratch_, runs_,
@@ -276,7 +306,7 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
             Piece alone{band_at, no_band, 0, 0};
             if (segment(band_at, V / (a * D_), alone.low_segment)) {
                 defined = true;
-                if (excess(alone, a) == 0) {
+                if (excess(alone)(a) == 0) {
                     solved_ = true;
                     solved_piece_ = alone;
                     solved_n_ = a;
@@ -295,8 +325,9 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
         defined = true;
         double low = a;
         double high = b;
-        const double f_low = excess(piece, low);
-        const double f_high = excess(piece, high);
+        const Excess f_of = excess(piece);
+        const double f_low = f_of(low);
+        const double f_high = f_of(high);
         if (f_low == 0) {
             high = low;
         } else if (f_high == 0) {
@@ -311,7 +342,7 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
             if (!(mid > low && mid < high)) {
                 break;
             }
-            const double f = excess(piece, mid);
+            const double f = f_of(mid);
             if (f == 0) {
                 low = high = mid;
                 break;
@@ -322,7 +353,7 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
                 high = mid;
             }
         }
-        const double n = std::abs(excess(piece, low)) <= std::abs(excess(piece, high)) ? low : high;
+        const double n = std::abs(f_of(low)) <= std::abs(f_of(high)) ? low : high;
         solved_ = true;
         solved_piece_ = piece;
         solved_n_ = n;

@@ -49,9 +49,10 @@ struct DesignResult {
 
 // One measured point of a speed band in coefficient form.
 struct BandPoint {
-    double J;   // advance ratio
-    double CT;  // thrust coefficient
-    double CP;  // power coefficient
+    double J;        // advance ratio
+    double CT;       // thrust coefficient
+    double CP;       // power coefficient
+    double n_per_V;  // 1 / (J D): the speed (1/s) at which one m/s gives this J
 };
 
 // A propeller's points at one nominal speed, sorted by J with equal J averaged.
@@ -120,15 +121,23 @@ class DesignSolver {
     bool segment(std::size_t band, double J, std::size_t& s) const;
     Coefficients evaluate(const Piece& piece, double n) const;  // at the condition's J
     Coefficients evaluate(const Piece& piece, double n, double J) const;
-    double excess(const Piece& piece, double n) const;  // thrust minus the thrust asked for
+    // The thrust over a piece less the thrust asked for, as a cubic in n.
+    struct Excess {
+        double c3;
+        double c2;
+        double c1;
+        double thrust;
+        double operator()(double n) const { return ((c3 * n + c2) * n + c1) * n - thrust; }
+    };
+    Excess excess(const Piece& piece) const;
     DesignResult result(const Piece& piece, double n) const;
 
     struct Row {
         double rpm;
-        std::size_t index;  // block order, for a stable sort
         double J;
         double CT;
         double CP;
+        double n_per_V;  // 1 / (J D): the speed at which an airspeed gives this J, per m/s
     };
 
     DesignReason prepared_ = DesignReason::no_band;

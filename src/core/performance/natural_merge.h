@@ -27,9 +27,8 @@ void natural_merge_sort(std::vector<T>& a, std::size_t from, std::size_t to,
     if (runs.size() == 2) {
         return;
     }
-    if (scratch.size() < a.size()) {
-        scratch.resize(a.size());
-    }
+    // The same size as a, so that the two may trade places below (capacity is kept).
+    scratch.resize(a.size());
     std::vector<T>* source = &a;
     std::vector<T>* target = &scratch;
     while (runs.size() > 2) {
@@ -54,7 +53,9 @@ void natural_merge_sort(std::vector<T>& a, std::size_t from, std::size_t to,
         runs.resize(kept);
         std::swap(source, target);
     }
-    if (source != &a) {
+    if (source != &a && from == 0 && to == a.size()) {
+        a.swap(scratch);  // the whole vector sorted: its buffer and the scratch trade places
+    } else if (source != &a) {
         std::copy(source->begin() + static_cast<std::ptrdiff_t>(from),
                   source->begin() + static_cast<std::ptrdiff_t>(to),
                   a.begin() + static_cast<std::ptrdiff_t>(from));
