@@ -56,6 +56,8 @@ class tst_design_condition : public QObject {
     void a_band_of_one_point_is_left_out();
     void bands_follow_the_nominal_speed_rule();
     void curve_passes_through_the_design_point();
+    void row_order_does_not_matter_data();
+    void row_order_does_not_matter();
 };
 
 void tst_design_condition::closed_form_data() {
@@ -256,6 +258,41 @@ void tst_design_condition::curve_passes_through_the_design_point() {
     solver.solve(tables, 0, {1000.0, V, rho});
     solver.curve(curve);
     QVERIFY(curve.velocity.empty() && curve.thrust.empty());
+}
+
+void tst_design_condition::row_order_does_not_matter_data() {
+    QTest::addColumn<std::vector<int>>("order");  // a permutation of the 8 rows of two_bands()
+    QTest::newRow("reversed") << std::vector<int>{7, 6, 5, 4, 3, 2, 1, 0};
+    QTest::newRow("fast band first") << std::vector<int>{4, 5, 6, 7, 0, 1, 2, 3};
+    QTest::newRow("runs interleaved") << std::vector<int>{0, 4, 1, 5, 2, 6, 3, 7};
+    QTest::newRow("three runs") << std::vector<int>{2, 3, 6, 7, 0, 1, 4, 5};
+    QTest::newRow("scattered") << std::vector<int>{5, 0, 7, 2, 4, 1, 6, 3};
+}
+
+void tst_design_condition::row_order_does_not_matter() {
+    QFETCH(std::vector<int>, order);
+    const Propeller sorted = two_bands();
+    Propeller shuffled = sorted;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        shuffled.points[i] = sorted.points[static_cast<std::size_t>(order[i])];
+    }
+    const double V = 60 * D;
+    const double T = thrust_at(120, V);
+    DesignSolver solver;
+    const PropTables a_tables = coeff::tables({sorted});
+    const DesignResult a = solver.solve(a_tables, 0, {T, V, rho});
+    const PropTables b_tables = coeff::tables({shuffled});
+    const DesignResult b = solver.solve(b_tables, 0, {T, V, rho});
+    QCOMPARE(solver.bands().size(), std::size_t(2));
+    for (const SpeedBand& band : solver.bands()) {
+        QCOMPARE(band.count, std::size_t(4));
+        for (std::size_t i = 1; i < band.count; ++i) {
+            QVERIFY(solver.points()[band.first + i - 1].J < solver.points()[band.first + i].J);
+        }
+    }
+    QCOMPARE(b.status, a.status);
+    QCOMPARE(b.rpm, a.rpm);
+    QCOMPARE(b.efficiency, a.efficiency);
 }
 
 QTEST_GUILESS_MAIN(tst_design_condition)
