@@ -16,7 +16,8 @@ QStringList shown(const CsvTable& table) {
     for (const CsvRecord& r : table.records) {
         QStringList fields;
         for (const CsvField& f : r.fields) {
-            const QString text = QString::fromStdString(f.text);
+            const QString text =
+                QString::fromUtf8(f.text.data(), static_cast<qsizetype>(f.text.size()));
             fields << (f.quoted ? "<" + text + ">" : text);
         }
         out << QString::number(r.line) + ":" + fields.join('|');
@@ -110,7 +111,8 @@ void tst_csv::field_round_trip() {
     QCOMPARE(QString::fromStdString(field), written);
     const CsvTable back = parse_csv(field + ",x\n", "t.csv");
     QCOMPARE(back.records.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(back.records[0].fields[0].text), text);
+    const std::string_view read = back.records[0].fields[0].text;
+    QCOMPARE(QString::fromUtf8(read.data(), static_cast<qsizetype>(read.size())), text);
 }
 
 void tst_csv::numbers_data() {

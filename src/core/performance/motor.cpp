@@ -7,6 +7,7 @@
 #include "core/catalogue/importers/csv.h"
 #include "core/errors.h"
 #include "core/number_text.h"
+#include "core/quoted_field.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -91,7 +92,7 @@ std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
     for (std::size_t r = 1; r < table.records.size(); ++r) {
         const CsvRecord& record = table.records[r];
         const std::string where = file + ":" + std::to_string(record.line) + ": ";
-        const auto field = [&](std::size_t c) -> const std::string& {
+        const auto field = [&](std::size_t c) -> std::string_view {
             if (column[c] >= record.fields.size()) {
                 throw CatalogueError(where + "the row has no " + names[c] + " field");
             }
@@ -100,7 +101,8 @@ std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
         const auto number = [&](std::size_t c) {
             const std::optional<double> value = csv_number(field(c));
             if (!value) {
-                throw CatalogueError(where + names[c] + " \"" + field(c) + "\" is not a number");
+                throw CatalogueError(where + names[c] + " " + quoted_field(field(c)) +
+                                     " is not a number");
             }
             return *value;
         };
@@ -109,7 +111,7 @@ std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
         motor.kv = number(1);
         motor.rm = number(2);
         motor.i0 = number(3);
-        if (field(4).find_first_not_of(" \t") != std::string::npos) {
+        if (field(4).find_first_not_of(" \t") != std::string_view::npos) {
             motor.max_current = number(4);
         }
         if (const std::string problem = motor_problem(motor); !problem.empty()) {

@@ -1,14 +1,14 @@
 // A small RFC 4180 reader and writer for the catalogue's CSV tables.
 #include "core/catalogue/importers/csv.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "core/errors.h"
+#include "core/input_file.h"
 
 namespace quorrin {
 
@@ -45,102 +45,158 @@ char detect_delimiter(std::string_view text) {
     return candidates[best];
 }
 
-bool is_blank_record(const CsvRecord& record) {
-    return record.fields.size() == 1 && !record.fields[0].quoted && record.fields[0].text.empty();
-}
-
 }  // namespace
 
-CsvTable parse_csv(std::string_view text, const std::string& display_name) {
-    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
-        text.remove_prefix(3);
+// Parses in place: a field's text is never longer than its source (quotes dropped, doubled
+// quotes halved), so each is written over the bytes already read.
+class CsvParser {
+  public:
+    CsvParser(std::string text, const std::string& display_name) : display_name_(display_name) {
+        if (text.size() > max_input_bytes) {
+            fail(1, "the text is larger than the limit of " + std::to_string(max_input_bytes) +
+                        " bytes");
+        }
+        const std::size_t skipped = text.size() - checked_text(text, display_name).size();
+        table_.display_name = display_name;
+        table_.records.text_ = std::move(text);
+        i_ = skipped;
+        w_ = skipped;
     }
-    const char delimiter = detect_delimiter(text);
-    CsvTable table;
-    table.display_name = display_name;
 
-    auto fail = [&](std::size_t line, const std::string& what) {
-        throw CatalogueError(display_name + ": line " + std::to_string(line) + ": " + what);
-    };
-
-    std::size_t line = 1;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        CsvRecord record;
-        record.line = line;
-        bool end_of_record = false;
-        while (!end_of_record) {
-            CsvField field;
-            if (i < n && text[i] == '"') {
-                field.quoted = true;
-                const std::size_t opened_on = line;
-                ++i;
-                while (true) {
-                    if (i >= n) {
-                        fail(opened_on, "a quoted field is not closed");
-                    }
-                    const char c = text[i];
-                    if (c == '"') {
-                        if (i + 1 < n && text[i + 1] == '"') {
-                            field.text += '"';
-                            i += 2;
-                            continue;
+    CsvTable parse() {
+        std::string& text = table_.records.text_;
+        const std::size_t n = text.size();
+        const char delimiter = detect_delimiter(std::string_view(text).substr(i_));
+        // Every field but the last ends at a delimiter or a line end: an upper bound that
+        // spares the field index the slack of growing by doubling.
+        const std::string_view rest = std::string_view(text).substr(i_);
+        fields().reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), delimiter) +
+                                                  std::count(rest.begin(), rest.end(), '\n')) +
+                         1);
+        std::size_t line = 1;
+        while (i_ < n) {
+            CsvRecords::Record record{line, count(fields().size()), 0};
+            bool end_of_record = false;
+            while (!end_of_record) {
+                const std::size_t start = w_;
+                bool quoted = false;
+                if (i_ < n && text[i_] == '"') {
+                    quoted = true;
+                    const std::size_t opened_on = line;
+                    ++i_;
+                    while (true) {
+                        if (i_ >= n) {
+                            fail(opened_on, "a quoted field is not closed");
                         }
-                        ++i;
-                        break;
+                        const char c = text[i_];
+                        if (c == '"') {
+                            if (i_ + 1 < n && text[i_ + 1] == '"') {
+                                text[w_++] = '"';
+                                i_ += 2;
+                                continue;
+                            }
+                            ++i_;
+                            break;
+                        }
+                        if (c == '\n') {
+                            ++line;
+                        }
+                        text[w_++] = c;
+                        ++i_;
                     }
-                    if (c == '\n') {
-                        ++line;
+                    // Only blanks may stand between the closing quote and the delimiter.
+                    while (i_ < n && is_blank(text[i_]) && text[i_] != delimiter) {
+                        ++i_;
                     }
-                    field.text += c;
-                    ++i;
+                    if (i_ < n && text[i_] != delimiter && text[i_] != '\n' && text[i_] != '\r') {
+                        fail(line, "text after the closing quote of a field");
+                    }
+                } else {
+                    while (i_ < n && text[i_] != delimiter && text[i_] != '\n' &&
+                           text[i_] != '\r') {
+                        text[w_++] = text[i_++];
+                    }
                 }
-                // Only blanks may stand between the closing quote and the delimiter.
-                while (i < n && is_blank(text[i]) && text[i] != delimiter) {
-                    ++i;
+                fields().push_back(
+                    CsvRecords::Field{count(start), count(w_ - start), quoted ? 1u : 0u});
+                if (i_ < n && text[i_] == delimiter) {
+                    ++i_;
+                    continue;
                 }
-                if (i < n && text[i] != delimiter && text[i] != '\n' && text[i] != '\r') {
-                    fail(line, "text after the closing quote of a field");
+                // End of line or of text.
+                if (i_ < n && text[i_] == '\r') {
+                    ++i_;
                 }
-            } else {
-                while (i < n && text[i] != delimiter && text[i] != '\n' && text[i] != '\r') {
-                    field.text += text[i];
-                    ++i;
+                if (i_ < n && text[i_] == '\n') {
+                    ++i_;
                 }
+                ++line;
+                end_of_record = true;
             }
-            record.fields.push_back(std::move(field));
-            if (i < n && text[i] == delimiter) {
-                ++i;
+            record.count = count(fields().size()) - record.first;
+            const CsvRecords::Field& only = fields().back();
+            if (record.count == 1 && only.quoted == 0 && only.length == 0) {
+                fields().pop_back();  // a blank line
                 continue;
             }
-            // End of line or of text.
-            if (i < n && text[i] == '\r') {
-                ++i;
-            }
-            if (i < n && text[i] == '\n') {
-                ++i;
-            }
-            ++line;
-            end_of_record = true;
+            table_.records.records_.push_back(record);
         }
-        if (!is_blank_record(record)) {
-            table.records.push_back(std::move(record));
-        }
+        // The texts end where the last was written; the rest of the buffer is given back.
+        text.resize(w_);
+        text.shrink_to_fit();
+        fields().shrink_to_fit();
+        table_.records.records_.shrink_to_fit();
+        return std::move(table_);
     }
-    return table;
+
+  private:
+    std::vector<CsvRecords::Field>& fields() { return table_.records.fields_; }
+
+    // Offsets and counts fit 31 bits: the text is below the input limit of 1 GiB.
+    static std::uint32_t count(std::size_t n) { return static_cast<std::uint32_t>(n); }
+
+    [[noreturn]] void fail(std::size_t line, const std::string& what) const {
+        throw CatalogueError(display_name_ + ": line " + std::to_string(line) + ": " + what);
+    }
+
+    const std::string& display_name_;
+    CsvTable table_;
+    std::size_t i_ = 0;  // next byte to read
+    std::size_t w_ = 0;  // where the next field text byte goes
+};
+
+CsvField CsvFields::operator[](std::size_t k) const {
+    const CsvRecords::Field& f = table_->fields_[first_ + k];
+    return CsvField{std::string_view(table_->text_).substr(f.offset, f.length), f.quoted != 0};
+}
+
+CsvFields::iterator CsvFields::begin() const {
+    return iterator(this, 0);
+}
+
+CsvFields::iterator CsvFields::end() const {
+    return iterator(this, count_);
+}
+
+CsvRecord CsvRecords::operator[](std::size_t k) const {
+    const Record& r = records_[k];
+    return CsvRecord{r.line, CsvFields(this, r.first, r.count)};
+}
+
+CsvRecords::iterator CsvRecords::begin() const {
+    return iterator(this, 0);
+}
+
+CsvRecords::iterator CsvRecords::end() const {
+    return iterator(this, records_.size());
+}
+
+CsvTable parse_csv(std::string text, const std::string& display_name) {
+    return CsvParser(std::move(text), display_name).parse();
 }
 
 CsvTable read_csv_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw CatalogueError(path.string() + ": cannot open the file for reading");
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        throw CatalogueError(path.string() + ": cannot read the file");
-    }
-    return parse_csv(bytes, path.string());
+    return parse_csv(read_input_bytes(path), path.string());
 }
 
 std::string csv_field(std::string_view text, bool always_quote) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/errors.h"
+#include "core/quoted_field.h"
 #include "core/safe_write.h"
 
 namespace quorrin {
@@ -35,12 +36,12 @@ std::optional<std::string> identity_in(const CsvRecord& record) {
     if (record.fields.size() != 1 || record.fields[0].quoted) {
         return std::nullopt;
     }
-    const std::string& text = record.fields[0].text;
+    const std::string_view text = record.fields[0].text;
     const std::string_view lead = exported_identity_lead;
-    if (text.size() <= lead.size() || text.compare(0, lead.size(), lead) != 0) {
+    if (text.size() <= lead.size() || !text.starts_with(lead)) {
         return std::nullopt;
     }
-    return text.substr(lead.size());
+    return std::string(text.substr(lead.size()));
 }
 
 // The index of the header record: after the identity line when there is one.
@@ -101,7 +102,7 @@ class TableReader {
 
     std::size_t rows() const { return table_.records.size() - first_row_; }
 
-    const CsvRecord& record(std::size_t k) const {
+    CsvRecord record(std::size_t k) const {
         const CsvRecord& r = table_.records[k + first_row_];
         if (r.fields.size() != columns_) {
             fail(r, std::to_string(r.fields.size()) + " fields where the header has " +
@@ -109,21 +110,23 @@ class TableReader {
         }
         const std::optional<double> counted = csv_number(r.fields[0].text);
         if (!counted || *counted != static_cast<double>(k + 1)) {
-            fail(r, std::string("the ") + first_column_ + " \"" + r.fields[0].text + "\" where " +
-                        std::to_string(k + 1) + " is due (rows run 1, 2, 3, ... in file order)");
+            fail(r, std::string("the ") + first_column_ + " " + quoted_field(r.fields[0].text) +
+                        " where " + std::to_string(k + 1) +
+                        " is due (rows run 1, 2, 3, ... in file order)");
         }
         return r;
     }
 
     // A number field; empty fields read as not-a-number.
     double number(const CsvRecord& r, std::size_t column, const char* name) const {
-        const std::string& text = r.fields[column].text;
-        if (text.find_first_not_of(" \t") == std::string::npos) {
+        const std::string_view text = r.fields[column].text;
+        if (text.find_first_not_of(" \t") == std::string_view::npos) {
             return std::numeric_limits<double>::quiet_NaN();
         }
         const std::optional<double> value = csv_number(text);
         if (!value) {
-            fail(r, std::string("column \"") + name + "\": \"" + text + "\" is not a number");
+            fail(r, std::string("column \"") + name + "\": " + quoted_field(text) +
+                        " is not a number");
         }
         return *value;
     }
@@ -336,7 +339,7 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points)
         tables.PITCH.push_back(pitch_cell(r.fields[3]));
         add_number(tables.STARTNUM, props.number(r, 4, "first_point"));
         add_number(tables.ENDNUM, props.number(r, 5, "last_point"));
-        tables.SOURCE.push_back(with_source ? r.fields[6].text : std::string());
+        tables.SOURCE.push_back(with_source ? std::string(r.fields[6].text) : std::string());
         any_source = any_source || !tables.SOURCE.back().empty();
     }
     if (!any_source) {

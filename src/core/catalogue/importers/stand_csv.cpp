@@ -25,13 +25,13 @@ struct Column {
     bool electrical = false;  // a motor's electrical speed
 };
 
-std::string trim(const std::string& text) {
+std::string trim(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) {
+    if (first == std::string_view::npos) {
         return {};
     }
     const std::size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return std::string(text.substr(first, last - first + 1));
 }
 
 class FileReader {
@@ -82,7 +82,7 @@ StandUnit FileReader::unit_of(std::size_t line, const std::string& text, const S
 void FileReader::find_columns(StandFileResult& result) {
     const CsvRecord& header = table_.records.front();
     for (std::size_t k = 0; k < header.fields.size(); ++k) {
-        const std::string& text = header.fields[k].text;
+        const std::string text(header.fields[k].text);
         const StandHeader split = split_stand_header(text);
         if (stand_specific_thrust(split)) {
             result.notes.push_back("column " + quoted_field(text) +
@@ -117,7 +117,7 @@ void FileReader::find_columns(StandFileResult& result) {
 
 bool FileReader::has_nonzero_value(const Column& c) const {
     for (std::size_t k = 1; k < table_.records.size(); ++k) {
-        const std::vector<CsvField>& fields = table_.records[k].fields;
+        const CsvFields fields = table_.records[k].fields;
         if (c.index < fields.size()) {
             const std::optional<double> x = csv_number(fields[c.index].text);
             if (x && *x != 0) {
@@ -220,7 +220,7 @@ std::optional<double> FileReader::value(const CsvRecord& r, StandQuantity q) con
     if (!c) {
         return std::nullopt;
     }
-    const std::string text = c->index < r.fields.size() ? r.fields[c->index].text : "";
+    const std::string text(c->index < r.fields.size() ? r.fields[c->index].text : "");
     if (trim(text).empty()) {
         fail(r.line, "column \"" + c->header + "\": empty field where a number is due");
     }
@@ -257,7 +257,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
         propeller = StandPropeller{*options_.diameter, trim(options_.pitch), "", ""};
     } else {
         const Column& c = *column(Q::Propeller);
-        const std::string label = c.index < r.fields.size() ? r.fields[c.index].text : "";
+        const std::string label(c.index < r.fields.size() ? r.fields[c.index].text : "");
         const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
         if (!parsed) {
             fail(r.line, "column " + quoted_field(c.header) + ": " + quoted_field(label) +

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -16,6 +13,7 @@
 #include "core/catalogue/importers/uiuc_files.h"
 #include "core/catalogue/importers/uiuc_tables.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 
 namespace quorrin::uiuc {
 
@@ -25,18 +23,6 @@ namespace fs = std::filesystem;
 
 [[noreturn]] void fail(const fs::path& path, const std::string& what) {
     throw CatalogueError(path.string() + ": " + what);
-}
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(path, std::string("cannot read the file: ") + std::strerror(errno));
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        fail(path, "cannot read the file");
-    }
-    return text;
 }
 
 bool has_extension(const fs::path& path, const char* extension) {
@@ -51,8 +37,14 @@ bool has_extension(const fs::path& path, const char* extension) {
 std::vector<fs::path> files_of(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
+    if (ec && ec.value() == ELOOP) {
+        fail(path, "cannot open: a loop of symbolic links (" + ec.message() + ")");
+    }
+    if (status.type() == fs::file_type::not_found) {
         fail(path, "no such file or folder");
+    }
+    if (ec) {
+        fail(path, "cannot open: " + ec.message());
     }
     if (!fs::is_directory(status)) {
         return {path};
@@ -181,7 +173,9 @@ class Importer {
             report.skipped.push_back(file.string() + ": blade geometry");
             return;
         }
-        const std::string text = read_text(file);
+        // Told apart by their first lines; the text of the files taken as data is then
+        // checked whole (a stray file is skipped whatever its bytes).
+        const std::string text = read_input_bytes(file);
         switch (text_kind(text)) {
             case TextKind::Static:
                 ++report.static_files;
@@ -217,7 +211,10 @@ class Importer {
                   report);
             return;
         }
-        RunFile parsed = parse_run_file(text, file.string());
+        // The name gives the propeller's family and variant, which become catalogue text.
+        check_input_name(file.filename().string(), file.string());
+        RunFile parsed =
+            parse_run_file(std::string(checked_text(text, file.string())), file.string());
         Run run{name.propeller, name.rpm, std::move(parsed.points)};
         if (parsed.rpm_average) {
             run.rpm = *parsed.rpm_average;
@@ -233,7 +230,7 @@ class Importer {
     }
 
     void read_csv(const fs::path& file, SourceReport& report) {
-        const std::string text = read_text(file);
+        const std::string text = read_input_bytes(file);
         switch (csv_kind(text)) {
             case CsvKind::Geometry:
                 ++report.geometry_files;
@@ -250,7 +247,8 @@ class Importer {
             case CsvKind::VolumeExport:
                 break;
         }
-        VolumeExport exported = parse_volume_export(text, file.string());
+        VolumeExport exported =
+            parse_volume_export(std::string(checked_text(text, file.string())), file.string());
         ++report.exports;
         for (const auto& [stem, rows] : exported.no_size) {
             if (options_.strict) {

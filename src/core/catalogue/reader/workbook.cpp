@@ -4,15 +4,12 @@
 // shared-string table (relationships.cpp, shared_strings.cpp). A sheet part holds rows of
 // cells; only the cells of column A are interpreted (sheet_column.cpp, sheet_rows.cpp).
 // Each of those files states the decisions taken on inputs that real writers differ on
-// or that are broken. Files above 2 GiB are refused unread.
+// or that are broken. The file is read as every input is (input_file.h): regular files
+// only, up to the input size limit.
 // Messages start with the file's name; those about a sheet name it and the sheet row
 // ("sheet "V": row 12: ..."), counted as a spreadsheet counts them, header included.
 #include "core/catalogue/reader/workbook.h"
 
-#include <sys/stat.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -22,6 +19,7 @@
 #include "core/catalogue/reader/shared_strings.h"
 #include "core/catalogue/reader/sheet_column.h"
 #include "core/catalogue/reader/xml_memory.h"
+#include "core/input_file.h"
 
 namespace quorrin {
 
@@ -46,30 +44,7 @@ Workbook::Workbook(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Workbook::Workbook(const std::string& path) {
     auto impl = std::make_unique<Impl>();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) {
-        detail::fail(path, std::string("cannot open: ") + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        detail::fail(path, "cannot open: not a regular file");
-    }
-    // Far above any catalogue, and below what the parts inside could be allowed to inflate to.
-    constexpr off_t max_file_size = off_t{1} << 31;
-    if (st.st_size > max_file_size) {
-        std::fclose(f);
-        detail::fail(path, "the file is larger than the limit of " + std::to_string(max_file_size) +
-                               " bytes");
-    }
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool read_error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (read_error || n != bytes.size()) {
-        detail::fail(path, "cannot read the file");
-    }
+    std::string bytes = read_input_bytes(path);
     impl->open(std::move(bytes), path);
     impl_ = std::move(impl);
 }
