@@ -6,8 +6,9 @@ BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= OFF
 JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
+CLANG_SANITIZE_BUILD ?= build-clang-sanitize
 
-.PHONY: all deps desktop-check configure build run test test-orca test-sanitize ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
 
 all: build
 
@@ -40,12 +41,24 @@ test: build
 test-orca: build
 	ctest --test-dir $(BUILD) --output-on-failure -L orca
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1
+
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by
+# GCC, then by clang with its further checks (test-sanitize-clang).
 test-sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp:print_suppressions=0 \
-		UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE slow
+	$(SANITIZE_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE slow
+	@$(MAKE) --no-print-directory test-sanitize-clang
+
+# The suite built by clang under AddressSanitizer, UndefinedBehaviorSanitizer with
+# float-cast-overflow, and the integer checks for the project's own code.
+test-sanitize-clang: deps
+	@cmake -S . -B $(CLANG_SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=$(WERROR) >/dev/null
+	@cmake --build $(CLANG_SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(CLANG_SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE slow
 
 bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
@@ -84,4 +97,4 @@ format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(CLANG_SANITIZE_BUILD)

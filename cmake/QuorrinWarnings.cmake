@@ -10,6 +10,32 @@ function(quorrin_target_settings target)
 endfunction()
 
 if(QUORRIN_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    add_link_options(-fsanitize=address,undefined)
+    # float-cast-overflow: conversions of floating-point values that do not fit the integer
+    # type (infinities, not-a-number, values beyond its range), which GCC's "undefined"
+    # group leaves out.
+    set(QUORRIN_SANITIZERS address,undefined,float-cast-overflow)
+    set(QUORRIN_SANITIZE_FLAGS -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        # Clang's integer checks (unsigned wrap-around, truncating and sign-changing
+        # implicit conversions) for the project's own code; system headers wrap on purpose
+        # (hashes, bit tricks) and are left out by the ignore list.
+        string(APPEND QUORRIN_SANITIZERS ",integer")
+        list(APPEND QUORRIN_SANITIZE_FLAGS
+            -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitize-ignorelist.txt)
+    endif()
+    add_compile_options(-fsanitize=${QUORRIN_SANITIZERS} ${QUORRIN_SANITIZE_FLAGS})
+    add_link_options(-fsanitize=${QUORRIN_SANITIZERS})
+endif()
+
+if(QUORRIN_FUZZ)
+    if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        message(FATAL_ERROR "QUORRIN_FUZZ needs clang (libFuzzer): -DCMAKE_CXX_COMPILER=clang++")
+    endif()
+    # Coverage for libFuzzer in every object, with the sanitizers that turn faults into
+    # findings. QUORRIN_CHECK_PIECES: sheets are parsed in pieces of one row each and also
+    # as one document, and read by the scanner where it takes them; all readings must agree.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow
+        -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_compile_definitions(QUORRIN_CHECK_PIECES)
+    add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()

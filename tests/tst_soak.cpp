@@ -27,6 +27,16 @@
 #include "gui/widgets/variables.h"
 #include "reference_model.h"
 
+// GCC announces AddressSanitizer by __SANITIZE_ADDRESS__, clang by __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUORRIN_CLANG_ASAN 1
+#endif
+#endif
+#ifndef QUORRIN_CLANG_ASAN
+#define QUORRIN_CLANG_ASAN 0
+#endif
+
 namespace {
 
 long resident_kib_now() {
@@ -220,7 +230,7 @@ class TestSoak : public QObject {
                       mallinfo2().uordblks / 1024);
             }
         }
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || QUORRIN_CLANG_ASAN
         // AddressSanitizer holds freed memory back in quarantine: resident memory says
         // nothing about leaks there (its own leak checker does).
         rss_after_warmup = 0;
