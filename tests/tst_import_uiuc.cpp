@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -109,6 +110,8 @@ class tst_import_uiuc : public QObject {
     void sample_run_files();
     void volume_export();
     void names_stay_unique();
+    void whole_numbers_of_any_size_data();
+    void whole_numbers_of_any_size();
     void static_rows_form_no_speed();
     void command_end_to_end();
     void preamble_and_stray_files();
@@ -348,6 +351,29 @@ void tst_import_uiuc::names_stay_unique() {
              std::vector<std::string>({"5 X 4.3 gwsdd", "5 X 4.3 gwsdd spec2", "5 X 4.3 gwsdd 3b",
                                        "9 X 6 apcsf", "13 X 11 ancf"}));
     QCOMPARE(t.SOURCE.size(), std::size_t(5));
+}
+
+// Whole numbers are told in double: values beyond the range of any integer type (where a
+// cast would be undefined, which the clang sanitizer build reports) are whole too.
+void tst_import_uiuc::whole_numbers_of_any_size_data() {
+    QTest::addColumn<double>("rpm");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("5000") << 5000.0 << true;
+    QTest::newRow("5000.5") << 5000.5 << false;
+    QTest::newRow("just past 2^63") << 9.3e18 << true;
+    QTest::newRow("1e19") << 1e19 << true;
+    QTest::newRow("largest double") << std::numeric_limits<double>::max() << true;
+}
+
+void tst_import_uiuc::whole_numbers_of_any_size() {
+    QFETCH(double, rpm);
+    QFETCH(bool, whole);
+    const FileName name = quorrin::uiuc::parse_file_name("apce_10x7_0001rd_4000.txt");
+    const quorrin::uiuc::Run run{name.propeller, rpm, {{0.3, 0.08, 0.05, 0.5}}};
+    const quorrin::PropTables t = quorrin::uiuc::to_tables(
+        {quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured"}});
+    QCOMPARE(t.RPM.values, std::vector<double>{rpm});
+    QCOMPARE(t.RPM.whole, whole);
 }
 
 // A volume export's static rows each carry their own measured RPM; once dropped they leave

@@ -4,6 +4,7 @@
 #include <map>
 #include <tuple>
 
+#include "core/catalogue/layout.h"
 #include "core/catalogue/nominal_speed.h"
 #include "core/units.h"
 
@@ -121,9 +122,7 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
         t.ENDNUM.values.push_back(static_cast<double>(t.V.size()));
     }
     auto whole = [](const NumberArray& a) {
-        return std::all_of(a.values.begin(), a.values.end(), [](double x) {
-            return x == static_cast<double>(static_cast<long long>(x));
-        });
+        return std::all_of(a.values.begin(), a.values.end(), is_row_number);
     };
     for (NumberArray* a : {&t.STARTNUM, &t.ENDNUM, &t.V, &t.RPM, &t.HP, &t.EFF}) {
         a->whole = whole(*a);
