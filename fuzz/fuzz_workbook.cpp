@@ -1,5 +1,6 @@
 // libFuzzer target: the bytes of a catalogue workbook through the reader and the
-// propeller tables, as start-up reads them. Built and run by scripts/fuzz.
+// propeller tables, as start-up reads them. Built with -DQUORRIN_FUZZ=ON and run by
+// scripts/fuzz.
 #include <cstddef>
 #include <cstdint>
 

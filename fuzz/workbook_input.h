@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/errors.h"
 
 namespace quorrin::fuzz {
 

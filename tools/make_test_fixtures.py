@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the small workbook fixtures of the reader tests into tests/data/, and the seed
-corpus of the workbook fuzzer into fuzz/corpus/.
+corpus of the workbook fuzzer into fuzz/corpus/workbook/.
 
 Run with Debian's python3 (python3-openpyxl): /usr/bin/python3 tools/make_test_fixtures.py
 The outputs are committed; the tests never run this script.
@@ -224,7 +224,7 @@ def main():
     cells_fixture(os.path.join(OUT, "openpyxl_cells.xlsx"))
     catalogue_fixture(os.path.join(OUT, "openpyxl_catalogue.xlsx"))
     formulas_fixture(os.path.join(OUT, "formulas_cached.xlsx"))
-    fuzz_seeds(os.path.join(HERE, "..", "fuzz", "corpus"))
+    fuzz_seeds(os.path.join(HERE, "..", "fuzz", "corpus", "workbook"))
     return 0
 
 

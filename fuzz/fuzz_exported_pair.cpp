@@ -1,0 +1,11 @@
+// libFuzzer target: the two tables of an export through its importer, then the round trips of
+// round_trip.h. Built with -DQUORRIN_FUZZ=ON and run by scripts/fuzz.
+#include <cstddef>
+#include <cstdint>
+
+#include "importer_inputs.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    quorrin::fuzz::run_exported_pair_input(data, size);
+    return 0;
+}
