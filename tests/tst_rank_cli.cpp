@@ -362,6 +362,23 @@ void tst_rank_cli::bad_input_data() {
                                           << "outside the standard atmosphere's 0 to 20,000 m";
     QTest::newRow("temperature below absolute zero")
         << point + QStringList{"--altitude", "0", "--temperature", "-300"} << 1 << "absolute zero";
+    QTest::newRow("temperature that leaves no density")
+        << point + QStringList{"--altitude", "0", "--temperature", "1e308"} << 1
+        << "--temperature: \"1e308\" is beyond the largest accepted magnitude, 1e15";
+    QTest::newRow("thrust beyond 1e15")
+        << QStringList{"--thrust", "1e308", "--velocity", "25", "--density", "1"} << 1
+        << "--thrust: \"1e308\" is beyond the largest accepted "
+           "magnitude, 1e15";
+    QTest::newRow("velocity just beyond 1e15")
+        << QStringList{"--thrust", "1", "--velocity", "1000000000000001", "--density", "1"} << 1
+        << "--velocity: \"1000000000000001\" is beyond";
+    QTest::newRow("point density beyond 1e15")
+        << QStringList{"--point", "1,25,2e15"} << 1 << "--point density: \"2e15\" is beyond";
+    QTest::newRow("within beyond 1e15")
+        << point + QStringList{"--density", "1", "--within", "5,1e16"} << 1
+        << "--within thrust: \"1e16\" is beyond";
+    QTest::newRow("plot with an empty name")
+        << point + QStringList{"--density", "1", "--plot", ""} << 1 << "--plot: an empty file name";
     QTest::newRow("point with one number") << QStringList{"--point", "1", "--density", "1"} << 1
                                            << "--point: \"1\" is not THRUST,VELOCITY[,DENSITY]";
     QTest::newRow("point density zero") << QStringList{"--point", "1,25,0"} << 1

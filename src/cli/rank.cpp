@@ -34,6 +34,11 @@ class BadInput : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The largest magnitude an option's number may have. Far beyond any thrust, airspeed,
+// density or temperature, and small enough that every result prints in plain digits and
+// no product of two of them overflows.
+constexpr double max_option_magnitude = 1e15;
+
 // A finite decimal number, the whole text (locale-independent).
 std::optional<double> number(const std::string& text) {
     double value = 0;
@@ -45,20 +50,29 @@ std::optional<double> number(const std::string& text) {
     return value;
 }
 
-double positive(const std::string& option, const std::string& text) {
+// The number of an option: refused when it is none or beyond max_option_magnitude.
+double option_number(const std::string& option, const std::string& text, const char* what) {
     const std::optional<double> value = number(text);
-    if (!value || !(*value > 0)) {
-        throw BadInput(option + ": \"" + text + "\" is not a positive number");
+    if (!value) {
+        throw BadInput(option + ": \"" + text + "\" is not " + what);
+    }
+    if (std::abs(*value) > max_option_magnitude) {
+        throw BadInput(option + ": \"" + text +
+                       "\" is beyond the largest accepted magnitude, 1e15");
     }
     return *value;
 }
 
-double finite(const std::string& option, const std::string& text) {
-    const std::optional<double> value = number(text);
-    if (!value) {
-        throw BadInput(option + ": \"" + text + "\" is not a number");
+double positive(const std::string& option, const std::string& text) {
+    const double value = option_number(option, text, "a positive number");
+    if (!(value > 0)) {
+        throw BadInput(option + ": \"" + text + "\" is not a positive number");
     }
-    return *value;
+    return value;
+}
+
+double finite(const std::string& option, const std::string& text) {
+    return option_number(option, text, "a number");
 }
 
 std::vector<std::string> split(const std::string& text, char separator) {
@@ -201,18 +215,26 @@ std::optional<double> common_density(const RankOptions& o, const CLI::App& comma
         return std::nullopt;
     }
     const double altitude = finite("--altitude", o.altitude);
+    double density = 0;
     try {
         if (command.count("--temperature") > 0) {
             const double celsius = finite("--temperature", o.temperature);
             origin = "standard pressure at " + double_text(altitude) + " m, " +
                      double_text(celsius) + " C";
-            return density_at_temperature(altitude, celsius);
+            density = density_at_temperature(altitude, celsius);
+        } else {
+            origin = "standard atmosphere at " + double_text(altitude) + " m";
+            density = isa_density(altitude);
         }
-        origin = "standard atmosphere at " + double_text(altitude) + " m";
-        return isa_density(altitude);
     } catch (const std::logic_error& error) {
         throw BadInput(error.what());
     }
+    // A temperature far above any air's gives a density too small to be a number above 0.
+    if (!(density > 0) || !std::isfinite(density)) {
+        throw BadInput("the air density at " + origin + " is " + double_text(density) +
+                       ", not a positive number");
+    }
+    return density;
 }
 
 std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& command,
@@ -346,6 +368,9 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     const MatchWindow window = match_window(o);
     const std::size_t top = o.top.empty() ? 0 : positive_whole("--top", o.top, no_limit);
     std::optional<PlotRequest> plot;
+    if (command.count("--plot") > 0 && o.plot.empty()) {
+        throw BadInput("--plot: an empty file name; give a .png or .pdf file");
+    }
     if (!o.plot.empty()) {
         try {
             plot = PlotRequest{o.plot, plot_kind(o.plot), plot_size(o.size)};
