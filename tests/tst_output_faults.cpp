@@ -375,6 +375,9 @@ void tst_output_faults::outputs_that_are_not_regular_files_data() {
     QTest::newRow("import uiuc over its input")
         << QStringList{"import", "uiuc", "<out>", "-o", "<out>"} << "uiuc input"
         << "is also an input of this command";
+    QTest::newRow("import apc over its input")
+        << QStringList{"import", "apc", "<out>", "-o", "<out>"} << "apc input"
+        << "is also an input of this command";
     QTest::newRow("export into a FIFO")
         << QStringList{"export", "<shipped>", "-o", "<dir>"} << "points fifo"
         << "is a FIFO (named pipe)";
@@ -398,6 +401,8 @@ void tst_output_faults::outputs_that_are_not_regular_files() {
         out = here.filePath("plot.png");
     } else if (kind == "uiuc input") {
         out = here.filePath("apce_10x7_rd0001_5000.txt");
+    } else if (kind == "apc input") {
+        out = here.filePath("PER3_10x7E.dat");
     }
     const QByteArray name = out.toLocal8Bit();
     if (kind.contains("fifo")) {
@@ -411,6 +416,8 @@ void tst_output_faults::outputs_that_are_not_regular_files() {
         }
     } else if (kind == "input") {
         write_bytes(out, stand_csv);
+    } else if (kind == "apc input") {
+        QVERIFY(QFile::copy(QUORRIN_TEST_DATA_DIR "/apc/PER3_10x7E.dat", out));
     } else {
         write_bytes(out, "J CT CP eta\n0.2 0.1 0.05 0.4\n0.3 0.09 0.05 0.54\n");
     }

@@ -345,8 +345,8 @@ void tst_safe_write::keeps_the_mode_of_the_file_it_replaces() {
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
 
-// Temporaries of killed runs older than an hour go; a fresh one (a run at work) and other
-// files stay, whatever their age.
+// Temporaries of killed runs older than an hour go (libzip's copy beside one too); a fresh one (a
+// run at work) and other files stay, whatever their age.
 void tst_safe_write::sweeps_stale_temporaries() {
     const QStringList files{".points.csv.quorrin-a1B2c3",
                             ".book.xlsx.quorrin-zzzzzz",

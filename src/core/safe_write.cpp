@@ -61,14 +61,23 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
     return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
-// Whether name is one of our temporary files: ".<name>.quorrin-XXXXXX".
+// Whether name is one of our temporary files, ".<name>.quorrin-XXXXXX", or the copy that
+// libzip makes beside one while it rewrites it in place, ".<name>.quorrin-XXXXXX.XXXXXX".
 bool is_temporary_name(std::string_view name) {
     constexpr std::size_t random = 6;
-    if (name.size() < 1 + temporary_marker.size() + random || name.front() != '.') {
+    if (name.empty() || name.front() != '.') {
         return false;
     }
-    return name.substr(name.size() - random - temporary_marker.size(), temporary_marker.size()) ==
-           temporary_marker;
+    const auto ends_with_marker = [&](std::string_view text) {
+        return text.size() >= 1 + temporary_marker.size() + random &&
+               text.substr(text.size() - random - temporary_marker.size(),
+                           temporary_marker.size()) == temporary_marker;
+    };
+    if (ends_with_marker(name)) {
+        return true;
+    }
+    return name.size() > random + 1 && name[name.size() - random - 1] == '.' &&
+           ends_with_marker(name.substr(0, name.size() - random - 1));
 }
 
 // Removes the temporary files of killed runs from folder. Best effort: a file that cannot be

@@ -11,8 +11,9 @@
 //  - a symbolic link is written through: its final target is replaced, the link stays;
 //  - the replacement keeps the mode of the file it replaces (a new file gets 0666 less the
 //    umask), and the temporary file is removed on every error;
-//  - temporary files of this pattern left in the folder by a killed run, older than
-//    stale_temporary_age, are removed before a new one is made.
+//  - temporary files of this pattern left in the folder by a killed run (and the copy
+//    libzip makes beside one), older than stale_temporary_age, are removed before a new one
+//    is made.
 // Every error is a CatalogueError whose message leads with the target's name.
 
 #include <sys/types.h>
