@@ -75,6 +75,7 @@ class tst_output_faults : public QObject {
     void concurrent_installs_keep_every_previous_catalogue();
     void killed_export_is_refused_on_import();
     void export_on_a_full_file_system_changes_neither_file();
+    void plot_on_a_full_file_system();
     void outputs_that_are_not_regular_files_data();
     void outputs_that_are_not_regular_files();
     void import_refuses_books_the_window_refuses_data();
@@ -354,6 +355,23 @@ void tst_output_faults::export_on_a_full_file_system_changes_neither_file() {
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(tables + "/propellers.csv: cannot write the file"), qPrintable(r.err));
     QCOMPARE(tree(tables), before);
+}
+
+// The PNG is encoded in memory and written through the checked writes: a full disk is
+// reported, no file is left (under the sanitizers: nothing leaks in Qt's PNG writer).
+void tst_output_faults::plot_on_a_full_file_system() {
+    const QTemporaryDir here;
+    QVERIFY(here.isValid());
+    const QString plot = here.filePath("plot.png");
+    const ToolRun r =
+        run({"rank", shipped_book_, "--point", "1,25", "--density", "1.225", "--plot", plot},
+            faults({{"QUORRIN_FAULT_WRITE_LIMIT", "20000"}}));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(plot + ": cannot write the file: No space left on device"),
+             qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(QDir(here.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 // Outputs that are not regular files, or are an input, are refused by every writer and stay
