@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <iostream>
@@ -17,12 +18,13 @@
 #include "gui/accessibility.h"
 #include "gui/app.h"
 #include "gui/appearance.h"
-#include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
+#include "gui/result_announcer.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/variables.h"
+#include "plots/figure_canvas.h"
 
 using quorrin::App;
 
@@ -64,21 +66,6 @@ QString interface_text(QWidget* widget) {
     QAccessibleTextInterface* text = iface(widget)->textInterface();
     return text != nullptr ? text->text(0, text->characterCount()) : QString("<no text>");
 }
-
-// Counts the times a widget is shown: each time the announcer speaks.
-class ShowCounter : public QObject {
-  public:
-    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
-    int shown = 0;
-
-  protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            ++shown;
-        }
-        return false;
-    }
-};
 
 QWidget* notification(App& app) {
     for (QWidget* w : app.findChildren<QWidget*>()) {
@@ -276,7 +263,7 @@ class TestAccessibility : public QObject {
     }
 
     // After a change of an input or of the propeller the new results are announced once,
-    // by a notification shown anew; keys that change nothing announce nothing, and the
+    // by a notification that appears anew; keys that change nothing announce nothing, and the
     // window opens without an announcement.
     void new_results_announced_once() {
         QuietApp app;
@@ -287,7 +274,8 @@ class TestAccessibility : public QObject {
         QVERIFY2(!announcer->isVisible(), "an announcement at start");
         QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
         QVERIFY(announcer->size().isEmpty());
-        ShowCounter counter(announcer);
+        QSignalSpy counter(qobject_cast<quorrin::ResultAnnouncer*>(announcer),
+                           &quorrin::ResultAnnouncer::announced);
         const auto expected = [&] {
             return "Efficiency " + app->closest_EFF->get() + " percent, RPM " +
                    app->closest_RPM->get() + ", Torque " + app->closest_TORQUE->get() +
@@ -297,21 +285,21 @@ class TestAccessibility : public QObject {
         QLineEdit* selector = app->propFrame->spinBox->EntryField;
         QTest::keyClick(selector, Qt::Key_Down);
         QCOMPARE(app->prop_index->get(), 1);
-        QCOMPARE(counter.shown, 1);
+        QCOMPARE(counter.count(), 1);
         QCOMPARE(accessible_name(announcer), expected());
         QTest::keyClick(selector, Qt::Key_Left);  // moves the cursor, changes nothing
-        QCOMPARE(counter.shown, 1);
+        QCOMPARE(counter.count(), 1);
 
         auto* velocity = qobject_cast<QLineEdit*>(named(&*app, "Velocity, metres per second"));
         velocity->setFocus();
         velocity->end(false);
         QTest::keyClick(velocity, Qt::Key_6);
-        QCOMPARE(counter.shown, 2);
+        QCOMPARE(counter.count(), 2);
         QCOMPARE(accessible_name(announcer), expected());
         QTest::keyClick(velocity, Qt::Key_A);  // refused by the field
-        QCOMPARE(counter.shown, 2);
+        QCOMPARE(counter.count(), 2);
         QTest::keyClick(velocity, Qt::Key_Backspace);
-        QCOMPARE(counter.shown, 3);
+        QCOMPARE(counter.count(), 3);
         QCOMPARE(accessible_name(announcer), expected());
         QCOMPARE(QApplication::focusWidget(), velocity);
     }
@@ -413,6 +401,13 @@ class TestAccessibility : public QObject {
         QTest::keyClick(value, Qt::Key_Tab);
         QVERIFY(!value->hasSelectedText());
         QCOMPARE(QApplication::focusWidget()->accessibleName(), QString("RPM"));
+        // Unfocused it is a plain label again (drawn as before), still reached by Tab...
+        QCOMPARE(value->textInteractionFlags(), Qt::NoTextInteraction);
+        QCOMPARE(value->focusPolicy(), Qt::StrongFocus);
+        // ...and by a click, after which the mouse selects in it.
+        QTest::mouseClick(value, Qt::LeftButton, {}, QPoint(2, value->height() / 2));
+        QCOMPARE(QApplication::focusWidget(), value);
+        QVERIFY(value->textInteractionFlags() & Qt::TextSelectableByMouse);
     }
 
     // Keyboard alone steps the propeller and flips the appearance.

@@ -1,5 +1,7 @@
 #include "gui/result_announcer.h"
 
+#include <QAccessible>
+
 namespace quorrin {
 
 ResultAnnouncer::ResultAnnouncer(QWidget* parent) : QWidget(parent) {
@@ -12,8 +14,15 @@ ResultAnnouncer::ResultAnnouncer(QWidget* parent) : QWidget(parent) {
 
 void ResultAnnouncer::announce(const QString& message) {
     setAccessibleName(message);
-    hide();
-    show();
+    if (isHidden()) {
+        show();  // tells assistive technology that it appears
+    } else if (QAccessible::isActive()) {
+        // Later messages tell it the same without hiding and showing the widget again: that
+        // would lay out the whole window anew at every keystroke.
+        QAccessibleEvent appears(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&appears);
+    }
+    emit announced(message);
 }
 
 }  // namespace quorrin

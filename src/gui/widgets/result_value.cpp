@@ -4,14 +4,25 @@
 
 namespace quorrin {
 
+namespace {
+
+constexpr Qt::TextInteractionFlags selectable =
+    Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard;
+
+}  // namespace
+
 ResultValue::ResultValue(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setTextFormat(Qt::PlainText);  // a value is shown as it stands, never as markup
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    // A selectable label takes the focus only by click; Tab must reach it too.
+    // Tab and clicks give it the focus. Its text becomes selectable only while it has the
+    // focus: a selectable label lays out and paints its text through a text document,
+    // which would cost every keystroke's new value more than a plain label's text does.
     setFocusPolicy(Qt::StrongFocus);
 }
 
 void ResultValue::focusInEvent(QFocusEvent* event) {
+    // A click's focus comes before its press, so the press already selects.
+    setTextInteractionFlags(selectable);
+    setFocusPolicy(Qt::StrongFocus);  // which the flags' own choice, ClickFocus, would lose
     QLabel::focusInEvent(event);
     // Reached from the keyboard, the whole value is selected, ready for Ctrl+C, as in a
     // line edit.
@@ -23,10 +34,11 @@ void ResultValue::focusInEvent(QFocusEvent* event) {
 
 void ResultValue::focusOutEvent(QFocusEvent* event) {
     QLabel::focusOutEvent(event);
-    // A selection left behind would stay painted in a panel that no longer has the focus;
-    // a context menu's popup keeps it for its Copy entry.
+    // A context menu's popup keeps the selection for its Copy entry; otherwise the value is
+    // a plain label again, drawn exactly as the others.
     if (event->reason() != Qt::PopupFocusReason) {
-        setSelection(0, 0);
+        setTextInteractionFlags(Qt::NoTextInteraction);
+        setFocusPolicy(Qt::StrongFocus);
     }
 }
 

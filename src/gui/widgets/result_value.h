@@ -5,9 +5,9 @@
 namespace quorrin {
 
 // A result's value in a label_table. It looks like any other label of its panel (no frame,
-// the same text drawn the same way) until it gets the focus: Tab reaches it, which selects
-// the whole value, the mouse and the keyboard select in it, and Ctrl+C copies the
-// selection. It is never edited.
+// the same text drawn the same way) until it gets the focus: Tab or a click reaches it, Tab
+// selects the whole value, the mouse and the keyboard select in it while it has the focus,
+// and Ctrl+C copies the selection. It is never edited.
 class ResultValue : public QLabel {
     Q_OBJECT
   public:
