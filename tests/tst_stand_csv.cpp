@@ -441,6 +441,10 @@ void tst_stand_csv::stand_export_layout() {
              qPrintable(notes));
     QVERIFY2(notes.contains("rotation speed from column \"Motor Electrical Speed (RPM)\""),
              qPrintable(notes));
+    QVERIFY2(notes.contains("\"Motor Electrical Speed (RPM)\" read as the shaft's speed: "
+                            "electrical RPM x 2 / " +
+                            QString::number(poles)),
+             qPrintable(notes));
 }
 
 void tst_stand_csv::errors_data() {

@@ -173,8 +173,8 @@ void FileReader::choose_rotation(StandFileResult& result) {
     if (column.electrical) {
         column.unit.factor *= 2.0 / *options_.poles;
         result.notes.push_back("column " + quoted_field(column.header) +
-                               " read as the shaft's speed x " +
-                               std::to_string(*options_.poles / 2) + " (--poles " +
+                               " read as the shaft's speed: electrical RPM x 2 / " +
+                               std::to_string(*options_.poles) + " (--poles " +
                                std::to_string(*options_.poles) + ")");
     }
     if (rotations_.size() > 1) {
