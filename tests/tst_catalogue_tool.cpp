@@ -7,6 +7,7 @@
 #endif
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <nlohmann/json.hpp>
@@ -50,6 +51,10 @@ class tst_catalogue_tool : public QObject {
     void check_without_book_reads_the_installed_one();
     void usage_errors_data();
     void usage_errors();
+    void messages_data();
+    void messages();
+    void help_fits_80_columns_data();
+    void help_fits_80_columns();
     void install_refuses_failing_books_data();
     void install_refuses_failing_books();
     void install_replaces_and_keeps_the_previous();
@@ -188,6 +193,105 @@ void tst_catalogue_tool::usage_errors() {
     QCOMPARE(r.status, 2);
     QVERIFY(r.out.isEmpty());
     QVERIFY(!r.err.isEmpty());
+}
+
+// Value errors: status 1 and one line "quorrin-catalogue: OPTION: message"; usage errors:
+// status 2, named for what they are.
+void tst_catalogue_tool::messages_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");  // the first line of standard error, whole
+    const QStringList at{"--velocity", "25", "--density", "1.225"};
+    QTest::newRow("unknown command")
+        << QStringList{"foo"} << 2
+        << "unknown command 'foo' (commands: import, check, export, install, rank)";
+    QTest::newRow("point with thrust")
+        << QStringList{"rank", "--point", "1,25", "--thrust", "1", "--density", "1"} << 2
+        << "--point and --thrust cannot be combined";
+    QTest::newRow("density with altitude")
+        << QStringList{"rank", "--thrust", "1", "--altitude", "0"} + at << 2
+        << "--density and --altitude cannot be combined";
+    QTest::newRow("thrust without velocity")
+        << QStringList{"rank", "--thrust", "1", "--density", "1"} << 2
+        << "--thrust requires --velocity";
+    QTest::newRow("size without plot")
+        << QStringList{"rank", "--thrust", "1", "--size", "10x10"} + at << 2
+        << "--size requires --plot";
+    QTest::newRow("rank, negative density")
+        << QStringList{"rank", "--thrust", "1", "--velocity", "25", "--density", "-1"} << 1
+        << "quorrin-catalogue: --density: \"-1\" is not a positive number";
+    QTest::newRow("rank, exponent")
+        << QStringList{"rank", "--thrust", "1e0", "--velocity", "25", "--density", "1"} << 1
+        << "quorrin-catalogue: --thrust: \"1e0\" is not a positive number";
+    QTest::newRow("rank, plus sign")
+        << QStringList{"rank", "--thrust", "+1", "--velocity", "25", "--density", "1"} << 1
+        << "quorrin-catalogue: --thrust: \"+1\" is not a positive number";
+    QTest::newRow("rank, two points")
+        << QStringList{"rank", "--thrust", "1..5", "--velocity", "25", "--density", "1"} << 1
+        << "quorrin-catalogue: --thrust: \"1..5\" is not a positive number";
+    QTest::newRow("rank, altitude")
+        << QStringList{"rank", "--thrust", "1", "--velocity", "25", "--altitude", "30000"} << 1
+        << "quorrin-catalogue: --altitude: altitude 30000.0 m is outside the standard "
+           "atmosphere's 0 to 20,000 m";
+    QTest::newRow("rank, plot kind")
+        << QStringList{"rank", "--thrust", "1", "--plot", "x.svg"} + at << 1
+        << "quorrin-catalogue: --plot: \"x.svg\" must name a .png or a .pdf file";
+    QTest::newRow("import csv, negative density")
+        << QStringList{"import", "csv", "--density", "-1", "-o", "out.xlsx", "in.csv"} << 1
+        << "quorrin-catalogue: --density: \"-1\" is not a positive number";
+    QTest::newRow("import csv, exponent diameter")
+        << QStringList{"import", "csv", "--diameter", "1e1",   "--pitch",
+                       "6",      "-o",  "out.xlsx",   "in.csv"}
+        << 1 << "quorrin-catalogue: --diameter: \"1e1\" is not a positive number";
+    QTest::newRow("import csv, odd poles")
+        << QStringList{"import", "csv", "--poles", "7", "-o", "out.xlsx", "in.csv"} << 1
+        << "quorrin-catalogue: --poles: \"7\" is not an even whole number from 2 to 1000";
+    QTest::newRow("import csv, zero poles")
+        << QStringList{"import", "csv", "--poles", "0", "-o", "out.xlsx", "in.csv"} << 1
+        << "quorrin-catalogue: --poles: \"0\" is not an even whole number from 2 to 1000";
+}
+
+void tst_catalogue_tool::messages() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const ToolRun r = run(arguments);
+    QCOMPARE(r.status, status);
+    QVERIFY(r.out.isEmpty());
+    QCOMPARE(r.err.section('\n', 0, 0), message);
+    if (status == 1) {
+        QCOMPARE(r.err.count('\n'), 1);
+    }
+}
+
+// Every command's help fits an 80-column terminal and names option values by what they
+// are.
+void tst_catalogue_tool::help_fits_80_columns_data() {
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("the tool") << QStringList{} << "Subcommands:";
+    QTest::newRow("import") << QStringList{"import"} << "csv";
+    QTest::newRow("import csv") << QStringList{"import", "csv"} << "-o,--output OUT.xlsx";
+    QTest::newRow("import uiuc") << QStringList{"import", "uiuc"} << "-o,--output OUT.xlsx";
+    QTest::newRow("check") << QStringList{"check"} << "  BOOK ";
+    QTest::newRow("export") << QStringList{"export"} << "-o,--output DIR";
+    QTest::newRow("install") << QStringList{"install"} << "  BOOK ";
+    QTest::newRow("rank") << QStringList{"rank"} << "--point T,V[,RHO]";
+}
+
+void tst_catalogue_tool::help_fits_80_columns() {
+    QFETCH(QStringList, command);
+    QFETCH(QString, shows);
+    const ToolRun r = run(command + QStringList{"--help"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(shows), qPrintable(r.out));
+    // Positionals (BOOK, FILE ...) are named, not typed.
+    const QRegularExpression typed_positional("^  [A-Z]+ TEXT",
+                                              QRegularExpression::MultilineOption);
+    QVERIFY2(!r.out.contains(typed_positional), qPrintable(r.out));
+    for (const QString& line : r.out.split('\n')) {
+        QVERIFY2(line.size() <= 80, qPrintable(line));
+    }
 }
 
 // A book that fails the check leaves the whole tree as it was, down to the byte.

@@ -363,20 +363,24 @@ void tst_rank_cli::bad_input_data() {
     QTest::newRow("temperature below absolute zero")
         << point + QStringList{"--altitude", "0", "--temperature", "-300"} << 1 << "absolute zero";
     QTest::newRow("temperature that leaves no density")
-        << point + QStringList{"--altitude", "0", "--temperature", "1e308"} << 1
-        << "--temperature: \"1e308\" is beyond the largest accepted magnitude, 1e15";
+        << point + QStringList{"--altitude", "0", "--temperature", "10000000000000000"} << 1
+        << "--temperature: \"10000000000000000\" is beyond the largest accepted magnitude, 1e15";
     QTest::newRow("thrust beyond 1e15")
-        << QStringList{"--thrust", "1e308", "--velocity", "25", "--density", "1"} << 1
-        << "--thrust: \"1e308\" is beyond the largest accepted "
+        << QStringList{"--thrust", "10000000000000000", "--velocity", "25", "--density", "1"} << 1
+        << "--thrust: \"10000000000000000\" is beyond the largest accepted "
            "magnitude, 1e15";
+    QTest::newRow("thrust with an exponent")
+        << QStringList{"--thrust", "1e308", "--velocity", "25", "--density", "1"} << 1
+        << "--thrust: \"1e308\" is not a positive number";
     QTest::newRow("velocity just beyond 1e15")
         << QStringList{"--thrust", "1", "--velocity", "1000000000000001", "--density", "1"} << 1
         << "--velocity: \"1000000000000001\" is beyond";
     QTest::newRow("point density beyond 1e15")
-        << QStringList{"--point", "1,25,2e15"} << 1 << "--point density: \"2e15\" is beyond";
+        << QStringList{"--point", "1,25,2000000000000000"} << 1
+        << "--point density: \"2000000000000000\" is beyond";
     QTest::newRow("within beyond 1e15")
-        << point + QStringList{"--density", "1", "--within", "5,1e16"} << 1
-        << "--within thrust: \"1e16\" is beyond";
+        << point + QStringList{"--density", "1", "--within", "5,10000000000000000"} << 1
+        << "--within thrust: \"10000000000000000\" is beyond";
     QTest::newRow("plot with an empty name")
         << point + QStringList{"--density", "1", "--plot", ""} << 1 << "--plot: an empty file name";
     QTest::newRow("point with one number") << QStringList{"--point", "1", "--density", "1"} << 1
@@ -405,10 +409,11 @@ void tst_rank_cli::bad_input_data() {
         << QStringList{"--thrust", "1", "--density", "1"} << 2 << "--velocity";
     QTest::newRow("no density") << point << 2 << "--density or --altitude";
     QTest::newRow("density and altitude")
-        << point + QStringList{"--density", "1", "--altitude", "0"} << 2 << "excludes";
+        << point + QStringList{"--density", "1", "--altitude", "0"} << 2
+        << "--density and --altitude cannot be combined";
     QTest::newRow("point and thrust")
         << QStringList{"--point", "1,25", "--thrust", "1", "--velocity", "25", "--density", "1"}
-        << 2 << "excludes";
+        << 2 << "--point and --thrust cannot be combined";
     QTest::newRow("temperature without altitude")
         << point + QStringList{"--density", "1", "--temperature", "20"} << 2 << "--altitude";
     QTest::newRow("unknown format")

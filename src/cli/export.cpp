@@ -36,6 +36,7 @@ void add_export_command(CLI::App& tool, int& status) {
     command
         ->add_option("-o,--output", options->folder,
                      "Folder for the two files (created when missing)")
+        ->type_name("DIR")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->callback([options, &status] {

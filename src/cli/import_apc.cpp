@@ -36,6 +36,7 @@ void add_import_apc_command(CLI::App& import, int& status) {
         "by the maker, not measured.");
     command->add_option("PATH", options->paths, "Performance tables or folders")->required();
     command->add_option("-o,--output", options->output, "The catalogue workbook to write")
+        ->type_name("OUT.xlsx")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->add_flag("-v,--verbose", options->verbose,

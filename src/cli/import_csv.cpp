@@ -1,7 +1,6 @@
 // import csv FILE... -o OUT.xlsx: a catalogue from test-stand exports or from the two
 // tables that `export` writes.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/writer.h"
@@ -17,13 +17,16 @@ namespace quorrin::cli {
 
 namespace {
 
+// A motor's magnet poles come in pairs; no motor has anywhere near this many.
+constexpr std::size_t max_poles = 1000;
+
 struct ImportCsvOptions {
     std::vector<std::string> files;
     std::string output;
-    double diameter = 0;
+    std::string diameter;
     std::string pitch;
-    double density = 0;
-    int poles = 0;
+    std::string density;
+    std::string poles;
     bool quiet = false;
 };
 
@@ -38,11 +41,13 @@ void add_import_csv_command(CLI::App& import, int& status) {
         "\"Torque (N·m)\", \"Motor Optical Speed (RPM)\", a \"Propeller\" column of sizes "
         "such as 12x6), or from the propellers.csv and points.csv that `export` writes.");
     command->add_option("FILE", options->files, "CSV files")->required();
-    command->add_option("-o,--output", options->output, "Catalogue workbook to write")->required();
+    command->add_option("-o,--output", options->output, "Catalogue workbook to write")
+        ->type_name("OUT.xlsx")
+        ->required();
     CLI::Option* diameter = command
                                 ->add_option("--diameter", options->diameter,
                                              "Diameter in inches of the propeller of every row")
-                                ->check(CLI::PositiveNumber);
+                                ->type_name("IN");
     CLI::Option* pitch =
         command->add_option("--pitch", options->pitch, "Pitch text of that propeller (6, 4.5)");
     diameter->needs(pitch);
@@ -51,35 +56,36 @@ void add_import_csv_command(CLI::App& import, int& status) {
                                ->add_option("--density", options->density,
                                             "Air density of the tests, kg/m^3 (default: "
                                             "density or temperature and pressure columns)")
-                               ->check(CLI::PositiveNumber);
+                               ->type_name("KG/M3");
     CLI::Option* poles =
         command
             ->add_option("--poles", options->poles,
                          "Magnet poles of the motor: reads a motor electrical speed column as "
                          "the shaft's speed, electrical x 2 / P")
-            ->check(CLI::Range(2, 1000))
-            ->check(CLI::Validator(
-                [](const std::string& text) {
-                    int poles = 0;
-                    const auto [end, ec] =
-                        std::from_chars(text.data(), text.data() + text.size(), poles);
-                    return ec == std::errc() && end == text.data() + text.size() && poles % 2 == 0
-                               ? std::string()
-                               : std::string("a pole count is a whole even number");
-                },
-                "EVEN"));
+            ->type_name("P");
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->callback([options, diameter, density, poles, &status] {
         StandOptions stand;
         if (diameter->count() > 0) {
-            stand.diameter = options->diameter;
+            stand.diameter = positive("--diameter", options->diameter);
             stand.pitch = options->pitch;
         }
         if (density->count() > 0) {
-            stand.density = options->density;
+            stand.density = positive("--density", options->density);
         }
         if (poles->count() > 0) {
-            stand.poles = options->poles;
+            std::size_t count = 0;
+            try {
+                count = positive_whole("--poles", options->poles, max_poles);
+            } catch (const BadInput&) {
+                // Named below with the whole rule.
+            }
+            if (count < 2 || count % 2 != 0) {
+                throw BadInput("--poles", "\"" + options->poles +
+                                              "\" is not an even whole number from 2 to " +
+                                              std::to_string(max_poles));
+            }
+            stand.poles = static_cast<int>(count);
         }
         const std::vector<std::filesystem::path> files(options->files.begin(),
                                                        options->files.end());

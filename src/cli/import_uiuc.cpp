@@ -95,6 +95,7 @@ void add_import_uiuc_command(CLI::App& import, int& status) {
     command->add_option("PATH", options->paths, "Run files, volume exports (.csv) or folders")
         ->required();
     command->add_option("-o,--output", options->output, "The catalogue workbook to write")
+        ->type_name("OUT.xlsx")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->add_flag("-v,--verbose", options->verbose,

@@ -3,12 +3,52 @@
 #include <CLI/CLI.hpp>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <string>
 
 #include "cli/commands.h"
+#include "cli/help_format.h"
+
+namespace {
+
+// Positionals are shown by their own name (BOOK, FILE ...), without a type after it.
+void name_positionals(CLI::App& app) {
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_positional() && option->get_lnames().empty() &&
+            option->get_snames().empty()) {
+            option->type_name("");
+        }
+    }
+    for (CLI::App* sub : app.get_subcommands({})) {
+        name_positionals(*sub);
+    }
+}
+
+// The command named first, when it is none of the tool's: a usage error naming it, where
+// the parser would only say that a command is required.
+void refuse_unknown_command(const CLI::App& tool, int argc, char** argv) {
+    if (argc < 2) {
+        return;
+    }
+    const std::string first = argv[1];
+    if (first.empty() || first[0] == '-') {
+        return;
+    }
+    for (const CLI::App* sub : tool.get_subcommands({})) {
+        if (sub->check_name(first)) {
+            return;
+        }
+    }
+    throw CLI::ValidationError("unknown command '" + first +
+                               "' (commands: import, check, export, install, rank)");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App tool{"Builds, checks, exports, installs and ranks Quorrin's propeller catalogues.",
                   "quorrin-catalogue"};
+    tool.formatter(std::make_shared<quorrin::cli::WrappingFormatter>());
     tool.require_subcommand(1, 1);
     int status = 0;
     quorrin::cli::add_import_command(tool, status);
@@ -16,12 +56,16 @@ int main(int argc, char** argv) {
     quorrin::cli::add_export_command(tool, status);
     quorrin::cli::add_install_command(tool, status);
     quorrin::cli::add_rank_command(tool, status);
+    name_positionals(tool);
     try {
+        refuse_unknown_command(tool, argc, argv);
         tool.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         // Help goes to standard output with status 0; a usage error to standard error.
         return tool.exit(error) == 0 ? 0 : 2;
     } catch (const std::exception& error) {
+        // Bad input (BadInput: "OPTION: message"), an unreadable or refused file, a failed
+        // write: one line, status 1.
         std::cerr << "quorrin-catalogue: " << error.what() << '\n';
         return 1;
     }

@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "cli/rank_design_output.h"
 #include "cli/rank_output.h"
 #include "cli/rank_plot.h"
@@ -27,79 +28,6 @@
 namespace quorrin::cli {
 
 namespace {
-
-// A bad value of an option: exit status 1 with its message.
-class BadInput : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
-
-// The largest magnitude an option's number may have. Far beyond any thrust, airspeed,
-// density or temperature, and small enough that every result prints in plain digits and
-// no product of two of them overflows.
-constexpr double max_option_magnitude = 1e15;
-
-// A finite decimal number, the whole text (locale-independent).
-std::optional<double> number(const std::string& text) {
-    double value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
-// The number of an option: refused when it is none or beyond max_option_magnitude.
-double option_number(const std::string& option, const std::string& text, const char* what) {
-    const std::optional<double> value = number(text);
-    if (!value) {
-        throw BadInput(option + ": \"" + text + "\" is not " + what);
-    }
-    if (std::abs(*value) > max_option_magnitude) {
-        throw BadInput(option + ": \"" + text +
-                       "\" is beyond the largest accepted magnitude, 1e15");
-    }
-    return *value;
-}
-
-double positive(const std::string& option, const std::string& text) {
-    const double value = option_number(option, text, "a positive number");
-    if (!(value > 0)) {
-        throw BadInput(option + ": \"" + text + "\" is not a positive number");
-    }
-    return value;
-}
-
-double finite(const std::string& option, const std::string& text) {
-    return option_number(option, text, "a number");
-}
-
-std::vector<std::string> split(const std::string& text, char separator) {
-    std::vector<std::string> parts;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t at = text.find(separator, from);
-        parts.push_back(text.substr(from, at - from));
-        if (at == std::string::npos) {
-            return parts;
-        }
-        from = at + 1;
-    }
-}
-
-constexpr std::size_t no_limit = static_cast<std::size_t>(-1);
-
-std::size_t positive_whole(const std::string& option, const std::string& text, std::size_t most) {
-    std::size_t value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || value == 0 || value > most) {
-        throw BadInput(option + ": \"" + text + "\" is not a whole number from 1" +
-                       (most == no_limit ? std::string(" up") : " to " + std::to_string(most)));
-    }
-    return value;
-}
 
 struct RankOptions {
     std::string book;
@@ -132,7 +60,7 @@ struct RankOptions {
 InchRange inch_range(const std::string& option, const std::string& text) {
     const std::vector<std::string> parts = split(text, ':');
     if (parts.size() != 2) {
-        throw BadInput(option + ": \"" + text + "\" is not MIN:MAX (either may be left out)");
+        throw BadInput(option, "\"" + text + "\" is not MIN:MAX (either may be left out)");
     }
     InchRange range;
     if (!parts[0].empty()) {
@@ -142,7 +70,7 @@ InchRange inch_range(const std::string& option, const std::string& text) {
         range.max = finite(option + " maximum", parts[1]);
     }
     if (range.min && range.max && *range.min > *range.max) {
-        throw BadInput(option + ": the minimum " + parts[0] + " is above the maximum " + parts[1]);
+        throw BadInput(option, "the minimum " + parts[0] + " is above the maximum " + parts[1]);
     }
     return range;
 }
@@ -163,7 +91,7 @@ PropellerFilter propeller_filter(const RankOptions& o, const CLI::App& command) 
 Motor motor_option(const std::string& text) {
     const std::vector<std::string> parts = split(text, ',');
     if (parts.size() < 3 || parts.size() > 4) {
-        throw BadInput("--motor: \"" + text + "\" is not KV,RM,I0[,IMAX]");
+        throw BadInput("--motor", "\"" + text + "\" is not KV,RM,I0[,IMAX]");
     }
     Motor motor;
     motor.kv = finite("--motor Kv", parts[0]);
@@ -173,7 +101,7 @@ Motor motor_option(const std::string& text) {
         motor.max_current = finite("--motor IMAX", parts[3]);
     }
     if (const std::string problem = motor_problem(motor); !problem.empty()) {
-        throw BadInput("--motor: " + problem);
+        throw BadInput("--motor", problem);
     }
     return motor;
 }
@@ -198,7 +126,7 @@ Supply supply_options(const RankOptions& o, const CLI::App& command, std::string
     if (command.count("--usable") > 0) {
         supply.usable = positive("--usable", o.usable);
         if (supply.usable > 1) {
-            throw BadInput("--usable: \"" + o.usable + "\" is not a fraction from 0 to 1");
+            throw BadInput("--usable", "\"" + o.usable + "\" is not a fraction from 0 to 1");
         }
     }
     return supply;
@@ -226,13 +154,15 @@ std::optional<double> common_density(const RankOptions& o, const CLI::App& comma
             origin = "standard atmosphere at " + double_text(altitude) + " m";
             density = isa_density(altitude);
         }
-    } catch (const std::logic_error& error) {
-        throw BadInput(error.what());
+    } catch (const std::out_of_range& error) {
+        throw BadInput("--altitude", error.what());
+    } catch (const std::invalid_argument& error) {
+        throw BadInput("--temperature", error.what());
     }
     // A temperature far above any air's gives a density too small to be a number above 0.
     if (!(density > 0) || !std::isfinite(density)) {
-        throw BadInput("the air density at " + origin + " is " + double_text(density) +
-                       ", not a positive number");
+        throw BadInput("--temperature", "the air density at " + origin + " is " +
+                                            double_text(density) + ", not a positive number");
     }
     return density;
 }
@@ -249,7 +179,7 @@ std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& com
     for (const std::string& text : o.points) {
         const std::vector<std::string> parts = split(text, ',');
         if (parts.size() < 2 || parts.size() > 3) {
-            throw BadInput("--point: \"" + text + "\" is not THRUST,VELOCITY[,DENSITY]");
+            throw BadInput("--point", "\"" + text + "\" is not THRUST,VELOCITY[,DENSITY]");
         }
         DesignPoint point{positive("--point thrust", parts[0]),
                           positive("--point velocity", parts[1]), 0};
@@ -275,7 +205,7 @@ MatchWindow match_window(const RankOptions& o) {
     }
     const std::vector<std::string> parts = split(o.within, ',');
     if (parts.size() != 2) {
-        throw BadInput("--within: \"" + o.within + "\" is not DV,DT");
+        throw BadInput("--within", "\"" + o.within + "\" is not DV,DT");
     }
     return MatchWindow{positive("--within airspeed", parts[0]),
                        positive("--within thrust", parts[1])};
@@ -284,7 +214,7 @@ MatchWindow match_window(const RankOptions& o) {
 PlotSize plot_size(const std::string& text) {
     const std::vector<std::string> parts = split(text, 'x');
     if (parts.size() != 2) {
-        throw BadInput("--size: \"" + text + "\" is not WIDTHxHEIGHT");
+        throw BadInput("--size", "\"" + text + "\" is not WIDTHxHEIGHT");
     }
     return PlotSize{positive_whole("--size width", parts[0], max_plot_side),
                     positive_whole("--size height", parts[1], max_plot_side)};
@@ -355,13 +285,29 @@ void run_rank_design(const DesignRun& run, const std::string& book_option,
     }
     std::cout.flush();
     if (!std::cout) {
-        throw BadInput("the ranking could not be written to standard output");
+        throw std::runtime_error("the ranking could not be written to standard output");
     }
     status = 0;
 }
 
+// Which options go together.
+const OptionRules& rank_rules() {
+    static const OptionRules rules{{{"--point", "--thrust"},
+                                    {"--point", "--velocity"},
+                                    {"--density", "--altitude"},
+                                    {"--motor", "--motors"},
+                                    {"--voltage", "--battery"}},
+                                   {{"--thrust", "--velocity"},
+                                    {"--velocity", "--thrust"},
+                                    {"--temperature", "--altitude"},
+                                    {"--usable", "--capacity"},
+                                    {"--size", "--plot"}}};
+    return rules;
+}
+
 void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     // Every option is checked before the catalogue is read.
+    check_option_rules(command, rank_rules());
     std::string origin;
     const std::optional<double> density = common_density(o, command, origin);
     const std::vector<DesignPoint> points = design_points(o, command, density);
@@ -369,13 +315,13 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     const std::size_t top = o.top.empty() ? 0 : positive_whole("--top", o.top, no_limit);
     std::optional<PlotRequest> plot;
     if (command.count("--plot") > 0 && o.plot.empty()) {
-        throw BadInput("--plot: an empty file name; give a .png or .pdf file");
+        throw BadInput("--plot", "an empty file name; give a .png or .pdf file");
     }
     if (!o.plot.empty()) {
         try {
             plot = PlotRequest{o.plot, plot_kind(o.plot), plot_size(o.size)};
         } catch (const std::invalid_argument& error) {
-            throw BadInput(error.what());
+            throw BadInput("--plot", error.what());
         }
     }
 
@@ -456,7 +402,7 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     }
     std::cout.flush();
     if (!std::cout) {
-        throw BadInput("the ranking could not be written to standard output");
+        throw std::runtime_error("the ranking could not be written to standard output");
     }
     status = 0;
 }
@@ -475,31 +421,25 @@ void add_rank_command(CLI::App& tool, int& status) {
     auto o = std::make_shared<RankOptions>();
     command->add_option("BOOK", o->book, "catalogue workbook (default: the installed one)")
         ->type_name("");
-    CLI::Option* thrust =
-        command->add_option("--thrust", o->thrust, "design thrust, N")->type_name("N");
-    CLI::Option* velocity =
-        command->add_option("--velocity", o->velocity, "design airspeed, m/s")->type_name("M/S");
-    CLI::Option* point =
-        command
-            ->add_option("--point", o->points,
-                         "a design point THRUST,VELOCITY[,DENSITY] (repeat for several; "
-                         "instead of --thrust and --velocity)")
-            ->type_name("T,V[,RHO]")
-            ->expected(1)
-            ->take_all();
-    CLI::Option* density =
-        command->add_option("--density", o->density, "air density, kg/m^3")->type_name("KG/M3");
-    CLI::Option* altitude =
-        command
-            ->add_option(
-                "--altitude", o->altitude,
-                "geopotential altitude, m (0 to 20,000): the standard atmosphere's density")
-            ->type_name("M");
-    CLI::Option* temperature = command
-                                   ->add_option("--temperature", o->temperature,
-                                                "actual air temperature at --altitude, degrees C "
-                                                "(density from the standard pressure)")
-                                   ->type_name("C");
+    command->add_option("--thrust", o->thrust, "design thrust, N")->type_name("N");
+    command->add_option("--velocity", o->velocity, "design airspeed, m/s")->type_name("M/S");
+    command
+        ->add_option("--point", o->points,
+                     "a design point THRUST,VELOCITY[,DENSITY] (repeat for several; "
+                     "instead of --thrust and --velocity)")
+        ->type_name("T,V[,RHO]")
+        ->expected(1)
+        ->take_all();
+    command->add_option("--density", o->density, "air density, kg/m^3")->type_name("KG/M3");
+    command
+        ->add_option("--altitude", o->altitude,
+                     "geopotential altitude, m (0 to 20,000): the standard atmosphere's density")
+        ->type_name("M");
+    command
+        ->add_option("--temperature", o->temperature,
+                     "actual air temperature at --altitude, degrees C "
+                     "(density from the standard pressure)")
+        ->type_name("C");
     command
         ->add_option("--top", o->top,
                      "print the first K propellers (default: 10 on a terminal, else all)")
@@ -515,14 +455,12 @@ void add_rank_command(CLI::App& tool, int& status) {
                      "several points: rank matched propellers by their min (default) or "
                      "mean efficiency")
         ->check(CLI::IsMember({"min", "mean"}));
-    CLI::Option* plot =
-        command
-            ->add_option("--plot", o->plot,
-                         "also draw the best candidates' curves into FILE.png or FILE.pdf")
-            ->type_name("FILE");
+    command
+        ->add_option("--plot", o->plot,
+                     "also draw the best candidates' curves into FILE.png or FILE.pdf")
+        ->type_name("FILE");
     command->add_option("--size", o->size, "plot size WIDTHxHEIGHT in pixels (default 1200x900)")
-        ->type_name("WxH")
-        ->needs(plot);
+        ->type_name("WxH");
     CLI::Option* by =
         command
             ->add_option("--by", o->by,
@@ -543,52 +481,30 @@ void add_rank_command(CLI::App& tool, int& status) {
         ->type_name("TEXT");
     command->add_option("--max-rpm", o->max_rpm, "an operating point above N RPM counts as none")
         ->type_name("N");
-    CLI::Option* motor =
-        command
-            ->add_option("--motor", o->motor,
-                         "a motor of KV RPM/V, RM ohm and I0 A no-load current (IMAX A at most): "
-                         "ranks propeller and motor by system efficiency (implies --by design)")
-            ->type_name("KV,RM,I0[,IMAX]");
-    CLI::Option* motors =
-        command
-            ->add_option("--motors", o->motors,
-                         "every motor of a CSV list with the columns name,kv,rm,i0,max_current "
-                         "with every propeller (implies --by design)")
-            ->type_name("FILE.csv");
-    CLI::Option* voltage =
-        command->add_option("--voltage", o->voltage, "the motor's supply, V")->type_name("U");
-    CLI::Option* battery = command
-                               ->add_option("--battery", o->battery,
-                                            "the motor's supply: S lithium-polymer cells of 3.7 V")
-                               ->type_name("S");
-    CLI::Option* capacity =
-        command->add_option("--capacity", o->capacity, "battery capacity, mAh: the endurance")
-            ->type_name("MAH");
-    CLI::Option* usable =
-        command
-            ->add_option("--usable", o->usable,
-                         "the fraction of the capacity that may be drawn (default 0.8)")
-            ->type_name("FRACTION");
-    motor->excludes(motors);
-    voltage->excludes(battery);
-    usable->needs(capacity);
+    command
+        ->add_option("--motor", o->motor,
+                     "a motor of KV RPM/V, RM ohm and I0 A no-load current (IMAX A at most): "
+                     "ranks propeller and motor by system efficiency (implies --by design)")
+        ->type_name("KV,RM,I0[,IMAX]");
+    command
+        ->add_option("--motors", o->motors,
+                     "every motor of a CSV list with the columns name,kv,rm,i0,max_current "
+                     "with every propeller (implies --by design)")
+        ->type_name("FILE.csv");
+    command->add_option("--voltage", o->voltage, "the motor's supply, V")->type_name("U");
+    command
+        ->add_option("--battery", o->battery,
+                     "the motor's supply: S lithium-polymer cells of 3.7 V")
+        ->type_name("S");
+    command->add_option("--capacity", o->capacity, "battery capacity, mAh: the endurance")
+        ->type_name("MAH");
+    command
+        ->add_option("--usable", o->usable,
+                     "the fraction of the capacity that may be drawn (default 0.8)")
+        ->type_name("FRACTION");
     (void)by;
 
-    thrust->needs(velocity);
-    velocity->needs(thrust);
-    point->excludes(thrust);
-    point->excludes(velocity);
-    density->excludes(altitude);
-    temperature->needs(altitude);
-
-    command->callback([o, command, &status] {
-        try {
-            run_rank(*o, *command, status);
-        } catch (const BadInput& error) {
-            std::cerr << "quorrin-catalogue rank: " << error.what() << '\n';
-            status = 1;
-        }
-    });
+    command->callback([o, command, &status] { run_rank(*o, *command, status); });
 }
 
 }  // namespace quorrin::cli

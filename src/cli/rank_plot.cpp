@@ -66,8 +66,7 @@ PlotFormat plot_kind(const std::filesystem::path& file) {
     if (extension == ".pdf") {
         return PlotFormat::pdf;
     }
-    throw std::invalid_argument("--plot: \"" + file.string() +
-                                "\" must name a .png or a .pdf file");
+    throw std::invalid_argument("\"" + file.string() + "\" must name a .png or a .pdf file");
 }
 
 void write_design_plot(const PlotRequest& request, const PropTables& tables,
