@@ -416,8 +416,8 @@ void tst_catalogue_csv::usage_errors_data() {
     QTest::newRow("no output") << QStringList{"import", "csv", "in.csv"};
     QTest::newRow("diameter without pitch")
         << QStringList{"import", "csv", "in.csv", "-o", "x.xlsx", "--diameter", "12"};
-    QTest::newRow("density not positive")
-        << QStringList{"import", "csv", "in.csv", "-o", "x.xlsx", "--density", "-1"};
+    // A density that is not positive is a bad value (status 1), not a usage error: see
+    // tst_catalogue_tool's messages.
     QTest::newRow("export without folder") << QStringList{"export", "book.xlsx"};
 }
 
