@@ -243,6 +243,10 @@ void tst_catalogue_tool::messages_data() {
         << QStringList{"import", "csv", "--diameter", "1e1",   "--pitch",
                        "6",      "-o",  "out.xlsx",   "in.csv"}
         << 1 << "quorrin-catalogue: --diameter: \"1e1\" is not a positive number";
+    QTest::newRow("import csv, not-a-number diameter")
+        << QStringList{"import", "csv", "--diameter", "nan",   "--pitch",
+                       "6",      "-o",  "out.xlsx",   "in.csv"}
+        << 1 << "quorrin-catalogue: --diameter: \"nan\" is not a positive number";
     QTest::newRow("import csv, odd poles")
         << QStringList{"import", "csv", "--poles", "7", "-o", "out.xlsx", "in.csv"} << 1
         << "quorrin-catalogue: --poles: \"7\" is not an even whole number from 2 to 1000";
