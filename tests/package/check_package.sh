@@ -150,9 +150,12 @@ if ! report=$("$tool" check 2>&1); then
 fi
 [[ $report == "$root/usr/share/quorrin/PROP_DATA.xlsx: the window opens this catalogue"* ]] ||
     fail "check did not read the packaged catalogue: $report"
+# rank lists every propeller that check counted, one csv row each under the header.
+propellers=$(sed -n 's/^\([0-9][0-9]*\) propellers, .*/\1/p' <<<"$report")
 ranked=$("$tool" rank --thrust 1 --velocity 25 --density 1.225 --format csv 2>&1) ||
     fail "rank of the packaged catalogue failed: $ranked"
-[ "$(wc -l <<<"$ranked")" -eq 46 ] || fail "rank did not list the 45 shipped propellers: $ranked"
+[ -n "$propellers" ] && [ "$(wc -l <<<"$ranked")" -eq $((propellers + 1)) ] ||
+    fail "rank did not list the ${propellers:-?} packaged propellers: $ranked"
 # The window: "done" once the catalogue is read, and still running (icons loaded, window
 # built) when the timeout ends it.
 status=0
