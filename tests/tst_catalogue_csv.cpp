@@ -307,15 +307,15 @@ void tst_catalogue_csv::bad_inputs_data() {
         "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n";
     QTest::newRow("missing column")
         << QByteArray("Propeller,Airspeed (m/s),RPM,Torque (N·m)\n12x6,15,6000,0.3\n") << "out.xlsx"
-        << "in.csv: line 1: no thrust column";
+        << "in.csv:1: no thrust column";
     QTest::newRow("unknown unit")
         << QByteArray("Propeller,Airspeed (furlong/h),RPM,Thrust (N),Torque (N·m)\n") << "out.xlsx"
-        << "in.csv: line 1: column \"Airspeed (furlong/h)\": unknown unit \"furlong/h\"";
+        << "in.csv:1: column \"Airspeed (furlong/h)\": unknown unit \"furlong/h\"";
     QTest::newRow("text in a number column")
         << QByteArray(good + "12x6,15,6000,eight,0.3\n") << "out.xlsx"
-        << "in.csv: line 3: column \"Thrust (N)\": \"eight\" is not a number";
+        << "in.csv:3: column \"Thrust (N)\": \"eight\" is not a number";
     QTest::newRow("empty file") << QByteArray() << "out.xlsx"
-                                << "in.csv: line 1: the file is empty";
+                                << "in.csv:1: the file is empty";
     QTest::newRow("only static rows")
         << QByteArray("Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,6000,8,0.3\n")
         << "out.xlsx"
@@ -333,14 +333,14 @@ void tst_catalogue_csv::bad_inputs_data() {
                "Propeller,Motor Optical Speed (RPM),Thrust (gf),Torque (N·m)\n"
                "12x6,6000,800,0.3\n")
         << "out.xlsx"
-        << "in.csv: line 1: no airspeed column: a static test";
+        << "in.csv:1: no airspeed column: a static test";
     QTest::newRow("electrical speed only")
         << QByteArray(
                "Propeller,Airspeed (m/s),Motor Optical Speed (RPM),"
                "Motor Electrical Speed (RPM),Thrust (N),Torque (N·m)\n"
                "12x6,15,0,42000,8,0.3\n")
         << "out.xlsx"
-        << "in.csv: line 1: column \"Motor Electrical Speed (RPM)\" is the only rotation speed "
+        << "in.csv:1: column \"Motor Electrical Speed (RPM)\" is the only rotation speed "
            "with values, and it is the motor's electrical speed";
     QTest::newRow("output folder missing") << good << "missing/out.xlsx"
                                            << "missing/out.xlsx: cannot create a file in";
@@ -377,15 +377,14 @@ void tst_catalogue_csv::export_failures() {
     Run run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
                         "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(
-        run.err.contains(dir.filePath("points.csv") + ": line 2: the row \"2\" where 1 is due"),
-        qPrintable(run.err));
+    QVERIFY2(run.err.contains(dir.filePath("points.csv") + ":2: the row \"2\" where 1 is due"),
+             qPrintable(run.err));
     write_text(dir.filePath("points.csv"), "row,v_mph,rpm,hp,eff\n1,10,5000,0.1,half\n");
     run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
                     "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains(dir.filePath("points.csv") +
-                              ": line 2: column \"eff\": \"half\" is not a number"),
+                              ":2: column \"eff\": \"half\" is not a number"),
              qPrintable(run.err));
     run = run_tool({"import", "csv", dir.filePath("points.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
@@ -396,7 +395,7 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
                     dir.filePath("stand.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ": line 1: the header is neither"),
+    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ":1: the header is neither"),
              qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("out.xlsx")));
 

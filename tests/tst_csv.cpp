@@ -75,9 +75,9 @@ void tst_csv::parse_errors_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("message");
     QTest::newRow("quote left open")
-        << QByteArray("a,b\n1,\"2\n3\n") << "t.csv: line 2: a quoted field is not closed";
+        << QByteArray("a,b\n1,\"2\n3\n") << "t.csv:2: a quoted field is not closed";
     QTest::newRow("text after closing quote")
-        << QByteArray("a\n\"x\"y\n") << "t.csv: line 2: text after the closing quote";
+        << QByteArray("a\n\"x\"y\n") << "t.csv:2: text after the closing quote";
 }
 
 void tst_csv::parse_errors() {

@@ -164,31 +164,31 @@ void tst_hostile_inputs::not_text_data() {
     QTest::newRow("stand, Latin-1 label")
         << "csv"
         << "stand.csv" << QByteArray(stand + "12x6,15,6000,8,0.3\n12x6 M\xfcller,1,2,3,4\n")
-        << "line 3: " + not_utf8;
+        << ":3: " + not_utf8;
     QTest::newRow("stand, NUL in a pitch")
         << "csv"
         << "stand.csv" << QByteArray(stand + QByteArray("12x6\0E,15,6000,8,0.3\n", 21))
-        << "line 2: " + nul;
+        << ":2: " + nul;
     QTest::newRow("stand, UTF-16")
         << "csv"
         << "stand.csv" << QByteArray("\xff\xfeP\0r\0o\0", 8)
-        << "line 1: the text is UTF-16 (it starts with a UTF-16 byte order mark); save it as "
+        << ":1: the text is UTF-16 (it starts with a UTF-16 byte order mark); save it as "
            "UTF-8 and try again";
     QTest::newRow("stand, overlong line")
         << "csv"
         << "stand.csv"
         << QByteArray(stand + "12x6,15,6000,8,0.3" +
                       QByteArray(static_cast<qsizetype>(quorrin::max_line_bytes), ' ') + "\n")
-        << "line 2: the line is longer than the limit of " +
-               QString::number(quorrin::max_line_bytes) + " bytes";
+        << ":2: the line is longer than the limit of " + QString::number(quorrin::max_line_bytes) +
+               " bytes";
     QTest::newRow("run file, Latin-1")
         << "uiuc"
         << "apce_10x7_0001rd_4000.txt"
         << QByteArray(run_header + "0.1 0.09 0.05 0.2\n0.2 0.08\xa0 0.05 0.3\n")
-        << "line 3: " + not_utf8;
+        << ":3: " + not_utf8;
     QTest::newRow("volume export, NUL")
         << "uiuc"
-        << "volume9_exp.csv" << QByteArray("PropName,J,N,CT,CP,eta\n\0", 24) << "line 2: " + nul;
+        << "volume9_exp.csv" << QByteArray("PropName,J,N,CT,CP,eta\n\0", 24) << ":2: " + nul;
     QTest::newRow("run file name in Latin-1")
         << "uiuc" << QString::fromLatin1("gr\xfcn_10x7_0001rd_4000.txt")
         << QByteArray(run_header + "0.1 0.09 0.05 0.2\n")

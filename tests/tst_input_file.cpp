@@ -137,22 +137,22 @@ void tst_input_file::reads_whole_files() {
 
 void tst_input_file::text_checks_data() {
     QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("message");  // after "t.csv: "
+    QTest::addColumn<QString>("message");  // after "t.csv"
     const QString not_utf8 =
         "bytes that are not UTF-8 text (is the file in another encoding? save it as UTF-8)";
     const QString nul = "a NUL byte, which text never holds (is it a binary file?)";
     QTest::newRow("Latin-1 on line 3")
-        << QByteArray("a,b\n1,2\nM\xfcller,3\n") << "line 3: " + not_utf8;
-    QTest::newRow("cut sequence at the end") << QByteArray("a\n\xc3") << "line 2: " + not_utf8;
-    QTest::newRow("lone continuation byte") << QByteArray("\x80") << "line 1: " + not_utf8;
-    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf") << "line 1: " + not_utf8;
-    QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << "line 1: " + not_utf8;
-    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "line 1: " + not_utf8;
-    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << "line 1: " + not_utf8;
-    QTest::newRow("NUL in a field") << QByteArray("a,b\n1,x\0y\n", 10) << "line 2: " + nul;
-    QTest::newRow("NUL after the BOM") << QByteArray("\xef\xbb\xbf\0", 4) << "line 1: " + nul;
+        << QByteArray("a,b\n1,2\nM\xfcller,3\n") << ":3: " + not_utf8;
+    QTest::newRow("cut sequence at the end") << QByteArray("a\n\xc3") << ":2: " + not_utf8;
+    QTest::newRow("lone continuation byte") << QByteArray("\x80") << ":1: " + not_utf8;
+    QTest::newRow("overlong slash") << QByteArray("a\xc0\xaf") << ":1: " + not_utf8;
+    QTest::newRow("overlong three bytes") << QByteArray("\xe0\x80\xaf") << ":1: " + not_utf8;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << ":1: " + not_utf8;
+    QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << ":1: " + not_utf8;
+    QTest::newRow("NUL in a field") << QByteArray("a,b\n1,x\0y\n", 10) << ":2: " + nul;
+    QTest::newRow("NUL after the BOM") << QByteArray("\xef\xbb\xbf\0", 4) << ":1: " + nul;
     const QString utf16 =
-        "line 1: the text is UTF-16 (it starts with a UTF-16 byte order mark); save it as "
+        ":1: the text is UTF-16 (it starts with a UTF-16 byte order mark); save it as "
         "UTF-8 and try again";
     QTest::newRow("UTF-16 LE") << QByteArray(
                                       "\xff\xfe"
@@ -162,20 +162,20 @@ void tst_input_file::text_checks_data() {
     QTest::newRow("UTF-16 BE") << QByteArray("\xfe\xff\0a", 4) << utf16;
     QTest::newRow("line over the limit")
         << QByteArray("short\n" + QByteArray(17, 'x') + "\nshort\n")
-        << "line 2: the line is longer than the limit of 16 bytes";
+        << ":2: the line is longer than the limit of 16 bytes";
     QTest::newRow("last line over the limit, no line end")
         << QByteArray("short\r\n" + QByteArray(17, 'x'))
-        << "line 2: the line is longer than the limit of 16 bytes";
+        << ":2: the line is longer than the limit of 16 bytes";
     QTest::newRow("long line before bad bytes")
         << QByteArray(QByteArray(17, 'x') + "\xff")
-        << "line 1: the line is longer than the limit of 16 bytes";
+        << ":1: the line is longer than the limit of 16 bytes";
 }
 
 void tst_input_file::text_checks() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
     const std::string text = bytes.toStdString();
-    QCOMPARE(error_of([&] { checked_text(text, "t.csv", 16); }), "t.csv: " + message);
+    QCOMPARE(error_of([&] { checked_text(text, "t.csv", 16); }), "t.csv" + message);
 }
 
 void tst_input_file::accepted_text_data() {

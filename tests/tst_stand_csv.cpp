@@ -453,15 +453,14 @@ void tst_stand_csv::errors_data() {
     QTest::addColumn<QStringList>("message_parts");
     QTest::newRow("missing thrust")
         << "Propeller,Airspeed (m/s),RPM,Torque (N·m)\n12x6,15,6000,0.3\n"
-        << false << QStringList{"stand.csv: line 1: no thrust column", "\"thrust\"", "N, kgf, gf"};
+        << false << QStringList{"stand.csv:1: no thrust column", "\"thrust\"", "N, kgf, gf"};
     QTest::newRow("no torque, power or efficiency")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N)\n12x6,15,6000,8\n"
-        << false
-        << QStringList{"stand.csv: line 1: no torque, shaft power or efficiency", "in-lbf"};
+        << false << QStringList{"stand.csv:1: no torque, shaft power or efficiency", "in-lbf"};
     QTest::newRow("unknown unit")
         << "Propeller,Airspeed (m/s),RPM,Thrust (kN),Torque (N·m)\n12x6,15,6000,8,0.3\n"
         << false
-        << QStringList{"stand.csv: line 1: column \"Thrust (kN)\": unknown unit \"kN\"",
+        << QStringList{"stand.csv:1: column \"Thrust (kN)\": unknown unit \"kN\"",
                        "accepted units: N, kgf, gf, lbf, ozf"};
     QTest::newRow("airspeed without unit")
         << "Propeller,Airspeed,RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
@@ -469,35 +468,34 @@ void tst_stand_csv::errors_data() {
     QTest::newRow("text in a number column")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
            "12x6,15,fast,8,0.3\n"
-        << false << QStringList{"stand.csv: line 3: column \"RPM\": \"fast\" is not a number"};
+        << false << QStringList{"stand.csv:3: column \"RPM\": \"fast\" is not a number"};
     QTest::newRow("not-a-number text")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,nan,6000,8,0.3\n"
-        << false << QStringList{"line 2: column \"Airspeed (m/s)\": \"nan\" is not a number"};
+        << false << QStringList{":2: column \"Airspeed (m/s)\": \"nan\" is not a number"};
     QTest::newRow("electrical speed without poles")
         << "Propeller,Airspeed (m/s),Motor Optical Speed (RPM),Motor Electrical Speed (RPM),"
            "Thrust (N),Torque (N·m)\n12x6,15,0,42000,8,0.3\n"
         << false
-        << QStringList{"line 1: column \"Motor Electrical Speed (RPM)\" is the only rotation",
+        << QStringList{":1: column \"Motor Electrical Speed (RPM)\" is the only rotation",
                        "--poles P"};
     QTest::newRow("static test") << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,6000,8,0.3\n"
                                  << false
-                                 << QStringList{"line 1: no airspeed column: a static test",
+                                 << QStringList{":1: no airspeed column: a static test",
                                                 "forward flight", "wind-tunnel", "m/s, km/h"};
     QTest::newRow("label without size")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\nmy prop,15,6000,8,0.3\n"
-        << false << QStringList{"line 2: column \"Propeller\": \"my prop\" does not give"};
+        << false << QStringList{":2: column \"Propeller\": \"my prop\" does not give"};
     QTest::newRow("no propeller") << "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n15,6000,8,0.3\n"
                                   << false
-                                  << QStringList{"line 1: no propeller column",
+                                  << QStringList{":1: no propeller column",
                                                  "--diameter and --pitch"};
     QTest::newRow("temperature without pressure")
         << "Airspeed (m/s),RPM,Thrust (N),Torque (N·m),Temperature (°C)\n15,6000,8,0.3,15\n"
-        << true << QStringList{"line 1: no air pressure column", "hPa"};
+        << true << QStringList{":1: no air pressure column", "hPa"};
     QTest::newRow("extra fields")
         << "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n15,6000,8,0.3,1,2\n"
-        << true << QStringList{"line 2: 6 fields where the header has 4"};
-    QTest::newRow("empty file") << "" << true
-                                << QStringList{"stand.csv: line 1: the file is empty"};
+        << true << QStringList{":2: 6 fields where the header has 4"};
+    QTest::newRow("empty file") << "" << true << QStringList{"stand.csv:1: the file is empty"};
 }
 
 void tst_stand_csv::errors() {

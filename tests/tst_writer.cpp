@@ -251,17 +251,17 @@ void tst_writer::refused_tables_data() {
     const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("infinite airspeed")
         << one_propeller({10.0, inf}, {5000.0, 5000.0}, {0.1, 0.2}, {0.5, 0.6})
-        << QStringLiteral("sheet \"V\": row 3: an infinite value cannot be written");
+        << QStringLiteral("sheet \"V\", row 3: an infinite value cannot be written");
     QTest::newRow("infinite diameter") << [] {
         PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
         t.DIAMETER = {number(-std::numeric_limits<double>::infinity())};
         return t;
-    }() << QStringLiteral("sheet \"DIAMETER\": row 2: an infinite value cannot be written");
+    }() << QStringLiteral("sheet \"DIAMETER\", row 2: an infinite value cannot be written");
     QTest::newRow("number pitch") << [] {
         PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
         t.PITCH = {number(6.0)};
         return t;
-    }() << QStringLiteral("sheet \"PITCH\": row 2: a pitch is written as text only");
+    }() << QStringLiteral("sheet \"PITCH\", row 2: a pitch is written as text only");
     QTest::newRow("a source for each of fewer propellers") << [] {
         PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
         t.SOURCE = {"a", "b"};

@@ -178,16 +178,16 @@ std::size_t valid_utf8_prefix(std::string_view text) {
 std::string_view checked_text(std::string_view bytes, const std::string& display_name,
                               std::size_t max_line) {
     if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
-        fail(display_name,
-             "line 1: the text is UTF-16 (it starts with a UTF-16 byte order mark); save it as "
-             "UTF-8 and try again");
+        throw CatalogueError(line_location(display_name, 1) +
+                             ": the text is UTF-16 (it starts with a UTF-16 byte order mark); "
+                             "save it as UTF-8 and try again");
     }
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
     }
     const std::size_t valid = valid_utf8_prefix(bytes);
     auto fail_at = [&](std::size_t line, const std::string& what) {
-        fail(display_name, "line " + std::to_string(line) + ": " + what);
+        throw CatalogueError(line_location(display_name, line) + ": " + what);
     };
     const std::string too_long =
         "the line is longer than the limit of " + std::to_string(max_line) + " bytes";

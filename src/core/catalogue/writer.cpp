@@ -43,7 +43,7 @@ void check(lxw_error error, const std::filesystem::path& target, const std::stri
 }
 
 std::string row_text(const std::string& sheet, std::size_t index) {
-    return "sheet \"" + sheet + "\": row " + std::to_string(index + 2);
+    return sheet_location(sheet, index + 2);
 }
 
 // Per sheet, the number each value row holds as a number cell, or nullptr for none.
@@ -123,7 +123,7 @@ class BookWriter {
             fail(target_, std::string("cannot add sheet \"") + name + "\"");
         }
         check(worksheet_write_string(sheet, 0, 0, header, nullptr), target_,
-              std::string("sheet \"") + name + "\": row 1");
+              sheet_location(name, 1));
         sheets_.names.emplace_back(name);
         sheets_.numbers.emplace_back();
         sheets_.numbers.back().reserve(rows);

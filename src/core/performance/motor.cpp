@@ -81,7 +81,7 @@ std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
             }
         }
         if (found == header.fields.size()) {
-            throw CatalogueError(file + ":" + std::to_string(header.line) +
+            throw CatalogueError(line_location(file, header.line) +
                                  ": the header has no column \"" + names[c] +
                                  "\" (expected name,kv,rm,i0,max_current)");
         }
@@ -91,7 +91,7 @@ std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
     std::vector<Motor> motors;
     for (std::size_t r = 1; r < table.records.size(); ++r) {
         const CsvRecord& record = table.records[r];
-        const std::string where = file + ":" + std::to_string(record.line) + ": ";
+        const std::string where = line_location(file, record.line) + ": ";
         const auto field = [&](std::size_t c) -> std::string_view {
             if (column[c] >= record.fields.size()) {
                 throw CatalogueError(where + "the row has no " + names[c] + " field");

@@ -162,10 +162,9 @@ CheckReport check_catalogue(const std::filesystem::path& path) {
             doubt.propeller < names.size() ? " (\"" + names[doubt.propeller] + "\")" : "";
         report.findings.push_back(Finding{finding_kind::doubtful_size, Finding::Severity::Warning,
                                           doubt.sheet, doubt.propeller + 2, doubt.propeller + 1,
-                                          "sheet \"" + std::string(doubt.sheet) + "\", row " +
-                                              std::to_string(doubt.propeller + 2) + ": propeller " +
-                                              std::to_string(doubt.propeller + 1) + name + ": " +
-                                              doubt.message});
+                                          sheet_location(doubt.sheet, doubt.propeller + 2) +
+                                              ": propeller " + std::to_string(doubt.propeller + 1) +
+                                              name + ": " + doubt.message});
     }
     report.summary = summarize(tables);
     check_sources(path, tables.DIAMETER.size(), report);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/catalogue/checks/checks.h"
+#include "core/errors.h"
 #include "core/number_text.h"
 
 namespace quorrin {
@@ -18,7 +19,7 @@ std::size_t sheet_row(std::size_t k) {
 }
 
 std::string where(const char* sheet, std::size_t k) {
-    return std::string("sheet \"") + sheet + "\", row " + std::to_string(sheet_row(k));
+    return sheet_location(sheet, sheet_row(k));
 }
 
 void warn(std::vector<Finding>& findings, const char* kind, const char* sheet, std::size_t k,

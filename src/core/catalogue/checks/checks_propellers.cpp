@@ -67,8 +67,7 @@ class PropellerChecks {
     void warn(const char* kind, const char* sheet, std::size_t row, std::size_t p,
               const std::string& what) {
         findings_.push_back(Finding{kind, Finding::Severity::Warning, sheet, row, p + 1,
-                                    std::string("sheet \"") + sheet + "\", row " +
-                                        std::to_string(row) + ": " + label(p) + ": " + what});
+                                    sheet_location(sheet, row) + ": " + label(p) + ": " + what});
     }
 
     // The block's point rows as the window takes them; the same clamping where the tables

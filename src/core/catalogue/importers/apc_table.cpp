@@ -5,16 +5,16 @@
 #include <cmath>
 #include <string_view>
 
-#include "core/units.h"
 #include "core/errors.h"
 #include "core/quoted_field.h"
+#include "core/units.h"
 
 namespace quorrin::apc {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& file, std::size_t line, const std::string& what) {
-    throw CatalogueError(file + ":" + std::to_string(line) + ": " + what);
+    throw CatalogueError(line_location(file, line) + ": " + what);
 }
 
 // Calls each(line, number) for the lines of text without their line ends, until it

@@ -156,7 +156,7 @@ class CsvParser {
     static std::uint32_t count(std::size_t n) { return static_cast<std::uint32_t>(n); }
 
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
-        throw CatalogueError(display_name_ + ": line " + std::to_string(line) + ": " + what);
+        throw CatalogueError(line_location(display_name_, line) + ": " + what);
     }
 
     const std::string& display_name_;

@@ -27,7 +27,8 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
     for (const CsvTable& table : tables) {
         const ExportedTable kind = exported_table_kind(table);
         if (kind == ExportedTable::None) {
-            throw CatalogueError(table.display_name + ": line 1: " + exported_headers_text() +
+            throw CatalogueError(line_location(table.display_name, 1) + ": " +
+                                 exported_headers_text() +
                                  "; an exported catalogue is read back from its two tables "
                                  "alone, with no other file beside them");
         }
@@ -144,7 +145,8 @@ CsvImport import_csv_files(const std::vector<std::filesystem::path>& files,
     for (const std::filesystem::path& path : files) {
         tables.push_back(read_csv_file(path));
         if (tables.back().records.empty()) {
-            throw CatalogueError(path.string() + ": line 1: the file is empty (no header row)");
+            throw CatalogueError(line_location(path.string(), 1) +
+                                 ": the file is empty (no header row)");
         }
         any_exported = any_exported || exported_table_kind(tables.back()) != ExportedTable::None;
     }

@@ -132,8 +132,7 @@ class TableReader {
     }
 
     [[noreturn]] void fail(const CsvRecord& r, const std::string& what) const {
-        throw CatalogueError(table_.display_name + ": line " + std::to_string(r.line) + ": " +
-                             what);
+        throw CatalogueError(line_location(table_.display_name, r.line) + ": " + what);
     }
 
   private:
@@ -319,12 +318,12 @@ std::string exported_headers_text() {
 
 PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points) {
     if (exported_table_kind(propellers) != ExportedTable::Propellers) {
-        throw CatalogueError(propellers.display_name + ": line 1: not a propellers table (header " +
-                             joined(propeller_columns) + ")");
+        throw CatalogueError(line_location(propellers.display_name, 1) +
+                             ": not a propellers table (header " + joined(propeller_columns) + ")");
     }
     if (exported_table_kind(points) != ExportedTable::Points) {
-        throw CatalogueError(points.display_name + ": line 1: not a points table (header " +
-                             joined(point_columns) + ")");
+        throw CatalogueError(line_location(points.display_name, 1) +
+                             ": not a points table (header " + joined(point_columns) + ")");
     }
     check_same_book(propellers, points);
     PropTables tables;

@@ -43,7 +43,7 @@ class FileReader {
 
   private:
     [[noreturn]] void fail(std::size_t line, const std::string& what) const {
-        throw CatalogueError(table_.display_name + ": line " + std::to_string(line) + ": " + what);
+        throw CatalogueError(line_location(table_.display_name, line) + ": " + what);
     }
     StandUnit unit_of(std::size_t line, const std::string& text, const StandHeader& split,
                       StandQuantity q) const;

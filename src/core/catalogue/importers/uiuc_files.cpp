@@ -15,7 +15,7 @@ namespace quorrin::uiuc {
 namespace {
 
 [[noreturn]] void fail(const std::string& file, std::size_t line, const std::string& what) {
-    throw CatalogueError(file + ":" + std::to_string(line) + ": " + what);
+    throw CatalogueError(line_location(file, line) + ": " + what);
 }
 
 // Calls each(line, number) for the lines of text, without their line end.
