@@ -124,6 +124,12 @@ void tst_hostile_inputs::not_regular_files_data() {
     QTest::newRow("import uiuc, device") << uiuc << run_device << inputs[1].fragment;
     QTest::newRow("import uiuc, symlink loop") << uiuc << run_loop << inputs[3].fragment;
     QTest::newRow("import uiuc, over the size limit") << uiuc << run_huge << inputs[4].fragment;
+    // import apc reads a file given by any name; a folder is searched, not read.
+    const QStringList apc{"import", "apc", "{}", "-o", out() + ".xlsx"};
+    for (const std::size_t k : {0, 1, 3, 4}) {
+        QTest::newRow(qPrintable(QString("import apc, %1").arg(inputs[k].name)))
+            << apc << inputs[k].path << inputs[k].fragment;
+    }
 }
 
 void tst_hostile_inputs::not_regular_files() {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -11,6 +9,7 @@
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
 #include "core/errors.h"
+#include "core/input_file.h"
 
 namespace quorrin::apc {
 
@@ -22,26 +21,13 @@ namespace fs = std::filesystem;
     throw CatalogueError(path.string() + ": " + what);
 }
 
-std::string read_text(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
-        fail(path, "not a regular file");
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail(path, std::string("cannot read the file: ") + std::strerror(errno));
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        fail(path, "cannot read the file");
-    }
-    return text;
-}
-
 // The file itself, or the regular files of a folder at any depth, in path order.
 std::vector<fs::path> files_of(const fs::path& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    if (ec && ec.value() == ELOOP) {
+        fail(path, "cannot open: a loop of symbolic links (" + ec.message() + ")");
+    }
     if (status.type() == fs::file_type::not_found) {
         fail(path, "no such file or folder");
     }
@@ -100,8 +86,10 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
         std::vector<std::string> strays;
         std::vector<std::string> read;
         for (const fs::path& file : files[p]) {
-            const std::string text = read_text(file);
-            if (!looks_like_table(text)) {
+            // Told apart by their first lines; the text of a table is then checked whole
+            // (a stray file is skipped whatever its bytes).
+            const std::string bytes = read_input_bytes(file);
+            if (!looks_like_table(bytes)) {
                 const std::string why =
                     "not a performance table (a size such as 10.5x4.5 on line 1 and "
                     "\"PROP RPM =\" lines)";
@@ -111,7 +99,8 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
                 strays.push_back(file.string() + ": " + why);
                 continue;
             }
-            Table table = parse_table(text, file.string());
+            Table table =
+                parse_table(std::string(checked_text(bytes, file.string())), file.string());
             // The model suffix (10x7E, 9x6SF) is part of what to buy: named after the make.
             table.propeller.family =
                 table.propeller.variant.empty() ? family : family + (" " + table.propeller.variant);
