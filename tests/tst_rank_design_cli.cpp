@@ -477,6 +477,9 @@ void tst_rank_design_cli::motor_list() {
         QCOMPARE(f[2], QString(QChar('A' + k)));
         QCOMPARE(f[3], QString("none"));
     }
+    // Too many pairs for the bound: refused, not attempted.
+    QVERIFY_THROWS_EXCEPTION(std::length_error, rank_drives(ranking, motors, supply, 17));
+    QCOMPARE(rank_drives(ranking, motors, supply, 18).order.size(), std::size_t(18));
     // --top counts pairs.
     const ToolRun top = run({book_, "--thrust", T1, "--velocity", V_text, "--density", "1.2",
                              "--motors", motors_, "--format", "csv", "--top", "4"});

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 namespace quorrin {
 
@@ -61,7 +63,15 @@ void radix_sort(std::vector<Item>& items) {
 }  // namespace
 
 DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
-                         const Supply& supply) {
+                         const Supply& supply, std::size_t most_pairs) {
+    const std::size_t propellers = design.order.size();
+    if (!motors.empty() && propellers > std::min(most_pairs, max_drive_pairs) / motors.size()) {
+        throw std::length_error(std::to_string(propellers) + " propellers with " +
+                                std::to_string(motors.size()) + " motors are more than " +
+                                std::to_string(std::min(most_pairs, max_drive_pairs)) +
+                                " combinations; narrow the propellers with --diameter, --pitch "
+                                "or --name, or shorten the motor list");
+    }
     DriveRanking ranking;
     std::vector<std::uint32_t> kept;
     kept.reserve(design.order.size());

@@ -27,9 +27,14 @@ struct DriveRanking {
     std::size_t feasible = 0;      // pairs with an operating point that are feasible
 };
 
+// The most pairs ranked at once: 16 bytes of sort key a pair, twice, and the order, so about
+// 400 MB at this bound.
+constexpr std::size_t max_drive_pairs = 10'000'000;
+
 // The propellers' operating points come from the design ranking (one computed per
-// propeller, not per pair); the propellers ranked are those in its order.
+// propeller, not per pair); the propellers ranked are those in its order. Throws
+// std::length_error, naming both counts, for more than most_pairs pairs.
 DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
-                         const Supply& supply);
+                         const Supply& supply, std::size_t most_pairs = max_drive_pairs);
 
 }  // namespace quorrin
