@@ -267,6 +267,26 @@ void tst_writer::refused_tables_data() {
         t.SOURCE = {"a", "b"};
         return t;
     }() << QStringLiteral("sheet \"SOURCE\": 2 sources for 1 propellers");
+    QTest::newRow("NUL in a pitch")
+        <<
+        [] {
+            PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
+            t.PITCH = {text(std::string("6\0E", 3))};
+            return t;
+        }()
+        << QStringLiteral(
+               "sheet \"PITCH\", row 2: the text \"6\" is followed by a NUL byte, "
+               "which a workbook cannot hold");
+    QTest::newRow("Latin-1 in a text diameter")
+        <<
+        [] {
+            PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
+            t.DIAMETER = {text("10 Zoll gr\xfcn")};
+            return t;
+        }()
+        << QStringLiteral(
+               "sheet \"DIAMETER\", row 2: the text \"10 Zoll gr\" is followed by "
+               "bytes that are not UTF-8, which a workbook cannot hold");
     QTest::newRow("more points than a sheet holds") << [] {
         PropTables t = one_propeller({10.0}, {5000.0}, {0.1}, {0.5});
         t.EFF.values.assign(1048576, 0.5);

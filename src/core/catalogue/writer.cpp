@@ -23,6 +23,8 @@
 #include "core/catalogue/deflated_part.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
+#include "core/input_file.h"
+#include "core/quoted_field.h"
 #include "core/safe_write.h"
 
 namespace quorrin {
@@ -44,6 +46,21 @@ void check(lxw_error error, const std::filesystem::path& target, const std::stri
 
 std::string row_text(const std::string& sheet, std::size_t index) {
     return sheet_location(sheet, index + 2);
+}
+
+// A text cell's text as libxlsxwriter takes it: a C string put into XML as it is. A NUL
+// byte would cut the text short unseen and bytes that are not UTF-8 would make the sheet
+// improper XML, so both are refused, naming the cell and quoting its text.
+const char* cell_text(const std::string& text, const std::filesystem::path& target,
+                      const std::string& where) {
+    const std::size_t valid = valid_utf8_prefix(text);
+    if (valid < text.size()) {
+        fail(target, where + ": the text " + quoted_field(text.substr(0, valid)) +
+                         (text[valid] == '\0' ? " is followed by a NUL byte"
+                                              : " is followed by bytes that are not UTF-8") +
+                         ", which a workbook cannot hold");
+    }
+    return text.c_str();
 }
 
 // Per sheet, the number each value row holds as a number cell, or nullptr for none.
@@ -74,7 +91,9 @@ class BookWriter {
                     sheets_.numbers.back().push_back(nullptr);
                     break;
                 case Cell::Kind::Text:
-                    check(worksheet_write_string(sheet, row, 0, cell.text.c_str(), nullptr),
+                    check(worksheet_write_string(sheet, row, 0,
+                                                 cell_text(cell.text, target_, row_text(name, i)),
+                                                 nullptr),
                           target_, row_text(name, i));
                     sheets_.numbers.back().push_back(nullptr);
                     break;
@@ -102,8 +121,8 @@ class BookWriter {
     void texts(const char* name, const char* header, const std::vector<std::string>& texts) {
         lxw_worksheet* sheet = add_sheet(name, header, texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            check(worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 0, texts[i].c_str(),
-                                         nullptr),
+            check(worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 0,
+                                         cell_text(texts[i], target_, row_text(name, i)), nullptr),
                   target_, row_text(name, i));
             sheets_.numbers.back().push_back(nullptr);
         }
