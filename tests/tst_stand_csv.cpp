@@ -469,6 +469,22 @@ void tst_stand_csv::errors_data() {
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
            "12x6,15,fast,8,0.3\n"
         << false << QStringList{"stand.csv:3: column \"RPM\": \"fast\" is not a number"};
+    QTest::newRow("values that overflow")
+        << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
+           "12x6,1e10,6000,1e308,0.3\n"
+        << false
+        << QStringList{
+               "stand.csv:3: the row's airspeed, power or efficiency comes out "
+               "beyond the largest number"};
+    QString many = "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n";
+    for (int k = 0; k < 1048576; ++k) {
+        many += "15,6000,8,0.3\n";
+    }
+    QTest::newRow("more points than a sheet holds")
+        << many << true
+        << QStringList{
+               "stand.csv:1048577: more measured points than a catalogue sheet "
+               "holds (1048575)"};
     QTest::newRow("not-a-number text")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,nan,6000,8,0.3\n"
         << false << QStringList{":2: column \"Airspeed (m/s)\": \"nan\" is not a number"};

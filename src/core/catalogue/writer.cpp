@@ -31,9 +31,6 @@ namespace quorrin {
 
 namespace {
 
-// The format's last row is 1048576; row 1 holds the header.
-constexpr std::size_t kMaxValueRows = 1048575;
-
 [[noreturn]] void fail(const std::filesystem::path& target, const std::string& what) {
     throw CatalogueError(target.string() + ": " + what);
 }
@@ -132,10 +129,10 @@ class BookWriter {
 
   private:
     lxw_worksheet* add_sheet(const char* name, const char* header, std::size_t rows) {
-        if (rows > kMaxValueRows) {
+        if (rows > max_value_rows) {
             fail(target_, std::string("sheet \"") + name + "\": " + std::to_string(rows) +
                               " values do not fit in a sheet (at most " +
-                              std::to_string(kMaxValueRows) + ")");
+                              std::to_string(max_value_rows) + ")");
         }
         lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
         if (sheet == nullptr) {

@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 
 #include "core/catalogue/prop_tables.h"
 #include "core/safe_write.h"
 
 namespace quorrin {
+
+// The most values a sheet holds: the format's last row is 1048576, and row 1 holds the
+// header. Importers refuse more points than this at the input line that passes it.
+inline constexpr std::size_t max_value_rows = 1048575;
 
 // Writes tables as a catalogue workbook at target: the eight sheets, each with its header
 // row and the values in column A from row 2 down. DIAMETER cells as stored (number or

@@ -6,6 +6,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
+#include "core/catalogue/writer.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 
@@ -80,6 +81,12 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                                 std::filesystem::path(table.display_name).filename().string());
             points += measured.size();
             labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
+        }
+        if (book.points() > max_value_rows) {
+            throw CatalogueError(table.display_name + ": with the files before it, " +
+                                 std::to_string(book.points()) +
+                                 " measured points, more than a catalogue sheet holds (" +
+                                 std::to_string(max_value_rows) + ")");
         }
         std::string line = table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
                            plural(file.propellers.size(), "propeller", "propellers") +

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "core/catalogue/importers/stand_columns.h"
+#include "core/catalogue/writer.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/quoted_field.h"
@@ -63,6 +64,7 @@ class FileReader {
     const CsvTable& table_;
     const StandOptions& options_;
     std::array<std::optional<Column>, quantity_count> columns_;
+    std::size_t points_ = 0;         // points kept so far
     std::vector<Column> rotations_;  // every rotation speed column, in header order
 };
 
@@ -320,6 +322,18 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
     } else {
         point.eff = thrust * airspeed / *power;
         point.hp = *power / watts_per_horsepower * to_reference;
+    }
+
+    // A computed value that overflows (a huge thrust or power) is this row's fault, not
+    // the workbook's that would refuse to hold it.
+    if (!std::isfinite(point.v_mph) || !std::isfinite(point.hp) || !std::isfinite(point.eff)) {
+        fail(r.line,
+             "the row's airspeed, power or efficiency comes out beyond the largest "
+             "number (the values are too large)");
+    }
+    if (++points_ > max_value_rows) {
+        fail(r.line, "more measured points than a catalogue sheet holds (" +
+                         std::to_string(max_value_rows) + ")");
     }
 
     for (auto& [known, points] : result.propellers) {
