@@ -64,7 +64,8 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/run-benchmarks
 
-# Fuzzes the workbook reader for FUZZ_SECONDS (default 600); crash inputs land in fuzz/crashes/.
+# Fuzzes the workbook reader and the four importers, each for FUZZ_SECONDS (default 600);
+# FUZZ_TARGETS picks some. Crash inputs land in fuzz/crashes/<target>/.
 fuzz: deps
 	scripts/fuzz
 
