@@ -72,7 +72,7 @@ class CsvParser {
         const std::string_view rest = std::string_view(text).substr(i_);
         fields().reserve(static_cast<std::size_t>(std::count(rest.begin(), rest.end(), delimiter) +
                                                   std::count(rest.begin(), rest.end(), '\n')) +
-                         1);
+                         2);
         std::size_t line = 1;
         while (i_ < n) {
             CsvRecords::Record record{line, count(fields().size()), 0};
@@ -117,8 +117,7 @@ class CsvParser {
                         text[w_++] = text[i_++];
                     }
                 }
-                fields().push_back(
-                    CsvRecords::Field{count(start), count(w_ - start), quoted ? 1u : 0u});
+                fields().push_back(CsvRecords::Field{count(start), quoted ? 1u : 0u});
                 if (i_ < n && text[i_] == delimiter) {
                     ++i_;
                     continue;
@@ -135,15 +134,16 @@ class CsvParser {
             }
             record.count = count(fields().size()) - record.first;
             const CsvRecords::Field& only = fields().back();
-            if (record.count == 1 && only.quoted == 0 && only.length == 0) {
+            if (record.count == 1 && only.quoted == 0 && only.offset == w_) {
                 fields().pop_back();  // a blank line
                 continue;
             }
             table_.records.records_.push_back(record);
         }
-        // The texts end where the last was written; the rest of the buffer is given back.
+        // The end of the last text. The buffer keeps its size (at most the file's): giving
+        // the rest back would copy it whole.
+        fields().push_back(CsvRecords::Field{count(w_), 0u});
         text.resize(w_);
-        text.shrink_to_fit();
         fields().shrink_to_fit();
         table_.records.records_.shrink_to_fit();
         return std::move(table_);
@@ -167,7 +167,9 @@ class CsvParser {
 
 CsvField CsvFields::operator[](std::size_t k) const {
     const CsvRecords::Field& f = table_->fields_[first_ + k];
-    return CsvField{std::string_view(table_->text_).substr(f.offset, f.length), f.quoted != 0};
+    const std::uint32_t end = table_->fields_[first_ + k + 1].offset;
+    return CsvField{std::string_view(table_->text_).substr(f.offset, end - f.offset),
+                    f.quoted != 0};
 }
 
 CsvFields::iterator CsvFields::begin() const {

@@ -47,8 +47,8 @@ struct CsvRecord {
     CsvFields fields;
 };
 
-// The records of a table, kept compactly: the field texts in one buffer, each field as an
-// offset and a length, each record as its first field and count. A table takes little more
+// The records of a table, kept compactly: the field texts in one buffer, each field as its
+// offset (four bytes), each record as its first field and count. A table takes little more
 // memory than its file, however many short fields it holds.
 class CsvRecords {
   public:
@@ -63,9 +63,10 @@ class CsvRecords {
   private:
     friend class CsvFields;
     friend class CsvParser;
+    // Field texts follow one another in text_, so a field ends where the next starts;
+    // one more entry after the last field marks the end of the texts.
     struct Field {
-        std::uint32_t offset;
-        std::uint32_t length : 31;
+        std::uint32_t offset : 31;
         std::uint32_t quoted : 1;
     };
     struct Record {
