@@ -54,9 +54,10 @@ test-sanitize: deps
 	@$(MAKE) --no-print-directory test-sanitize-clang
 
 # The suite built by clang under AddressSanitizer, UndefinedBehaviorSanitizer with
-# float-cast-overflow, and the integer checks for the project's own code.
+# float-cast-overflow, and the integer checks for the project's own code. Warnings are
+# the GCC builds' to enforce: clang's differ, and this build is here for what runs.
 test-sanitize-clang: deps
-	@cmake -S . -B $(CLANG_SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(CLANG_SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=OFF >/dev/null
 	@cmake --build $(CLANG_SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(CLANG_SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE slow
 
