@@ -16,11 +16,13 @@ if(QUORRIN_SANITIZE)
     set(QUORRIN_SANITIZERS address,undefined,float-cast-overflow)
     set(QUORRIN_SANITIZE_FLAGS -fno-omit-frame-pointer -fno-sanitize-recover=all)
     if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        # Clang's integer checks (unsigned wrap-around, truncating and sign-changing
-        # implicit conversions) for the project's own code; system headers wrap on purpose
-        # (hashes, bit tricks) and are left out by the ignore list.
+        # Clang's integer checks (truncating and sign-changing implicit conversions, shifts,
+        # division by zero) for the project's own code. Unsigned wrap-around is left out:
+        # it is defined, and loops such as `for (i = n; i-- > 0;)` wrap on purpose. System
+        # headers are left out by the ignore list (their hashes and bit tricks).
         string(APPEND QUORRIN_SANITIZERS ",integer")
         list(APPEND QUORRIN_SANITIZE_FLAGS
+            -fno-sanitize=unsigned-integer-overflow,unsigned-shift-base
             -fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitize-ignorelist.txt)
     endif()
     add_compile_options(-fsanitize=${QUORRIN_SANITIZERS} ${QUORRIN_SANITIZE_FLAGS})
