@@ -9,13 +9,14 @@
 #include <string_view>
 
 #include "core/errors.h"
+#include "core/units.h"
 
 namespace quorrin {
 
 namespace {
 
 // The resolution QCustomPlot::savePng records by default: 96 dots per inch.
-constexpr int png_dots_per_metre = static_cast<int>(96 / 0.0254);
+constexpr int png_dots_per_metre = static_cast<int>(96 / metres_per_inch);
 
 // The figure as PNG bytes, made in memory as QCustomPlot::savePng makes them. Qt's PNG writer
 // leaks its buffers when a write into a file fails half-way (libpng's error path jumps over
