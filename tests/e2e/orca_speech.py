@@ -34,19 +34,12 @@ TOOLS = ["orca", "speech-dispatcher", "espeak-ng", "openbox", "Xvfb", "xdotool",
 RESULT = re.compile(r"^notification Efficiency [0-9.]+ percent, RPM [0-9]+, "
                     r"Torque [0-9.]+ newton metres\.?$")
 
-failures = []
-
-
 def skip(message):
     print("SKIP: " + message + "; the window is not heard through Orca here")
     sys.exit(SKIPPED)
 
 
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message)
-    return condition
+check = session.check
 
 
 PROFILE = """{
@@ -102,17 +95,23 @@ def private_home(root):
 SPEECH = re.compile(r" - SPEECH OUTPUT: '(.*?)'(?: voice=\S*)?\s*(?:[\[{].*)?$")
 
 
-def utterances(debug_file, start):
-    """What Orca said from byte offset start on, one utterance a line, key echo included."""
+def utterances(debug_file, begin, end=None):
+    """What Orca said between two byte offsets of its debug file (to its end without end),
+    one utterance a line, key echo included."""
     with open(debug_file, "rb") as f:
-        f.seek(start)
-        lines = f.read().decode("utf-8", "replace").splitlines()
+        f.seek(begin)
+        chunk = f.read(-1 if end is None else end - begin).decode("utf-8", "replace")
     said = []
-    for line in lines:
+    for line in chunk.splitlines():
         m = SPEECH.search(line)
         if m and m.group(1).strip():
             said.append(" ".join(m.group(1).split()))
     return said
+
+
+def other_orca_runs():
+    return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
+                          capture_output=True).returncode == 0
 
 
 def size(path):
@@ -167,6 +166,14 @@ def main():
     if not os.path.exists(socket):
         skip("speech-dispatcher did not start")
 
+    # Orca refuses to start while another Orca of the same user runs anywhere on the
+    # machine (another run of this check, say): wait for it rather than replace it.
+    deadline = time.monotonic() + 180
+    while other_orca_runs() and time.monotonic() < deadline:
+        time.sleep(1)
+    if other_orca_runs():
+        skip("another Orca of this user has been running for 3 minutes")
+
     debug_file = os.path.join(root, "orca-debug.txt")
     open(debug_file, "w").close()
     orca = session.start(["orca", "--debug-file=" + debug_file], stdout=logs, stderr=logs)
@@ -205,7 +212,6 @@ def main():
                 subprocess.run(["xdotool", "key", "--delay", "80", key])
         settle(debug_file)
         steps.append((name, begin, size(debug_file)))
-        return utterances(debug_file, begin)[: None]
 
     # Once round the window (12 stops), then back to Velocity and type, then the propeller.
     for i in range(1, 13):
@@ -223,7 +229,7 @@ def main():
     step("review-line", "KP_Up")
     running = quorrin.poll() is None
 
-    said = {name: utterances_between(debug_file, begin, end) for name, begin, end in steps}
+    said = {name: utterances(debug_file, begin, end) for name, begin, end in steps}
     with open(transcript_path, "w") as f:
         for name, _, _ in steps:
             f.write("## STEP %s\n" % name)
@@ -258,19 +264,7 @@ def main():
     check(len(re.findall(r"\bEfficiency\b", review)) == 1 and
           re.search(r"Efficiency [0-9.]+ %", review) is not None,
           f"flat review reads the result once with its unit ({review!r})")
-    return 1 if failures else 0
-
-
-def utterances_between(debug_file, begin, end):
-    with open(debug_file, "rb") as f:
-        f.seek(begin)
-        chunk = f.read(end - begin).decode("utf-8", "replace")
-    said = []
-    for line in chunk.splitlines():
-        m = SPEECH.search(line)
-        if m and m.group(1).strip():
-            said.append(" ".join(m.group(1).split()))
-    return said
+    return 1 if session.failures else 0
 
 
 if __name__ == "__main__":
