@@ -82,20 +82,29 @@ def read_line(fd, seconds):
 
 
 def start_x_server(scale):
-    # The server chooses a free display itself and writes its number to the descriptor. A
-    # server started elsewhere at the same moment may take the same number, and then one of
-    # the two exits: try again with a new one.
+    """A private X server on a display number of its own.
+
+    Servers that choose their number themselves (-displayfd) take the lowest free one, and
+    those of other tests on the machine starting at the same moment may take the same; one
+    chosen at random far above them, and seen to answer, is ours."""
+    import random
     screen = "%dx%dx24" % (round(1920 * scale), round(1080 * scale))
-    for _ in range(5):
-        read_end, write_end = os.pipe()
-        server = start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
-                        "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number = read_line(read_end, 10)
-        os.close(read_end)
-        time.sleep(0.5)
-        if number and server.poll() is None:
-            return ":" + number
+    for _ in range(10):
+        number = random.randrange(400, 900)
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        server = start(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp"],
+                       stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and server.poll() is None:
+            answer = subprocess.run(["xdotool", "getdisplaygeometry"],
+                                    env=dict(os.environ, DISPLAY=":%d" % number),
+                                    capture_output=True)
+            if answer.returncode == 0:
+                return ":%d" % number
+            time.sleep(0.1)
+        if server.poll() is None:
+            server.terminate()
     skip("Xvfb did not start")
 
 
@@ -287,8 +296,7 @@ def main():
     quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
     objects = read_window(pyatspi, quorrin)
     if objects is None and quorrin.poll() is not None:
-        # An X server that went away under the program at its start (another test's server
-        # ending on the same display number): once more on a new server.
+        # An X server that went away under the program at its start: once more on a new one.
         print("the program could not use its X server; once more on a new one")
         env["DISPLAY"] = os.environ["DISPLAY"] = start_x_server(scale)
         quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
