@@ -195,6 +195,8 @@ void tst_import_uiuc::prop_names_data() {
     QTest::newRow("diameter tenths") << "ancf 125.0x6.0 - 2" << true << 12.5 << "6" << 2;
     QTest::newRow("three blades") << "da4022 5.0x3.75 - 3" << true << 5.0 << "3.75" << 3;
     QTest::newRow("millimetres") << "ef 130.0x70.0 - 2" << true << 5.12 << "2.76" << 2;
+    QTest::newRow("millimetre family in inches")
+        << "pl 9x7.72 - 2" << true << 9.0 << "7.72" << 2;
     QTest::newRow("no size") << "zz turbo - 3" << false << 0.0 << "" << 0;
     QTest::newRow("no blade count") << "ance 8.5x6.0" << false << 0.0 << "" << 0;
 }

@@ -23,6 +23,11 @@ namespace {
 constexpr double kMaxInchDiameter = 30.0;
 constexpr double kMaxInchPitch = 20.0;
 
+// The millimetre families also have propellers named in inches ("pl 9x7.72" in a volume
+// export, whose D column says 9 in): a size under one inch read as millimetres is no
+// propeller of theirs, so such a size is read as inches.
+constexpr double kMillimetresPerInch = metres_per_inch * 1000.0;
+
 bool is_millimetre_family(const std::string& family) {
     static constexpr std::array<const char*, 4> families{"ef", "kpf", "vp", "pl"};
     return std::find(families.begin(), families.end(), family) != families.end();
@@ -94,7 +99,7 @@ bool set_size(Propeller& p, const std::string& size) {
     if (!d || !pitch) {
         return false;
     }
-    if (is_millimetre_family(p.family)) {
+    if (is_millimetre_family(p.family) && *d >= kMillimetresPerInch) {
         p.diameter_m = *d / 1000.0;
         p.diameter_in = std::round(*d / 25.4 * 100.0) / 100.0;
         p.pitch = *pitch;
