@@ -214,6 +214,9 @@ void tst_catalogue_tool::messages_data() {
     QTest::newRow("thrust without velocity")
         << QStringList{"rank", "--thrust", "1", "--density", "1"} << 2
         << "--thrust requires --velocity";
+    QTest::newRow("install, a book and --shipped")
+        << QStringList{"install", "book.xlsx", "--shipped"} << 2
+        << "BOOK and --shipped cannot be combined";
     QTest::newRow("size without plot")
         << QStringList{"rank", "--thrust", "1", "--size", "10x10"} + at << 2
         << "--size requires --plot";

@@ -11,12 +11,14 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "cli/check_output.h"
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/checks/written_book.h"
 #include "core/errors.h"
@@ -164,8 +166,9 @@ void add_install_command(CLI::App& tool, int& status) {
     CLI::Option* shipped =
         command->add_flag("--shipped", options->shipped,
                           "install the shipped catalogue, kept read-only beside the installed one");
-    book->excludes(shipped);
-    command->callback([options, book, &status] {
+    (void)shipped;
+    command->callback([options, book, command, &status] {
+        check_option_rules(*command, OptionRules{{{"BOOK", "--shipped"}}, {}});
         if (book->count() == 0 && !options->shipped) {
             throw CLI::RequiredError("BOOK or --shipped");
         }
@@ -173,10 +176,9 @@ void add_install_command(CLI::App& tool, int& status) {
         const std::filesystem::path folder = target.parent_path();
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
-            std::cerr << "quorrin-catalogue: " << folder.string()
-                      << ": no resource directory beside this program; nothing installed\n";
-            status = 1;
-            return;
+            throw std::runtime_error(folder.string() +
+                                     ": no resource directory beside this program; nothing "
+                                     "installed");
         }
         if (refuse_unwritable(folder)) {
             status = 1;
@@ -186,19 +188,16 @@ void add_install_command(CLI::App& tool, int& status) {
                                                  ? folder / shipped_catalogue_name
                                                  : std::filesystem::path(options->book);
         if (options->shipped && !std::filesystem::is_regular_file(source, ec)) {
-            std::cerr << "quorrin-catalogue: " << source.string()
-                      << ": no shipped catalogue beside the installed one; nothing installed\n";
-            status = 1;
-            return;
+            throw std::runtime_error(source.string() +
+                                     ": no shipped catalogue beside the installed one; nothing "
+                                     "installed");
         }
 
         const CheckReport report = check_catalogue(source);
         print_check_text(std::cerr, source.string(), report, false);
         if (!report.passed(false)) {
-            std::cerr << "quorrin-catalogue: " << source.string() << " is not installed; "
-                      << target.string() << " is unchanged\n";
-            status = 1;
-            return;
+            throw std::runtime_error(source.string() + " is not installed; " + target.string() +
+                                     " is unchanged");
         }
 
         const InstallLock lock(folder);
