@@ -16,7 +16,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 bool positive(double x) {
     return std::isfinite(x) && x > 0;
@@ -283,8 +282,8 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
     // Each band's speeds fall as its J rises, so taken from its last point they form one
     // rising run, and the sort merges the runs.
     for (const SpeedBand& b : bands_) {
-        for (std::size_t i = b.count; i-- > 0;) {
-            breaks_.push_back(V * points_[b.first + i].n_per_V);
+        for (std::size_t i = b.count; i > 0; --i) {
+            breaks_.push_back(V * points_[b.first + i - 1].n_per_V);
         }
     }
     detail::natural_merge_sort(breaks_, 0, breaks_.size(), break_scratch_, runs_,
