@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/catalogue/importers/text_lines.h"
 #include "core/errors.h"
 #include "core/quoted_field.h"
 #include "core/units.h"
@@ -15,60 +16,6 @@ namespace {
 
 [[noreturn]] void fail(const std::string& file, std::size_t line, const std::string& what) {
     throw CatalogueError(line_location(file, line) + ": " + what);
-}
-
-// Calls each(line, number) for the lines of text without their line ends, until it
-// returns false.
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-    std::size_t start = 0;
-    std::size_t number = 1;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (!each(line, number)) {
-            return;
-        }
-        start = end + 1;
-        ++number;
-    }
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            ++i;
-        }
-        if (i > start) {
-            out.push_back(line.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
-std::optional<double> number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-    }
-    double x = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (text.empty() || ec != std::errc() || end != text.data() + text.size() ||
-        !std::isfinite(x)) {
-        return std::nullopt;
-    }
-    return x;
 }
 
 // The size word of line 1: its first word, "10.5x4.5" or "10x7E".
@@ -149,7 +96,7 @@ Table parse_table(const std::string& text, const std::string& file) {
             return true;
         }
         if (const std::optional<std::string_view> rpm_text = block_rpm_text(line)) {
-            const std::optional<double> value = number(*rpm_text);
+            const std::optional<double> value = table_number(*rpm_text);
             if (!value || !(*value > 0)) {
                 fail(file, n,
                      "the block's RPM " + quoted_field(*rpm_text) + " is not a number above 0");
@@ -198,7 +145,7 @@ Table parse_table(const std::string& text, const std::string& file) {
                      std::to_string(columns.count));
         }
         auto value = [&](std::size_t at, const char* column) {
-            const std::optional<double> x = number(w[at]);
+            const std::optional<double> x = table_number(w[at]);
             if (!x) {
                 fail(file, n,
                      std::string("column ") + column + ": " + quoted_field(w[at]) +

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/catalogue/importers/text_lines.h"
 #include "core/errors.h"
 #include "core/quoted_field.h"
 
@@ -18,64 +19,18 @@ namespace {
     throw CatalogueError(line_location(file, line) + ": " + what);
 }
 
-// Calls each(line, number) for the lines of text, without their line end.
-template <typename Each>
-void for_each_line(const std::string& text, Each each) {
-    std::size_t start = 0;
-    std::size_t number = 1;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
-        if (!each(line, number)) {
-            return;
-        }
-        start = end + 1;
-        ++number;
-    }
-}
-
-std::vector<std::string_view> words(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
-            ++i;
-        }
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-            ++i;
-        }
-        if (i > start) {
-            out.push_back(line.substr(start, i - start));
-        }
-    }
-    return out;
-}
-
 std::string quoted(std::string_view s) {
     return quoted_field(s);
 }
 
 double number(std::string_view text, const char* column, const std::string& file,
               std::size_t line) {
-    std::string_view digits = text;
-    if (!digits.empty() && digits.front() == '+') {
-        digits.remove_prefix(1);
-    }
-    double x = 0.0;
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), x);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() ||
-        !std::isfinite(x)) {
+    const std::optional<double> x = table_number(text);
+    if (!x) {
         fail(file, line,
              "column " + std::string(column) + ": " + quoted(text) + " is not a number");
     }
-    return x;
+    return *x;
 }
 
 std::vector<std::string_view> fields(std::string_view line) {

@@ -1,0 +1,42 @@
+// Lines, words and plain numbers of the whitespace-separated text tables that the UIUC run
+// files and the maker's performance tables are written in.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace quorrin {
+
+// Calls each(line, number) for the lines of text, without their line end ("\n" or "\r\n"),
+// numbered from 1, until it returns false.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+    std::size_t start = 0;
+    std::size_t number = 1;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        if (!each(line, number)) {
+            return;
+        }
+        start = end + 1;
+        ++number;
+    }
+}
+
+// The words of a line, separated by blanks and tabs.
+std::vector<std::string_view> words(std::string_view line);
+
+// The whole text as a finite decimal number ("+" allowed in front, as these tables write
+// it), or nothing.
+std::optional<double> table_number(std::string_view text);
+
+}  // namespace quorrin
