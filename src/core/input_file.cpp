@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -230,6 +231,41 @@ void check_input_name(std::string_view name, const std::string& display_name) {
     fail(display_name, name[valid] == '\0'
                            ? "the file's name holds a NUL byte"
                            : "the file's name is not UTF-8 text (rename the file in UTF-8)");
+}
+
+std::vector<std::filesystem::path> files_of_path(
+    const std::filesystem::path& path,
+    const std::function<bool(const std::filesystem::path&)>& take) {
+    namespace fs = std::filesystem;
+    const auto fail = [&](const std::string& what) {
+        throw CatalogueError(path.string() + ": " + what);
+    };
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec && ec.value() == ELOOP) {
+        fail("cannot open: a loop of symbolic links (" + ec.message() + ")");
+    }
+    if (status.type() == fs::file_type::not_found) {
+        fail("no such file or folder");
+    }
+    if (ec) {
+        fail("cannot open: " + ec.message());
+    }
+    if (!fs::is_directory(status)) {
+        return {path};
+    }
+    std::vector<fs::path> out;
+    fs::recursive_directory_iterator it(path, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec) && take(it->path())) {
+            out.push_back(it->path());
+        }
+    }
+    if (ec) {
+        fail("cannot list the folder: " + ec.message());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 }  // namespace quorrin

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorrin {
 
@@ -48,5 +50,13 @@ std::size_t valid_utf8_prefix(std::string_view text);
 // Checks a name taken from the file system (a file's name that becomes a propeller's
 // family): refused, naming the file, when it is not UTF-8 or holds a NUL byte.
 void check_input_name(std::string_view name, const std::string& display_name);
+
+// The input files of one PATH argument: the path itself when it is no folder, else the
+// regular files below the folder at any depth that take accepts, in path order. A path
+// that does not exist, a loop of symbolic links and a folder that cannot be listed are
+// refused with the path's name.
+std::vector<std::filesystem::path> files_of_path(
+    const std::filesystem::path& path,
+    const std::function<bool(const std::filesystem::path&)>& take);
 
 }  // namespace quorrin

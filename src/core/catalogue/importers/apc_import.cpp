@@ -21,36 +21,6 @@ namespace fs = std::filesystem;
     throw CatalogueError(path.string() + ": " + what);
 }
 
-// The file itself, or the regular files of a folder at any depth, in path order.
-std::vector<fs::path> files_of(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec && ec.value() == ELOOP) {
-        fail(path, "cannot open: a loop of symbolic links (" + ec.message() + ")");
-    }
-    if (status.type() == fs::file_type::not_found) {
-        fail(path, "no such file or folder");
-    }
-    if (ec) {
-        fail(path, "cannot open: " + ec.message());
-    }
-    if (!fs::is_directory(status)) {
-        return {path};
-    }
-    std::vector<fs::path> out;
-    fs::recursive_directory_iterator it(path, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) {
-            out.push_back(it->path());
-        }
-    }
-    if (ec) {
-        fail(path, "cannot list the folder: " + ec.message());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 std::string counted(std::size_t n, std::string_view one, std::string_view many) {
     return n == 0 ? std::string() : plural(n, one, many);
 }
@@ -72,7 +42,7 @@ std::string listed(const std::vector<std::string>& parts) {
 Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& options) {
     std::vector<std::vector<fs::path>> files;
     for (const fs::path& path : paths) {
-        files.push_back(files_of(path));
+        files.push_back(files_of_path(path, [](const fs::path&) { return true; }));
     }
     StandBook book;
     std::ostringstream report;

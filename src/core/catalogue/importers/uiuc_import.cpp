@@ -32,38 +32,6 @@ bool has_extension(const fs::path& path, const char* extension) {
     return e == extension;
 }
 
-// The files of one PATH: the file itself, or a folder's .txt and .csv files at any depth,
-// in path order.
-std::vector<fs::path> files_of(const fs::path& path) {
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec && ec.value() == ELOOP) {
-        fail(path, "cannot open: a loop of symbolic links (" + ec.message() + ")");
-    }
-    if (status.type() == fs::file_type::not_found) {
-        fail(path, "no such file or folder");
-    }
-    if (ec) {
-        fail(path, "cannot open: " + ec.message());
-    }
-    if (!fs::is_directory(status)) {
-        return {path};
-    }
-    std::vector<fs::path> out;
-    fs::recursive_directory_iterator it(path, ec), end;
-    for (; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec) &&
-            (has_extension(it->path(), ".txt") || has_extension(it->path(), ".csv"))) {
-            out.push_back(it->path());
-        }
-    }
-    if (ec) {
-        fail(path, "cannot list the folder: " + ec.message());
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The last name of a path given: "raw" of "data/uiuc/raw/".
 std::string last_name(const std::string& path) {
     fs::path p = fs::path(path).lexically_normal();
@@ -335,7 +303,10 @@ ImportResult import_uiuc(const std::vector<fs::path>& paths, const Progress& pro
     std::vector<std::vector<fs::path>> files;
     std::size_t total = 0;
     for (const fs::path& path : paths) {
-        files.push_back(files_of(path));
+        // A folder's .txt and .csv files are taken, at any depth.
+        files.push_back(files_of_path(path, [](const fs::path& file) {
+            return has_extension(file, ".txt") || has_extension(file, ".csv");
+        }));
         total += files.back().size();
     }
     Importer importer(options);
