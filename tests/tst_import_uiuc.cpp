@@ -162,6 +162,10 @@ void tst_import_uiuc::file_names_data() {
     QTest::newRow("RPM beyond any double")
         << QString("apce_10x7_0001rd_%1.txt").arg(QString(400, '9')) << K::Other << "" << 0.0 << ""
         << 0.0;
+    QTest::newRow("RPM beyond any measurement")
+        << "apce_10x7_0001rd_10000000.txt" << K::Other << "" << 0.0 << "" << 0.0;
+    QTest::newRow("size beyond any propeller")
+        << "apce_10000000x7_0001rd_4000.txt" << K::NoSize << "" << 0.0 << "" << 0.0;
     QTest::newRow("blade count beyond an int") << "apce_10x7_99999999999b_0001rd_4000.txt" << K::Run
                                                << "apce 10x7 99999999999b" << 10.0 << "7" << 4000.0;
 }
@@ -195,8 +199,7 @@ void tst_import_uiuc::prop_names_data() {
     QTest::newRow("diameter tenths") << "ancf 125.0x6.0 - 2" << true << 12.5 << "6" << 2;
     QTest::newRow("three blades") << "da4022 5.0x3.75 - 3" << true << 5.0 << "3.75" << 3;
     QTest::newRow("millimetres") << "ef 130.0x70.0 - 2" << true << 5.12 << "2.76" << 2;
-    QTest::newRow("millimetre family in inches")
-        << "pl 9x7.72 - 2" << true << 9.0 << "7.72" << 2;
+    QTest::newRow("millimetre family in inches") << "pl 9x7.72 - 2" << true << 9.0 << "7.72" << 2;
     QTest::newRow("no size") << "zz turbo - 3" << false << 0.0 << "" << 0;
     QTest::newRow("no blade count") << "ance 8.5x6.0" << false << 0.0 << "" << 0;
 }
@@ -469,6 +472,18 @@ void tst_import_uiuc::bad_inputs_data() {
         << "apce_10x7_0001rd_4000.txt"
         << QString::fromStdString(header + "0.1 0.09 0.05 0.2\n0.2 0.08 n/a 0.3\n") << true
         << "apce_10x7_0001rd_4000.txt:3: column CP: \"n/a\" is not a number";
+    QTest::newRow("coefficient beyond any measurement")
+        << "apce_10x7_0001rd_4000.txt"
+        << QString::fromStdString(header + "0.1 0.09 0.05 0.2\n0.2 0.08 1e300 0.3\n") << true
+        << "apce_10x7_0001rd_4000.txt:3: column CP: \"1e300\" is beyond any measured value "
+           "(at most 1000000 in size)";
+    QTest::newRow("export RPM beyond any measurement")
+        << "volume9_exp.csv"
+        << "PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta\n"
+           "aa 9.0x6.0 - 2,aa 9.0x6.0,aa,2,9.0,6.0,0.3,1e308,0.1,0.05,0.6\n"
+        << true
+        << "volume9_exp.csv:2: column N: \"1e308\" is beyond any measured value (at most "
+           "1000000 in size)";
     QTest::newRow("missing column")
         << "apce_10x7_0001rd_4000.txt" << QString::fromStdString(header + "0.1 0.09 0.05\n") << true
         << "apce_10x7_0001rd_4000.txt:2: 3 columns where a run file has 4";

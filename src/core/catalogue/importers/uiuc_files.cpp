@@ -30,6 +30,11 @@ double number(std::string_view text, const char* column, const std::string& file
         fail(file, line,
              "column " + std::string(column) + ": " + quoted(text) + " is not a number");
     }
+    if (std::abs(*x) > max_table_value) {
+        fail(file, line,
+             "column " + std::string(column) + ": " + quoted(text) +
+                 " is beyond any measured value (at most 1000000 in size)");
+    }
     return *x;
 }
 

@@ -96,7 +96,7 @@ bool set_size(Propeller& p, const std::string& size) {
     }
     std::optional<double> d = positive_decimal(size.substr(0, x));
     std::optional<double> pitch = positive_decimal(size.substr(x + 1));
-    if (!d || !pitch) {
+    if (!d || !pitch || *d > max_table_value || *pitch > max_table_value) {
         return false;
     }
     if (is_millimetre_family(p.family) && *d >= kMillimetresPerInch) {
@@ -227,7 +227,7 @@ FileName parse_file_name(const std::string& name) {
     if (tokens.size() < 4 || !all_digits(rpm_text) || !is_test_id(tokens[tokens.size() - 2]) ||
         std::from_chars(rpm_text.data(), rpm_text.data() + rpm_text.size(), rpm).ec !=
             std::errc() ||
-        !(rpm > 0.0)) {
+        !(rpm > 0.0) || rpm > max_table_value) {
         return out;
     }
     const std::vector<std::string> middle(tokens.begin() + 1, tokens.end() - 2);

@@ -5,6 +5,11 @@
 
 namespace quorrin::uiuc {
 
+// The largest magnitude a number of a UIUC table may have (coefficients, efficiencies,
+// RPMs, sizes): no measurement comes near it, and with every input below it the airspeed and
+// power computed from a point stay finite, so a damaged value is refused where it stands.
+inline constexpr double max_table_value = 1e6;
+
 // One propeller of the UIUC data: family, size, blade count and variant.
 struct Propeller {
     std::string family;
