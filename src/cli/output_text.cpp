@@ -69,4 +69,20 @@ void write_columns(std::ostream& out, const std::vector<std::vector<std::string>
     }
 }
 
+void write_header_lines(std::ostream& out, const std::string& catalogue,
+                        const std::vector<DesignPoint>& points, std::optional<double> density,
+                        const std::string& density_origin, bool filtered, std::size_t left_out,
+                        std::size_t propellers) {
+    out << "Catalogue: " << printable(catalogue) << '\n';
+    write_points_line(out, points);
+    if (density && !density_origin.empty()) {
+        out << "Density: " << density_text(*density) << " kg/m^3 from the " << density_origin
+            << '\n';
+    }
+    if (filtered) {
+        out << "Filters: " << left_out << " of " << plural(propellers, "propeller", "propellers")
+            << " left out\n";
+    }
+}
+
 }  // namespace quorrin::cli

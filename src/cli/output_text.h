@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ std::string point_text(const DesignPoint& point);
 // The header line of the design point or points: "Design point: ..." or
 // "Design points: 1) ...; 2) ...".
 void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points);
+
+// The lines both rank tables start with: the catalogue, the design point(s), where the
+// density came from (when it was given by --density or found by --altitude) and, when a
+// filter was given, how many of the catalogue's propellers it left out.
+void write_header_lines(std::ostream& out, const std::string& catalogue,
+                        const std::vector<DesignPoint>& points, std::optional<double> density,
+                        const std::string& density_origin, bool filtered, std::size_t left_out,
+                        std::size_t propellers);
 
 // Rows of cells in aligned columns, two blanks apart, the first column right-aligned and
 // the rest left-aligned; each line followed by its note (if any) and stripped of trailing

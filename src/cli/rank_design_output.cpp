@@ -166,16 +166,8 @@ Rows output_rows(const DesignReport& report) {
 void write_header(std::ostream& out, const DesignReport& report) {
     const DesignRanking& ranking = *report.ranking;
     const std::size_t points = ranking.points.size();
-    out << "Catalogue: " << printable(report.catalogue) << '\n';
-    write_points_line(out, ranking.points);
-    if (report.density && !report.density_origin.empty()) {
-        out << "Density: " << density_text(*report.density) << " kg/m^3 from the "
-            << report.density_origin << '\n';
-    }
-    if (report.filtered) {
-        out << "Filters: " << ranking.left_out << " of "
-            << plural(ranking.propellers, "propeller", "propellers") << " left out\n";
-    }
+    write_header_lines(out, report.catalogue, ranking.points, report.density, report.density_origin,
+                       report.filtered, ranking.left_out, ranking.propellers);
     std::size_t measured = 0;
     std::size_t extrapolated = 0;
     for (const std::size_t p : ranking.order) {

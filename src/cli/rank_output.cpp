@@ -76,16 +76,8 @@ void write_table(std::ostream& out, const RankReport& report) {
     const Ranking& ranking = *report.ranking;
     const std::size_t points = ranking.points.size();
 
-    out << "Catalogue: " << printable(report.catalogue) << '\n';
-    write_points_line(out, ranking.points);
-    if (report.density && !report.density_origin.empty()) {
-        out << "Density: " << density_text(*report.density) << " kg/m^3 from the "
-            << report.density_origin << '\n';
-    }
-    if (report.filtered) {
-        out << "Filters: " << report.left_out << " of "
-            << plural(ranking.propellers, "propeller", "propellers") << " left out\n";
-    }
+    write_header_lines(out, report.catalogue, ranking.points, report.density, report.density_origin,
+                       report.filtered, report.left_out, ranking.propellers);
     // Counted over the propellers the filters keep (all of them without filters).
     std::size_t matched = 0;
     for (const std::size_t p : ranking.order) {
