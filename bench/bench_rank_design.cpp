@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "allocation_count.h"
 #include "catalogue_workbooks.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/performance/design_ranking.h"
@@ -23,8 +24,6 @@
 using quorrin::bench::median;
 
 namespace {
-
-std::atomic<long> allocations{0};
 
 template <typename F>
 double seconds_of(F&& f) {
@@ -51,21 +50,6 @@ std::vector<quorrin::Motor> motor_list() {
 }
 
 }  // namespace
-
-// Counts every allocation of this program, to show what the ranking asks of the heap.
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
