@@ -1,7 +1,7 @@
 #pragma once
 
 // The entries shared by the importer fuzz targets (fuzz_*.cpp) and the replay test
-// (tests/tst_fuzz_replay.cpp). Each writes the input into files of a scratch folder and
+// (tests/core/tst_fuzz_replay.cpp). Each writes the input into files of a scratch folder and
 // runs the importer on them as `import` does, then the round trips of round_trip.h. A
 // CatalogueError is the expected way for a bad input to end; anything else (another
 // exception, a crash, a sanitizer report, a trap) is a finding.

@@ -1,7 +1,7 @@
 #pragma once
 
 // The one entry shared by the fuzzer (fuzz_workbook.cpp) and its replay test
-// (tests/tst_fuzz_replay.cpp): the bytes of a file, read as start-up reads the catalogue.
+// (tests/core/tst_fuzz_replay.cpp): the bytes of a file, read as start-up reads the catalogue.
 //
 // An input that does not start like a zip archive is taken as the XML of a sheet part
 // (and, after a line "----", of the shared-string table) and wrapped into a workbook

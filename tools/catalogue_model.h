@@ -41,7 +41,7 @@
 //   of sound 340.3 m/s).
 //
 // The polar's constants were set so that the model follows published wind-tunnel
-// measurements of sport propellers at mid advance ratios (tests/tst_catalogue_model.cpp
+// measurements of sport propellers at mid advance ratios (tests/core/tst_catalogue_model.cpp
 // checks it where those measurements are at hand).
 //
 // All quantities are SI except where a name says otherwise (diameter and pitch in

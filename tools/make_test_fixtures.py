@@ -23,7 +23,7 @@ import openpyxl
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "tests", "data")
 
-# Keep in step with writer_values() in tests/tst_workbook.cpp.
+# Keep in step with writer_values() in tests/core/tst_workbook.cpp.
 CELL_VALUES = [1.5, "6", True, None, -2.5e-300, "Ünï & <x>", 42, False,
                1e300]
 

@@ -17,43 +17,20 @@
 #include <memory>
 
 #include "check_books.h"
+#include "test_support.h"
 #include "tool_run.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;
 
+using testsupport::bytes_of;
+using testsupport::write_bytes;
+
 namespace {
 
-QByteArray bytes_of(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-}
-
-void write_bytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// Every file below root with its content (other nodes with their mode), the install lock
-// left out (it holds nothing and
-// stays once made).
+// Every file below root, the install lock left out (it holds nothing and stays once made).
 QMap<QString, QByteArray> tree(const QString& root) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (QFileInfo(path).fileName() == ".PROP_DATA.xlsx.lock") {
-            continue;
-        }
-        // A FIFO or device is never opened: it would block, or read forever.
-        struct stat st {};
-        const bool regular =
-            ::lstat(path.toLocal8Bit().constData(), &st) == 0 && S_ISREG(st.st_mode);
-        out.insert(QDir(root).relativeFilePath(path),
-                   regular ? bytes_of(path) : "(node " + QByteArray::number(st.st_mode) + ")");
-    }
-    return out;
+    return testsupport::tree(root, {QStringLiteral(".PROP_DATA.xlsx.lock")});
 }
 
 const QByteArray stand_csv =

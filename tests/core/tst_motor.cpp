@@ -8,8 +8,11 @@
 
 #include "core/errors.h"
 #include "core/performance/motor.h"
+#include "test_support.h"
 
 using namespace quorrin;
+
+using testsupport::close;
 
 namespace {
 
@@ -28,10 +31,6 @@ DesignResult operating_point() {
 }
 
 const Motor kv1000{"", 1000, 0.1, 0.5, std::nullopt};
-
-bool close(double a, double b, double relative) {
-    return std::abs(a - b) <= relative * std::abs(b);
-}
 
 }  // namespace
 

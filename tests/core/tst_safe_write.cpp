@@ -18,6 +18,7 @@
 
 #include "core/errors.h"
 #include "core/safe_write.h"
+#include "test_support.h"
 
 using quorrin::CatalogueError;
 using quorrin::OutputFile;
@@ -25,17 +26,6 @@ using quorrin::OutputRules;
 using quorrin::write_file_safely;
 
 namespace {
-
-QByteArray read_all(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-}
-
-void write_plain(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // Every name in the folder, hidden ones too.
 QStringList names_in(const QString& folder) {
@@ -131,9 +121,9 @@ void tst_safe_write::init() {
 
 void tst_safe_write::writes_a_new_file_and_replaces_an_old_one() {
     write_text(path("out.txt"), "first");
-    QCOMPARE(read_all(path("out.txt")), QByteArray("first"));
+    QCOMPARE(testsupport::bytes_of(path("out.txt")), QByteArray("first"));
     write_text(path("out.txt"), "second, longer");
-    QCOMPARE(read_all(path("out.txt")), QByteArray("second, longer"));
+    QCOMPARE(testsupport::bytes_of(path("out.txt")), QByteArray("second, longer"));
     QCOMPARE(names_in(dir_->path()), QStringList{"out.txt"});
 }
 
@@ -206,8 +196,8 @@ void tst_safe_write::writes_through_symbolic_links() {
     QFETCH(QStringList, links);
     QFETCH(QString, written);
     QVERIFY(QDir().mkdir(path("sub")));
-    write_plain(path("real"), "old");
-    write_plain(path("sub/real"), "old");
+    testsupport::write_bytes(path("real"), "old");
+    testsupport::write_bytes(path("sub/real"), "old");
     for (const QString& link : links) {
         const QStringList parts = link.split('=');
         QString to = parts[1];
@@ -215,7 +205,7 @@ void tst_safe_write::writes_through_symbolic_links() {
         QVERIFY(QFile::link(to, path(parts[0])));
     }
     write_text(path("link"), "new content");
-    QCOMPARE(read_all(path(written)), QByteArray("new content"));
+    QCOMPARE(testsupport::bytes_of(path(written)), QByteArray("new content"));
     QVERIFY(QFileInfo(path("link")).isSymLink());
     QVERIFY(!QFileInfo(path("link")).symLinkTarget().isEmpty());
     for (const QString& folder : {dir_->path(), path("sub")}) {
@@ -252,7 +242,7 @@ void tst_safe_write::refuses_an_input() {
     QFETCH(QString, target);
     QFETCH(QString, input);
     QVERIFY(QDir().mkdir(path("sub")));
-    write_plain(path("in.csv"), "measurements");
+    testsupport::write_bytes(path("in.csv"), "measurements");
     QVERIFY(QFile::link("in.csv", path("link.csv")));
     QCOMPARE(::link(path("in.csv").toLocal8Bit().constData(),
                     path("hard.csv").toLocal8Bit().constData()),
@@ -262,17 +252,17 @@ void tst_safe_write::refuses_an_input() {
     const QString message = error_of([&] { write_text(path(target), "workbook", rules); });
     QVERIFY2(message.startsWith(path(target) + ": is also an input of this command"),
              qPrintable(message));
-    QCOMPARE(read_all(path("in.csv")), QByteArray("measurements"));
+    QCOMPARE(testsupport::bytes_of(path("in.csv")), QByteArray("measurements"));
     QCOMPARE(names_in(dir_->path()), (QStringList{"hard.csv", "in.csv", "link.csv", "sub"}));
 }
 
 void tst_safe_write::refuses_a_read_only_target() {
-    write_plain(path("kept.xlsx"), "kept");
+    testsupport::write_bytes(path("kept.xlsx"), "kept");
     QVERIFY(QFile::setPermissions(path("kept.xlsx"), QFile::ReadOwner | QFile::ReadGroup));
     const QString message = error_of([&] { write_text(path("kept.xlsx"), "new"); });
     QVERIFY2(message.startsWith(path("kept.xlsx") + ": the file is read-only"),
              qPrintable(message));
-    QCOMPARE(read_all(path("kept.xlsx")), QByteArray("kept"));
+    QCOMPARE(testsupport::bytes_of(path("kept.xlsx")), QByteArray("kept"));
     QCOMPARE(names_in(dir_->path()), QStringList{"kept.xlsx"});
 }
 
@@ -293,7 +283,7 @@ void tst_safe_write::write_faults_leave_the_target_data() {
 void tst_safe_write::write_faults_leave_the_target() {
     QFETCH(quintptr, call);
     QFETCH(QString, message);
-    write_plain(path("out.csv"), "old content");
+    testsupport::write_bytes(path("out.csv"), "old content");
     const std::string text(1000, 'x');
     QString error;
     {
@@ -304,33 +294,33 @@ void tst_safe_write::write_faults_leave_the_target() {
     QCOMPARE(names_in(dir_->path()), QStringList{"out.csv"});
     if (message.isEmpty()) {
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(read_all(path("out.csv")), QByteArray::fromStdString(text));
+        QCOMPARE(testsupport::bytes_of(path("out.csv")), QByteArray::fromStdString(text));
     } else {
         QVERIFY2(error.startsWith(path("out.csv") + ": "), qPrintable(error));
         QVERIFY2(error.contains(message), qPrintable(error));
-        QCOMPARE(read_all(path("out.csv")), QByteArray("old content"));
+        QCOMPARE(testsupport::bytes_of(path("out.csv")), QByteArray("old content"));
     }
 }
 
 // The verification sees the complete file under its temporary name and can still stop it.
 void tst_safe_write::refused_verification_leaves_the_target() {
-    write_plain(path("book.xlsx"), "old book");
+    testsupport::write_bytes(path("book.xlsx"), "old book");
     QByteArray seen;
     OutputRules rules;
     rules.verify = [&](const std::filesystem::path& written) {
-        seen = read_all(QString::fromStdString(written.string()));
+        seen = testsupport::bytes_of(QString::fromStdString(written.string()));
         QVERIFY(written != std::filesystem::path(path("book.xlsx").toStdString()));
         throw CatalogueError("book.xlsx: refused by its check");
     };
     const QString message = error_of([&] { write_text(path("book.xlsx"), "new book", rules); });
     QCOMPARE(message, QString("book.xlsx: refused by its check"));
     QCOMPARE(seen, QByteArray("new book"));
-    QCOMPARE(read_all(path("book.xlsx")), QByteArray("old book"));
+    QCOMPARE(testsupport::bytes_of(path("book.xlsx")), QByteArray("old book"));
     QCOMPARE(names_in(dir_->path()), QStringList{"book.xlsx"});
 }
 
 void tst_safe_write::keeps_the_mode_of_the_file_it_replaces() {
-    write_plain(path("shared.xlsx"), "old");
+    testsupport::write_bytes(path("shared.xlsx"), "old");
     QCOMPARE(::chmod(path("shared.xlsx").toLocal8Bit().constData(), 0640), 0);
     write_text(path("shared.xlsx"), "new");
     struct stat st {};
@@ -355,7 +345,7 @@ void tst_safe_write::sweeps_stale_temporaries() {
                             "old.txt",
                             ".hidden.quorrin-abcdef.txt"};
     for (const QString& name : files) {
-        write_plain(path(name), "left over");
+        testsupport::write_bytes(path(name), "left over");
     }
     const std::time_t two_hours_ago = std::time(nullptr) - 7200;
     for (const QString& name :

@@ -9,6 +9,7 @@
 
 #include "coefficient_tables.h"
 #include "core/performance/design_condition.h"
+#include "test_support.h"
 
 using namespace quorrin;
 using coeff::band;
@@ -18,6 +19,8 @@ using coeff::Propeller;
 Q_DECLARE_METATYPE(quorrin::DesignStatus)
 Q_DECLARE_METATYPE(quorrin::DesignReason)
 Q_DECLARE_METATYPE(coeff::Propeller)
+
+using testsupport::close;
 
 namespace {
 
@@ -35,10 +38,6 @@ Propeller two_bands() {
 // The thrust of the two-band propeller at speed n and airspeed V (CT the same in both).
 double thrust_at(double n, double V) {
     return rho * D4 * (0.12 * n * n - 0.1 * (V / D) * n);
-}
-
-bool close(double a, double b, double relative) {
-    return std::abs(a - b) <= relative * std::abs(b);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "check_books.h"
 #include "core/catalogue/checks/checks.h"
+#include "test_support.h"
 #include "tool_run.h"
 #include "workbook_builders.h"
 
@@ -21,23 +22,10 @@ using checkbooks::Catalogue;
 using quorrin::CheckReport;
 using quorrin::Finding;
 
+using testsupport::bytes_of;
+using testsupport::tree;
+
 namespace {
-
-QByteArray bytes_of(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
-}
-
-// Every file below root, with its content.
-QMap<QString, QByteArray> tree(const QString& root) {
-    QMap<QString, QByteArray> out;
-    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        out.insert(QDir(root).relativeFilePath(path), bytes_of(path));
-    }
-    return out;
-}
 
 }  // namespace
 
