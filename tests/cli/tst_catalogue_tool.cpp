@@ -25,10 +25,6 @@ using quorrin::Finding;
 using testsupport::bytes_of;
 using testsupport::tree;
 
-namespace {
-
-}  // namespace
-
 class tst_catalogue_tool : public QObject {
     Q_OBJECT
 
