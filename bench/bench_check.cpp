@@ -16,6 +16,7 @@
 #include "catalogue_workbooks.h"
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/prop_tables.h"
+#include "gui/state/startup_design.h"
 #include "median.h"
 
 using quorrin::bench::median;
@@ -48,8 +49,10 @@ int main(int argc, char** argv) {
         load.push_back(seconds([&] { points = quorrin::read_prop_tables(book, {}).V.size(); }));
     };
     const auto time_check = [&] {
-        check.push_back(
-            seconds([&] { findings = quorrin::check_catalogue(book).findings.size(); }));
+        check.push_back(seconds([&] {
+            findings =
+                quorrin::check_catalogue(book, quorrin::startup_design_point()).findings.size();
+        }));
     };
     for (int r = 0; r < runs; ++r) {
         if (r % 2 == 0) {

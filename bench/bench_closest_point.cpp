@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/closest_point.h"
 #include "core/design_number.h"
+#include "gui/state/operating_state.h"
 #include "median.h"
 
 using namespace quorrin;

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/closest_point.h"
+#include "gui/state/operating_state.h"
 #include "plots/figure_canvas.h"
 #include "plots/thrust_plots.h"
 

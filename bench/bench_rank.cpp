@@ -119,12 +119,10 @@ int main(int argc, char** argv) {
     std::vector<double> bare;
     for (int i = 0; i < 200; ++i) {
         bare.push_back(seconds_of([&] {
-            quorrin::OperatingState state;
-            state.T_design = 1.0;
-            state.V_design = 25.0;
+            quorrin::ThrustCurve curve;
             for (std::size_t p = 0; p < tables.STARTNUM.size(); ++p) {
                 try {
-                    (void)quorrin::closest_operating_point(tables, p, 1.225, state);
+                    (void)quorrin::closest_operating_point(tables, p, {1.0, 25.0, 1.225}, curve);
                 } catch (const std::exception&) {
                 }
             }

@@ -1,12 +1,12 @@
 #include "entrypoint.h"
 
 #include "config.h"
-#include "core/display_check.h"
-#include "core/error_report.h"
 #include "core/errors.h"
 #include "gui/app.h"
 #include "gui/event_boundary.h"
 #include "gui/resources.h"
+#include "gui/state/display_check.h"
+#include "gui/state/error_report.h"
 #include "gui/wayland_display.h"
 #include "gui/x_display.h"
 

@@ -59,11 +59,9 @@ inline std::string window_start_message(const std::string& path) {
     try {
         const quorrin::PropTables tables = quorrin::read_prop_tables(path, {});
         (void)quorrin::prop_names(tables);
-        quorrin::OperatingState state;
-        state.T_design = 1;
-        state.V_design = 25;
+        quorrin::ThrustCurve curve;
         try {
-            (void)quorrin::closest_operating_point(tables, 0, 1.225, state);
+            (void)quorrin::closest_operating_point(tables, 0, {1, 25, 1.225}, curve);
         } catch (const quorrin::ValueError&) {
         }
     } catch (const quorrin::CatalogueError& e) {

@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "core/catalogue/checks/checks.h"
+#include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
@@ -28,7 +29,7 @@ void add_check_command(CLI::App& tool, int& status) {
     command->add_flag("--strict", options->strict, "fail on warnings too");
     command->callback([options, &status] {
         const std::string book = catalogue_or_installed(options->book).string();
-        const CheckReport report = check_catalogue(book);
+        const CheckReport report = check_catalogue(book, startup_design_point());
         if (options->json) {
             std::cout << check_json(book, report, options->strict);
         } else {

@@ -11,6 +11,7 @@
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/writer.h"
+#include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
@@ -49,7 +50,7 @@ void add_import_apc_command(CLI::App& import, int& status) {
         const apc::Import imported =
             apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
         write_catalogue(imported.tables, options->output,
-                        catalogue_output_rules(options->output, paths));
+                        catalogue_output_rules(options->output, paths, startup_design_point()));
         if (!options->quiet) {
             std::cerr << imported.report;
             write_size_warnings(std::cerr, imported.tables);

@@ -12,6 +12,7 @@
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/writer.h"
+#include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
@@ -91,7 +92,7 @@ void add_import_csv_command(CLI::App& import, int& status) {
                                                        options->files.end());
         const CsvImport imported = import_csv_files(files, stand);
         write_catalogue(imported.tables, options->output,
-                        catalogue_output_rules(options->output, files));
+                        catalogue_output_rules(options->output, files, startup_design_point()));
         if (!options->quiet) {
             for (const std::string& line : imported.report) {
                 std::cerr << line << '\n';

@@ -14,6 +14,7 @@
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
+#include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
@@ -74,7 +75,8 @@ void run(const Options& options) {
             [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
             import_options);
     }
-    write_catalogue(result.tables, options.output, catalogue_output_rules(options.output, paths));
+    write_catalogue(result.tables, options.output,
+                    catalogue_output_rules(options.output, paths, startup_design_point()));
     if (!options.quiet) {
         std::cerr << uiuc::report_text(result, options.verbose);
         write_size_warnings(std::cerr, result.tables);

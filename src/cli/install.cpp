@@ -23,6 +23,7 @@
 #include "core/catalogue/checks/written_book.h"
 #include "core/errors.h"
 #include "core/safe_write.h"
+#include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
@@ -121,7 +122,7 @@ void swap_with_backup(const std::filesystem::path& target, const std::filesystem
             throw CatalogueError(target.string() + ": cannot keep its mode: " +
                                  std::strerror(errno) + "; nothing installed");
         }
-        refuse_unless_window_opens(target, target);
+        refuse_unless_window_opens(target, target, startup_design_point());
     } catch (...) {
         undo();
         ::chmod(target.c_str(), target_mode);
@@ -140,7 +141,8 @@ void swap_with_backup(const std::filesystem::path& target, const std::filesystem
 // and the new catalogue is put in place last.
 void copy_in(const std::filesystem::path& source, const std::filesystem::path& target,
              const std::filesystem::path& backup, bool had_previous) {
-    OutputFile installed(target, catalogue_output_rules(target, {source, backup}));
+    OutputFile installed(target,
+                         catalogue_output_rules(target, {source, backup}, startup_design_point()));
     installed.copy_from(source);
     installed.finish();
     if (had_previous) {
@@ -193,7 +195,7 @@ void add_install_command(CLI::App& tool, int& status) {
                                      "installed");
         }
 
-        const CheckReport report = check_catalogue(source);
+        const CheckReport report = check_catalogue(source, startup_design_point());
         print_check_text(std::cerr, source.string(), report, false);
         if (!report.passed(false)) {
             throw std::runtime_error(source.string() + " is not installed; " + target.string() +

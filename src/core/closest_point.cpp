@@ -53,8 +53,8 @@ Block select_block(const PropTables& tables, std::size_t p) {
     return block_rows(start, end, tables.point_rows());
 }
 
-ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, double rho,
-                                     OperatingState& state) {
+ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p,
+                                     const DesignPoint& design, ThrustCurve& curve) {
     const Block block = select_block(tables, p);
     const std::size_t first = block.first;
     const std::size_t count = block.last > block.first ? block.last - block.first : 0;
@@ -72,15 +72,16 @@ ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, do
     const double* const HP = count > 0 ? tables.HP.values.data() + first : nullptr;
     const double* const EFF = count > 0 ? tables.EFF.values.data() + first : nullptr;
     const double* const RPM = count > 0 ? tables.RPM.values.data() + first : nullptr;
-    const double T_design = state.T_design;
-    const double V_design = state.V_design;
+    const double T_design = design.thrust;
+    const double V_design = design.velocity;
+    const double rho = design.density;
 
     // One pass over the block, each row computed with exactly the operations and grouping
-    // below. The curve goes into the operating state before the search can fail.
-    state.VELOCITY.resize(count);
-    state.T.resize(count);
-    double* const VELOCITY = state.VELOCITY.data();
-    double* const T = state.T.data();
+    // below. The curve is written before the search can fail.
+    curve.VELOCITY.resize(count);
+    curve.T.resize(count);
+    double* const VELOCITY = curve.VELOCITY.data();
+    double* const T = curve.T.data();
 
     // The closest row: the earliest with the smallest distance that compares at all. A
     // not-a-number distance (airspeed 0 with efficiency 0, say) never wins; infinite

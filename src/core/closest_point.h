@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -9,13 +8,18 @@
 
 namespace quorrin {
 
-// The design point and the selected propeller's curve, shared by the calculation (which
-// writes it) and the plots (which read it).
-struct OperatingState {
-    double T_design = std::numeric_limits<double>::quiet_NaN();  // N
-    double V_design = std::numeric_limits<double>::quiet_NaN();  // m/s
-    std::vector<double> VELOCITY;                                // m/s, block row order
-    std::vector<double> T;                                       // N, at the entered density
+// One design point: thrust (N) wanted at an airspeed (m/s) in air of a density (kg/m^3).
+struct DesignPoint {
+    double thrust = 0.0;
+    double velocity = 0.0;
+    double density = 0.0;
+};
+
+// A propeller's measured curve in SI units: airspeed and thrust at the design density, one
+// entry per row of its block, in block row order.
+struct ThrustCurve {
+    std::vector<double> VELOCITY;  // m/s
+    std::vector<double> T;         // N, at the design density
 };
 
 // The closest data point and the three output texts, rounded to three decimals, with the
@@ -38,10 +42,12 @@ struct ClosestPoint {
 // STARTNUM or ENDNUM cannot serve as row numbers.
 Block select_block(const PropTables& tables, std::size_t p);
 
-// Converts the block of propeller p to SI units, scales thrust to density rho, computes the
-// torque and finds the row nearest to (state.V_design, state.T_design). Writes VELOCITY and
-// T into state as soon as they are known. Throws ValueError when no row is comparable.
-ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p, double rho,
-                                     OperatingState& state);
+// Converts the block of propeller p to SI units, scales thrust to the design point's
+// density, computes the torque and finds the row nearest to the design point. Writes the
+// curve as soon as it is known (its buffers are reused, so a caller that keeps one curve
+// allocates only when a block is larger than any before). Throws ValueError when no row is
+// comparable.
+ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p,
+                                     const DesignPoint& design, ThrustCurve& curve);
 
 }  // namespace quorrin

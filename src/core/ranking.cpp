@@ -51,9 +51,9 @@ Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>
     ranking.points = points;
     ranking.results.resize(ranking.propellers * points.size());
 
-    // One operating state for the whole run: its curve buffers grow to the largest block
-    // once and are reused, so the loop allocates nothing per propeller.
-    OperatingState state;
+    // One curve for the whole run: its buffers grow to the largest block once and are
+    // reused, so the loop allocates nothing per propeller.
+    ThrustCurve curve;
     std::vector<Standing> standing(ranking.propellers);
     for (std::size_t p = 0; p < ranking.propellers; ++p) {
         double lowest = std::numeric_limits<double>::infinity();
@@ -64,10 +64,8 @@ Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>
         for (std::size_t k = 0; k < points.size(); ++k) {
             const DesignPoint& point = points[k];
             PointResult& r = ranking.results[p * points.size() + k];
-            state.T_design = point.thrust;
-            state.V_design = point.velocity;
             try {
-                r.closest = closest_operating_point(tables, p, point.density, state);
+                r.closest = closest_operating_point(tables, p, point, curve);
                 r.usable = !(r.closest.rpm > max_rpm);
                 if (!r.usable) {
                     r.reason = design_reason_text(DesignReason::above_max_rpm);

@@ -11,13 +11,6 @@
 
 namespace quorrin {
 
-// One design point: thrust (N) wanted at an airspeed (m/s) in air of a density (kg/m^3).
-struct DesignPoint {
-    double thrust = 0.0;
-    double velocity = 0.0;
-    double density = 0.0;
-};
-
 // How propellers matched at several design points are compared: by their lowest
 // efficiency over the points, or by the mean.
 enum class Score { min, mean };

@@ -7,23 +7,23 @@
 #include <string_view>
 
 #include "core/catalogue/prop_tables.h"
-#include "core/closest_point.h"
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/geometry.h"
-#include "core/startup_design.h"
 #include "gui/accessibility.h"
 #include "gui/appearance.h"
-#include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
 #include "gui/result_announcer.h"
+#include "gui/state/operating_state.h"
+#include "gui/state/startup_design.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/grid_layout.h"
 #include "gui/widgets/rounded_frame.h"
 #include "gui/widgets/spoken_units.h"
 #include "gui/widgets/variables.h"
+#include "plots/figure_canvas.h"
 
 namespace quorrin {
 

@@ -1,11 +1,11 @@
 // The two thrust-airspeed plots of the main window: the full plot (fig1) and the zoom
 // plot (fig2). The drawing itself lives in plots/; App decides when and in what order.
-#include "core/plot_description.h"
 #include "gui/app.h"
+#include "gui/process_state.h"
+#include "gui/state/plot_description.h"
+#include "gui/widgets/grid_layout.h"
 #include "plots/figure_canvas.h"
 #include "plots/thrust_plots.h"
-#include "gui/process_state.h"
-#include "gui/widgets/grid_layout.h"
 
 namespace quorrin {
 

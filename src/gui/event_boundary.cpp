@@ -3,8 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "core/error_report.h"
 #include "core/errors.h"
+#include "gui/state/error_report.h"
 
 namespace quorrin {
 

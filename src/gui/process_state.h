@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/catalogue/prop_tables.h"
-#include "core/closest_point.h"
+#include "gui/state/operating_state.h"
 
 namespace quorrin {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/display_check.h"
+#include "gui/state/display_check.h"
 
 namespace quorrin {
 

@@ -89,18 +89,16 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
                 continue;
             }
             // The curve comes from the window's call itself, as the window would draw it.
-            OperatingState state;
-            state.T_design = point.thrust;
-            state.V_design = point.velocity;
-            const ClosestPoint c = closest_operating_point(tables, p, point.density, state);
+            ThrustCurve measured;
+            const ClosestPoint c = closest_operating_point(tables, p, point, measured);
             const QColor colour{static_cast<QRgb>(
                 ranking_curve_colours[crosses.size() % ranking_curve_colours.size()])};
-            QCPCurve* curve = add_curve(&fig, state.VELOCITY, state.T);
+            QCPCurve* curve = add_curve(&fig, measured.VELOCITY, measured.T);
             curve->setPen(line_pen(colour, 2.5));
             curve->setName(legend_text(names[p], c));
             crosses.push_back({c.closest_V, c.closest_T, colour});
-            top_V = std::max(top_V, largest_finite(state.VELOCITY));
-            top_T = std::max(top_T, largest_finite(state.T));
+            top_V = std::max(top_V, largest_finite(measured.VELOCITY));
+            top_T = std::max(top_T, largest_finite(measured.T));
         }
         for (const Cross& cross : crosses) {
             QPen pen = line_pen(cross.colour, 4.0);

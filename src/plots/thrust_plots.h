@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/closest_point.h"
+#include "gui/state/operating_state.h"
 
 class QCPAxis;
 class QCPAxisRect;

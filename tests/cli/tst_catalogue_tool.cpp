@@ -14,6 +14,7 @@
 
 #include "check_books.h"
 #include "core/catalogue/checks/checks.h"
+#include "gui/state/startup_design.h"
 #include "test_support.h"
 #include "tool_run.h"
 #include "workbook_builders.h"
@@ -95,7 +96,8 @@ void tst_catalogue_tool::check_reports() {
     QFETCH(QString, book);
     QFETCH(int, status);
     QFETCH(int, strict_status);
-    const CheckReport expected = quorrin::check_catalogue(book.toStdString());
+    const CheckReport expected =
+        quorrin::check_catalogue(book.toStdString(), quorrin::startup_design_point());
 
     const ToolRun json = run({"check", book, "--json"});
     QCOMPARE(json.status, status);

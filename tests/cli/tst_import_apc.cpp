@@ -13,6 +13,7 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
+#include "gui/state/startup_design.h"
 #include "tool_run.h"
 
 namespace fs = std::filesystem;
@@ -163,7 +164,7 @@ void tst_import_apc::command_end_to_end() {
     QCOMPARE(read_source_sheet(out.toStdString(), 2),
              std::vector<std::string>({"maker's performance table, computed (PER3_105x45.dat)",
                                        "maker's performance table, computed (PER3_10x7E.dat)"}));
-    const CheckReport report = check_catalogue(out.toStdString());
+    const CheckReport report = check_catalogue(out.toStdString(), quorrin::startup_design_point());
     QVERIFY2(report.window_opens(), report.refusal.c_str());
     QVERIFY(report.passed(false));
     // check and rank show where the points come from.

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "catalogue_model.h"
-#include "core/closest_point.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/closest_point.h"
 
 using quorrin::catalogue::evaluate;
 using quorrin::catalogue::Propeller;
@@ -334,10 +334,9 @@ void TstCatalogueModel::firstPropellerMeetsDefaultDesignPoint() {
     QVERIFY(!names.empty());
     QCOMPARE(names.front(), std::string("5 X 4"));
 
-    quorrin::OperatingState state;
-    state.T_design = 1.0;
-    state.V_design = 25.0;
-    const quorrin::ClosestPoint c = quorrin::closest_operating_point(t, 0, 1.225, state);
+    quorrin::ThrustCurve curve;
+    const quorrin::ClosestPoint c =
+        quorrin::closest_operating_point(t, 0, {1.0, 25.0, 1.225}, curve);
     QVERIFY2(std::hypot(c.closest_T - 1.0, c.closest_V - 25.0) < 0.25,
              qPrintable(QString("%1 N at %2 m/s").arg(c.closest_T).arg(c.closest_V)));
     const double efficiency = std::stod(c.efficiency_text);

@@ -16,6 +16,7 @@
 #include "core/catalogue/layout.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/errors.h"
+#include "gui/state/startup_design.h"
 #include "workbook_builders.h"
 
 using checkbooks::Catalogue;
@@ -75,7 +76,8 @@ class tst_checks : public QObject {
 };
 
 void tst_checks::sound_book_and_summary() {
-    const CheckReport report = quorrin::check_catalogue(write(sound_catalogue().sheets()));
+    const CheckReport report = quorrin::check_catalogue(write(sound_catalogue().sheets()),
+                                                        quorrin::startup_design_point());
     QVERIFY(report.window_opens());
     QVERIFY2(report.findings.empty(), qPrintable(kinds_of(report).join("; ")));
     QVERIFY(report.passed(true));
@@ -95,7 +97,7 @@ void tst_checks::sound_book_and_summary() {
 
 void tst_checks::shipped_catalogue_passes() {
     const std::string path = std::string(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
-    const CheckReport report = quorrin::check_catalogue(path);
+    const CheckReport report = quorrin::check_catalogue(path, quorrin::startup_design_point());
     QVERIFY(report.window_opens());
     QVERIFY2(report.findings.empty(), qPrintable(kinds_of(report).join("; ")));
     const quorrin::PropTables tables = quorrin::read_prop_tables(path, {});
@@ -120,7 +122,8 @@ void tst_checks::reader_fixtures_data() {
 
 void tst_checks::reader_fixtures() {
     QFETCH(QString, path);
-    const CheckReport report = quorrin::check_catalogue(path.toStdString());
+    const CheckReport report =
+        quorrin::check_catalogue(path.toStdString(), quorrin::startup_design_point());
     QCOMPARE(report.refusal, checkbooks::window_start_message(path.toStdString()));
     QCOMPARE(report.passed(false) && !report.window_opens(), false);
 }
@@ -220,7 +223,8 @@ void tst_checks::refused_books() {
     QVERIFY2(!window.empty(), "the window starts with this book");
     QVERIFY2(QString::fromStdString(window).contains(named), window.c_str());
 
-    const CheckReport report = quorrin::check_catalogue(path.toStdString());
+    const CheckReport report =
+        quorrin::check_catalogue(path.toStdString(), quorrin::startup_design_point());
     QCOMPARE(report.refusal, window);
     QVERIFY(!report.passed(false));
     QVERIFY(!report.findings.empty());
@@ -276,7 +280,7 @@ void tst_checks::every_fault_of_a_refused_book() {
     c.HP[5] = S("x");
     c.EFF[6] = 1.5;
     const std::string path = write(c.sheets({"ENDNUM"}));
-    const CheckReport report = quorrin::check_catalogue(path);
+    const CheckReport report = quorrin::check_catalogue(path, quorrin::startup_design_point());
     QCOMPARE(report.refusal, checkbooks::window_start_message(path));
     const QStringList found = kinds_of(report);
     for (const char* expected : {"window-refuses  0", "missing-sheet ENDNUM 0", "corrupt-point V 4",
@@ -382,7 +386,7 @@ void tst_checks::one_finding_each() {
     const std::string path = write(book.sheets());
     QCOMPARE(checkbooks::window_start_message(path), std::string());
 
-    const CheckReport report = quorrin::check_catalogue(path);
+    const CheckReport report = quorrin::check_catalogue(path, quorrin::startup_design_point());
     QVERIFY(report.window_opens());
     if (kind.isEmpty()) {
         QVERIFY2(report.findings.empty(), qPrintable(kinds_of(report).join("; ")));

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include "core/closest_point.h"
+#include "gui/state/operating_state.h"
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/units.h"
@@ -370,11 +371,11 @@ void tst_closest_point::calculate() {
         const auto text = [](const QString& s) {
             return std::u16string_view(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
         };
-        OperatingState state;
-        state.T_design = read_design_number(text(thrust));
-        state.V_design = read_design_number(text(velocity));
-        const double rho = read_design_number(text(density));
-        return closest_operating_point(tables, static_cast<std::size_t>(p), rho, state);
+        const DesignPoint design{read_design_number(text(thrust)),
+                                 read_design_number(text(velocity)),
+                                 read_design_number(text(density))};
+        ThrustCurve curve;
+        return closest_operating_point(tables, static_cast<std::size_t>(p), design, curve);
     };
 
     switch (outcome) {
@@ -414,10 +415,8 @@ void tst_closest_point::curve_is_stored_bit_for_bit() {
                                         {4321, 4567, 5001, 5333, 6123, 6789, 7011, 7777},
                                         {0.137, 0.291, 0.333, 0.478, 0.612, 0.777, 0.901, 1.234},
                                         {0.31, 0.447, 0.529, 0.613, 0.688, 0.701, 0.729, 0.654});
-    OperatingState state;
-    state.T_design = 3;
-    state.V_design = 20;
-    const ClosestPoint cp = closest_operating_point(tables, 0, 1.1, state);
+    ThrustCurve state;
+    const ClosestPoint cp = closest_operating_point(tables, 0, {3, 20, 1.1}, state);
 
     const std::vector<double> VELOCITY = {5.498592,  12.472415999999999, 14.797024,
                                           18.641568, 24.833071999999998, 28.252928,
@@ -445,6 +444,7 @@ void tst_closest_point::stored_state_on_failure() {
     const PropTables tables =
         catalogue({1, 4, 5}, {3, 4, 4}, {20, 40, 60, 0}, {5000, 5000, 5000, 6000},
                   {0.2, 0.25, 0.3, 0.3}, {0.5, 0.6, 0.72, 0.0});
+    // The window's state, whose design point the calculation leaves as it is.
     OperatingState state;
     state.T_design = 1;
     state.V_design = 25;
@@ -492,10 +492,12 @@ void tst_closest_point::long_block() {
                                             : (near ? 0.6 : 0.3 + 0.002 * j));
     }
     const double rho = 1.1;
-    OperatingState state;
-    state.V_design = Kv * 56.0;
-    state.T_design = (rho * ((0.6 * (745.7 * 0.05)) / state.V_design)) / rho_ref;
-    const ClosestPoint cp = closest_operating_point(tables, 0, rho, state);
+    DesignPoint design;
+    design.velocity = Kv * 56.0;
+    design.thrust = (rho * ((0.6 * (745.7 * 0.05)) / design.velocity)) / rho_ref;
+    design.density = rho;
+    ThrustCurve state;
+    const ClosestPoint cp = closest_operating_point(tables, 0, design, state);
     QCOMPARE(QString::fromStdString(cp.rpm_text), rpm);
     QCOMPARE(cp.distance, 0.0);
 

@@ -1,7 +1,7 @@
 // Start-up's check for a display, made before the application object exists.
 #include <QTest>
 
-#include "core/display_check.h"
+#include "gui/state/display_check.h"
 
 class TestDisplayCheck : public QObject {
     Q_OBJECT

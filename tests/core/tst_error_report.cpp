@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/error_report.h"
 #include "core/errors.h"
 #include "error_report_no_lines.h"
+#include "gui/state/error_report.h"
 
 Q_DECLARE_METATYPE(std::vector<quorrin::TraceFrame>)
 

@@ -2,7 +2,7 @@
 #include <QTest>
 #include <limits>
 
-#include "core/plot_description.h"
+#include "gui/state/plot_description.h"
 
 Q_DECLARE_METATYPE(quorrin::PlotView)
 

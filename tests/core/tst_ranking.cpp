@@ -157,11 +157,10 @@ void tst_ranking::rows_are_the_windows_results() {
     for (std::size_t p = 0; p < ranking.propellers; ++p) {
         const PointResult& r = ranking.result(p, 0);
         // A fresh state for each propeller, as the window has after selecting it.
-        OperatingState state;
-        state.T_design = thrust;
-        state.V_design = velocity;
+        ThrustCurve curve;
         try {
-            const ClosestPoint c = closest_operating_point(tables, p, density, state);
+            const ClosestPoint c =
+                closest_operating_point(tables, p, {thrust, velocity, density}, curve);
             QVERIFY2(r.usable, qPrintable(QString("propeller %1").arg(p)));
             QCOMPARE(r.closest.efficiency_text, c.efficiency_text);
             QCOMPARE(r.closest.rpm_text, c.rpm_text);

@@ -290,10 +290,8 @@ void tst_stand_csv::window_shows_measurement() {
     QCOMPARE(tables.V.size(), std::size_t(1));
     QCOMPARE(tables.RPM.values, std::vector<double>({6000}));
 
-    OperatingState state;
-    state.T_design = 8;
-    state.V_design = 15;
-    const ClosestPoint point = closest_operating_point(tables, 0, rho, state);
+    ThrustCurve curve;
+    const ClosestPoint point = closest_operating_point(tables, 0, {8, 15, rho}, curve);
     QVERIFY2(close(point.closest_T, 8), qPrintable(QString::number(point.closest_T, 'g', 17)));
     QVERIFY2(close(point.closest_V, 15), qPrintable(QString::number(point.closest_V, 'g', 17)));
     QCOMPARE(QString::fromStdString(point.efficiency_text).remove(QRegularExpression("\\.0$")),

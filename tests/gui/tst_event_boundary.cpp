@@ -5,9 +5,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/error_report.h"
 #include "core/errors.h"
 #include "gui/event_boundary.h"
+#include "gui/state/error_report.h"
 
 namespace {
 

@@ -9,27 +9,22 @@
 #include "core/catalogue/size_doubts.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/closest_point.h"
-#include "core/design_number.h"
 #include "core/errors.h"
-#include "core/startup_design.h"
 
 namespace quorrin {
 
 namespace {
 
 // Does what the window does at start-up with the catalogue: reads the tables, forms the
-// names and computes the first propeller's closest point, which may only fail with the
-// calculation's absorbed ValueError.
-void start_as_the_window(const std::filesystem::path& path, PropTables& tables,
-                         std::vector<std::string>& names) {
+// names and computes the first propeller's closest point at the start-up design, which may
+// only fail with the calculation's absorbed ValueError.
+void start_as_the_window(const std::filesystem::path& path, const DesignPoint& startup,
+                         PropTables& tables, std::vector<std::string>& names) {
     tables = read_prop_tables(path.string(), {});
     names = prop_names(tables);
-    OperatingState state;
-    state.T_design = read_design_number(startup_design.thrust);
-    state.V_design = read_design_number(startup_design.velocity);
-    const double density = read_design_number(startup_design.density);
+    ThrustCurve curve;
     try {
-        (void)closest_operating_point(tables, 0, density, state);
+        (void)closest_operating_point(tables, 0, startup, curve);
     } catch (const ValueError&) {
         // The window shows nothing for such a block and goes on; the checks say why.
     }
@@ -121,12 +116,12 @@ CatalogueSummary summarize(const PropTables& tables) {
     return summary;
 }
 
-CheckReport check_catalogue(const std::filesystem::path& path) {
+CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint& startup) {
     CheckReport report;
     PropTables tables;
     std::vector<std::string> names;
     try {
-        start_as_the_window(path, tables, names);
+        start_as_the_window(path, startup, tables, names);
     } catch (const CatalogueError& error) {
         report.refusal = error.what();
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/closest_point.h"
 
 namespace quorrin {
 
@@ -84,8 +85,10 @@ inline constexpr const char* doubtful_size = "doubtful-size";
 inline constexpr const char* source_rows = "source-rows-unequal";
 }  // namespace finding_kind
 
-// Checks the catalogue workbook at path. Faults of the book are findings, never exceptions.
-CheckReport check_catalogue(const std::filesystem::path& path);
+// Checks the catalogue workbook at path, starting as the window does: its first propeller
+// computed at the window's start-up design point. Faults of the book are findings, never
+// exceptions.
+CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint& startup);
 
 // The parts of the check, on tables already read; each appends its findings.
 // Point rows: corrupt cells and values out of range.

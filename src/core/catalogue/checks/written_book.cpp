@@ -21,8 +21,8 @@ std::string naming(std::string text, const std::string& written, const std::stri
 }  // namespace
 
 void refuse_unless_window_opens(const std::filesystem::path& written,
-                                const std::filesystem::path& target) {
-    const CheckReport report = check_catalogue(written);
+                                const std::filesystem::path& target, const DesignPoint& startup) {
+    const CheckReport report = check_catalogue(written, startup);
     if (!report.window_opens()) {
         throw CatalogueError(target.string() + ": not written; the window would refuse it: " +
                              naming(report.refusal, written.string(), target.string()));
@@ -30,11 +30,12 @@ void refuse_unless_window_opens(const std::filesystem::path& written,
 }
 
 OutputRules catalogue_output_rules(const std::filesystem::path& target,
-                                   std::vector<std::filesystem::path> inputs) {
+                                   std::vector<std::filesystem::path> inputs,
+                                   const DesignPoint& startup) {
     OutputRules rules;
     rules.inputs = std::move(inputs);
-    rules.verify = [target](const std::filesystem::path& written) {
-        refuse_unless_window_opens(written, target);
+    rules.verify = [target, startup](const std::filesystem::path& written) {
+        refuse_unless_window_opens(written, target, startup);
     };
     return rules;
 }

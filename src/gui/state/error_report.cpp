@@ -1,4 +1,4 @@
-#include "core/error_report.h"
+#include "gui/state/error_report.h"
 
 #include <cxxabi.h>
 

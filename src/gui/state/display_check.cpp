@@ -1,4 +1,4 @@
-#include "core/display_check.h"
+#include "gui/state/display_check.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/closest_point.h"
+
 namespace quorrin {
 
 // The texts the window's three design fields start with, and so the design point it
@@ -14,5 +16,8 @@ struct StartupDesign {
 };
 
 inline constexpr StartupDesign startup_design{u"1", u"25", u"1.225"};
+
+// The start-up texts read as the window reads them.
+DesignPoint startup_design_point();
 
 }  // namespace quorrin

@@ -1,4 +1,4 @@
-#include "core/plot_description.h"
+#include "gui/state/plot_description.h"
 
 #include <cmath>
 #include <cstdio>
