@@ -45,6 +45,8 @@ const char* status_name(DesignStatus status) {
     switch (status) {
         case DesignStatus::measured:
             return "measured";
+        case DesignStatus::computed:
+            return "computed";
         case DesignStatus::extrapolated:
             return "extrapolated";
         case DesignStatus::none:

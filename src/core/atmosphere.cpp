@@ -53,4 +53,12 @@ double density_at_temperature(double altitude, double celsius) {
     return pressure / (isa::R * kelvin);
 }
 
+double speed_of_sound(double kelvin) {
+    if (!(kelvin > 0) || !std::isfinite(kelvin)) {
+        throw std::invalid_argument("temperature " + double_text(kelvin - zero_celsius) +
+                                    " C is not above absolute zero (-273.15 C)");
+    }
+    return std::sqrt(heat_capacity_ratio_air * gas_constant_air * kelvin);
+}
+
 }  // namespace quorrin

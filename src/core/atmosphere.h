@@ -17,4 +17,8 @@ double isa_density(double altitude);
 // std::invalid_argument for a temperature that is not above absolute zero.
 double density_at_temperature(double altitude, double celsius);
 
+// The speed of sound (m/s) in dry air at a temperature in kelvin, sqrt(gamma R T). Throws
+// std::invalid_argument for a temperature that is not above absolute zero.
+double speed_of_sound(double kelvin);
+
 }  // namespace quorrin

@@ -21,6 +21,11 @@ constexpr double seconds_per_minute = 60.0;
 
 // Specific gas constant of dry air, J/(kg K), as the standard atmosphere takes it.
 constexpr double gas_constant_air = 287.05287;
+// Ratio of the specific heats of dry air, for the speed of sound sqrt(gamma R T).
+constexpr double heat_capacity_ratio_air = 1.4;
+// The speed of sound of the standard atmosphere at sea level, m/s (288.15 K), used where a
+// design condition gives no temperature or altitude.
+constexpr double standard_speed_of_sound = 340.3;
 
 // The International Standard Atmosphere from sea level to the top of the lower
 // stratosphere: a troposphere whose temperature falls 0.0065 K a metre from 288.15 K and

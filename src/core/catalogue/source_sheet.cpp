@@ -33,4 +33,10 @@ std::vector<std::string> read_source_sheet(const std::string& path, std::size_t 
     return out;
 }
 
+bool computed_source(std::string_view text) {
+    const std::string_view kind = text.substr(0, text.find(" ("));
+    constexpr std::string_view computed = ", computed";
+    return kind.size() >= computed.size() && kind.substr(kind.size() - computed.size()) == computed;
+}
+
 }  // namespace quorrin

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorrin {
@@ -12,6 +13,11 @@ namespace quorrin {
 // only its eight sheets, so it opens a book with this sheet as one without.
 inline constexpr const char* source_sheet = "SOURCE";
 inline constexpr const char* source_header = "Source of the points";
+
+// Whether a SOURCE text says its points are computed, not measured: the kind of source,
+// the text before its first " (", ends in ", computed" ("maker's performance table,
+// computed (apc_10x7.dat)"), as the importers write it and as a hand-made book may.
+bool computed_source(std::string_view text);
 
 // The texts of the SOURCE sheet of the workbook at path, one a propeller (an empty cell
 // as an empty text, a number as its text), padded with empty texts to propellers rows

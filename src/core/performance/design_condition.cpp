@@ -7,8 +7,10 @@
 #include <stdexcept>
 
 #include "core/catalogue/nominal_speed.h"
+#include "core/catalogue/source_sheet.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/performance/natural_merge.h"
 #include "core/units.h"
 
@@ -16,6 +18,17 @@ namespace quorrin {
 
 namespace {
 
+// A figure of a reason: two decimals at most, no trailing zeros ("2.3", "0.93", "1.5").
+std::string figure(double x) {
+    std::string text = rounded_text(x, 2);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
 
 bool positive(double x) {
     return std::isfinite(x) && x > 0;
@@ -38,13 +51,42 @@ std::string_view design_reason_text(DesignReason reason) {
         case DesignReason::no_band:
             return "no speed band with two points";
         case DesignReason::airspeed_outside:
-            return "the airspeed is outside every band's advance ratios";
+            return "airspeed beyond the advance ratios measured";
         case DesignReason::thrust_not_reached:
             return "the thrust is not reached";
+        case DesignReason::thrust_above:
+            return "thrust above what it gives within the limits";
+        case DesignReason::thrust_below:
+            return "thrust below the least it gives at this airspeed before windmilling";
+        case DesignReason::beyond_fastest:
+            return "needs more than the limit above the fastest measured speed";
+        case DesignReason::beyond_slowest:
+            return "needs more than the limit below the slowest measured speed";
+        case DesignReason::tip_mach:
+            return "tip Mach number above the limit";
         case DesignReason::above_max_rpm:
             return "above --max-rpm";
     }
     return "";
+}
+
+std::string design_reason_text(const DesignResult& result) {
+    if (result.status != DesignStatus::none) {
+        return "";
+    }
+    switch (result.reason) {
+        case DesignReason::beyond_fastest:
+            return "needs " + figure(result.beyond) + "\u00d7 the fastest measured speed (limit " +
+                   figure(result.limit) + "\u00d7)";
+        case DesignReason::beyond_slowest:
+            return "needs " + figure(result.beyond) +
+                   "\u00d7 below the slowest measured speed (limit " + figure(result.limit) +
+                   "\u00d7)";
+        case DesignReason::tip_mach:
+            return "tip Mach " + figure(result.tip_mach) + " (limit " + figure(result.limit) + ")";
+        default:
+            return std::string(design_reason_text(result.reason));
+    }
 }
 
 DesignStatus worse(DesignStatus a, DesignStatus b) {
@@ -77,6 +119,7 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
         return prepared_ = DesignReason::no_diameter;
     }
     D_ = tables.DIAMETER[p].number * metres_per_inch;
+    computed_ = p < tables.SOURCE.size() && computed_source(tables.SOURCE[p]);
 
     // The usable rows in coefficient form, at the catalogue's reference density:
     // J = V / (n D), CP = P / (rho_ref n^3 D^5) and CT = EFF CP / J = EFF P / (V rho_ref n^2 D^4),
@@ -130,19 +173,27 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
 
         detail::natural_merge_sort(rows_, start, end, row_scratch_, runs_,
                                    [](const Row& a, const Row& b) { return a.J < b.J; });
-        // Points of equal J become their mean.
+        // Points of equal J (within equal_advance_ratio of the first) become their mean.
         const std::size_t band_first = points_.size();
         for (std::size_t i = start; i < end;) {
             std::size_t j = i + 1;
+            double J = rows_[i].J;
             double CT = rows_[i].CT;
             double CP = rows_[i].CP;
-            while (j < end && rows_[j].J == rows_[i].J) {
+            const double J_limit = rows_[i].J * (1 + equal_advance_ratio);
+            while (j < end && rows_[j].J <= J_limit) {
+                J += rows_[j].J;
                 CT += rows_[j].CT;
                 CP += rows_[j].CP;
                 ++j;
             }
-            const auto count = static_cast<double>(j - i);
-            points_.push_back({rows_[i].J, CT / count, CP / count, rows_[i].n_per_V});
+            if (j == i + 1) {
+                points_.push_back({rows_[i].J, CT, CP, rows_[i].n_per_V});
+            } else {
+                const auto count = static_cast<double>(j - i);
+                J /= count;
+                points_.push_back({J, CT / count, CP / count, inv_D / J});
+            }
             i = j;
         }
         const std::size_t count = points_.size() - band_first;
@@ -177,16 +228,29 @@ bool DesignSolver::locate(double n, Piece& piece) const {
                                         [](const SpeedBand& b, double x) { return b.n < x; });
     const auto k = static_cast<std::size_t>(above - bands_.begin());
     if (k == bands_.size()) {
-        piece = {bands_.size() - 1, no_band, 0, 0};
-    } else if (k == 0 || above->n == n) {
-        piece = {k, no_band, 0, 0};
-    } else {
-        piece = {k - 1, k, 0, 0};
+        piece = {bands_.size() - 1, no_band, 0, 0, false};
+        return segment(piece.low, J, piece.low_segment);
     }
-    if (!segment(piece.low, J, piece.low_segment)) {
-        return false;
+    if (k == 0 || above->n == n) {
+        piece = {k, no_band, 0, 0, false};
+        return segment(piece.low, J, piece.low_segment);
     }
-    return piece.high == no_band || segment(piece.high, J, piece.high_segment);
+    piece = {k - 1, k, 0, 0, false};
+    const bool low = segment(piece.low, J, piece.low_segment);
+    const bool high = segment(piece.high, J, piece.high_segment);
+    if (low && high) {
+        return true;
+    }
+    // Only one neighbour has the J measured: it applies alone.
+    if (low) {
+        piece = {k - 1, no_band, piece.low_segment, 0, true};
+        return true;
+    }
+    if (high) {
+        piece = {k, no_band, piece.high_segment, 0, true};
+        return true;
+    }
+    return false;
 }
 
 DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n) const {
@@ -249,11 +313,14 @@ DesignSolver::Excess DesignSolver::excess(const Piece& piece) const {
     return {scale * c3, scale * c2, scale * c1, condition_.thrust};
 }
 
-DesignResult DesignSolver::result(const Piece& piece, double n) const {
-    const Coefficients c = evaluate(piece, n);
+DesignResult DesignSolver::result(const Coefficients& c, double n, bool alone) const {
     DesignResult r;
-    r.status = n >= bands_.front().n && n <= bands_.back().n ? DesignStatus::measured
-                                                             : DesignStatus::extrapolated;
+    const double slowest = bands_.front().n;
+    const double fastest = bands_.back().n;
+    r.beyond = n > fastest ? n / fastest : n < slowest ? slowest / n : 1.0;
+    r.status = alone || r.beyond != 1.0 ? DesignStatus::extrapolated
+               : computed_              ? DesignStatus::computed
+                                        : DesignStatus::measured;
     r.reason = DesignReason::found;
     r.rpm = seconds_per_minute * n;
     r.advance_ratio = c.J;
@@ -263,7 +330,29 @@ DesignResult DesignSolver::result(const Piece& piece, double n) const {
     return r;
 }
 
-DesignResult DesignSolver::solve(const DesignPoint& condition) {
+DesignResult DesignSolver::limited(DesignResult r, const DesignLimits& limits) const {
+    const double n = r.rpm / seconds_per_minute;
+    r.tip_mach = std::numbers::pi * n * D_ / limits.speed_of_sound;
+    DesignReason reason = DesignReason::found;
+    if (r.beyond > limits.max_extrapolation) {
+        reason = n > bands_.back().n ? DesignReason::beyond_fastest : DesignReason::beyond_slowest;
+        r.limit = limits.max_extrapolation;
+    } else if (r.tip_mach > limits.max_tip_mach) {
+        reason = DesignReason::tip_mach;
+        r.limit = limits.max_tip_mach;
+    }
+    if (reason == DesignReason::found) {
+        return r;
+    }
+    DesignResult none;
+    none.reason = reason;
+    none.beyond = r.beyond;
+    none.tip_mach = r.tip_mach;
+    none.limit = r.limit;
+    return none;
+}
+
+DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimits& limits) {
     solved_ = false;
     condition_ = condition;
     DesignResult none;
@@ -290,9 +379,26 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
                                std::less<double>());
     breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
 
+    const auto found = [&](const Piece& piece, double n, const Coefficients& c) {
+        solved_ = true;
+        solved_piece_ = piece;
+        solved_n_ = n;
+        return limited(result(c, n, piece.alone), limits);
+    };
+
     // Below the lowest break J exceeds every measured advance ratio and above the highest it
     // is below all of them, so only the stretches between breaks can hold the root.
-    bool defined = false;
+    bool below = false;  // some speed gives less thrust than asked
+    bool above = false;  // some speed gives more
+    const auto seen = [&](double f) {
+        below = below || f < 0;
+        above = above || f > 0;
+    };
+    // The stretch before the current break, where it has coefficients: its piece and the
+    // thrust excess at its upper end.
+    bool before = false;
+    Piece before_piece;
+    double before_f = 0;
     std::size_t band_at = 0;  // the next band whose speed may be one of the breaks
     for (std::size_t i = 0; i < breaks_.size(); ++i) {
         const double a = breaks_[i];
@@ -301,32 +407,60 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
         while (band_at < bands_.size() && bands_[band_at].n < a) {
             ++band_at;
         }
-        if (band_at < bands_.size() && bands_[band_at].n == a) {
-            Piece alone{band_at, no_band, 0, 0};
-            if (segment(band_at, V / (a * D_), alone.low_segment)) {
-                defined = true;
-                if (excess(alone)(a) == 0) {
-                    solved_ = true;
-                    solved_piece_ = alone;
-                    solved_n_ = a;
-                    return result(alone, a);
-                }
+        bool at_band = false;
+        Piece alone{band_at, no_band, 0, 0, false};
+        double f_alone = 0;
+        if (band_at < bands_.size() && bands_[band_at].n == a &&
+            segment(band_at, V / (a * D_), alone.low_segment)) {
+            at_band = true;
+            f_alone = excess(alone)(a);
+            seen(f_alone);
+            if (f_alone == 0) {
+                return found(alone, a, evaluate(alone, a));
             }
         }
-        if (i + 1 == breaks_.size()) {
-            break;
-        }
-        const double b = breaks_[i + 1];
         Piece piece;
-        if (!locate(a + (b - a) / 2, piece)) {
+        const bool defined = i + 1 < breaks_.size() && locate(a + (breaks_[i + 1] - a) / 2, piece);
+        const Excess f_of = defined ? excess(piece) : Excess{0, 0, 0, 0};
+        const double f_low = defined ? f_of(a) : 0;
+        // A step of the thrust at this speed, between the stretch below and the band alone
+        // or the stretch above: a thrust within it is given here, the coefficients of the two
+        // sides in proportion.
+        const auto bridge = [&](const Piece& left, double f_left, const Piece& right,
+                                double f_right) {
+            const double w = f_left / (f_left - f_right);
+            const Coefficients l = evaluate(left, a);
+            const Coefficients r = evaluate(right, a);
+            const Coefficients c{l.J, l.CT + w * (r.CT - l.CT), l.CP + w * (r.CP - l.CP)};
+            Piece kept = w < 0.5 ? left : right;
+            kept.alone = left.alone || right.alone;
+            return found(kept, a, c);
+        };
+        const auto straddle = [](double x, double y) {
+            return (x < 0 && y > 0) || (x > 0 && y < 0);
+        };
+        if (before && at_band && straddle(before_f, f_alone)) {
+            return bridge(before_piece, before_f, alone, f_alone);
+        }
+        if (before && !at_band && defined && straddle(before_f, f_low)) {
+            return bridge(before_piece, before_f, piece, f_low);
+        }
+        if (at_band && defined && straddle(f_alone, f_low)) {
+            return bridge(alone, f_alone, piece, f_low);
+        }
+        before = false;
+        if (!defined) {
             continue;
         }
-        defined = true;
+        const double b = breaks_[i + 1];
         double low = a;
         double high = b;
-        const Excess f_of = excess(piece);
-        const double f_low = f_of(low);
         const double f_high = f_of(high);
+        seen(f_low);
+        seen(f_high);
+        before = !std::isnan(f_high);
+        before_piece = piece;
+        before_f = f_high;
         if (f_low == 0) {
             high = low;
         } else if (f_high == 0) {
@@ -353,12 +487,12 @@ DesignResult DesignSolver::solve(const DesignPoint& condition) {
             }
         }
         const double n = std::abs(f_of(low)) <= std::abs(f_of(high)) ? low : high;
-        solved_ = true;
-        solved_piece_ = piece;
-        solved_n_ = n;
-        return result(piece, n);
+        return found(piece, n, evaluate(piece, n));
     }
-    none.reason = defined ? DesignReason::thrust_not_reached : DesignReason::airspeed_outside;
+    none.reason = below && above ? DesignReason::thrust_not_reached
+                  : below        ? DesignReason::thrust_above
+                  : above        ? DesignReason::thrust_below
+                                 : DesignReason::airspeed_outside;
     return none;
 }
 

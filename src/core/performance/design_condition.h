@@ -3,20 +3,29 @@
 #include <cstddef>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
 #include "core/ranking.h"
+#include "core/units.h"
 
 namespace quorrin {
 
 // How the operating point at a design condition was found.
 enum class DesignStatus {
-    measured,      // at a speed within the slowest and fastest measured speed bands
-    extrapolated,  // only a held band (the slowest or fastest) reaches the thrust
+    measured,      // within the measured speeds and advance ratios of measured points
+    computed,      // the same within a maker's computed table (its SOURCE text says computed)
+    extrapolated,  // beyond the slowest or fastest speed, or from one band where two apply
     none,          // no operating point: see DesignReason
 };
+
+// Whether an operating point lies within the data (measured or computed): such points rank
+// together, before the extrapolated ones.
+constexpr bool within_data(DesignStatus status) {
+    return status == DesignStatus::measured || status == DesignStatus::computed;
+}
 
 // Why a propeller has no operating point at a design condition.
 enum class DesignReason {
@@ -25,14 +34,33 @@ enum class DesignReason {
     no_diameter,         // the DIAMETER cell is not a number > 0
     no_band,             // no speed band has two distinct advance ratios
     airspeed_outside,    // no speed gives an advance ratio within the bands' measured ones
-    thrust_not_reached,  // the thrust is not reached at any speed where coefficients exist
+    thrust_not_reached,  // the thrust lies between what separate stretches of speed give
+    thrust_above,        // every speed with coefficients gives less thrust
+    thrust_below,        // every speed with coefficients gives more thrust
+    beyond_fastest,      // found, but further above the fastest band than the limit
+    beyond_slowest,      // found, but further below the slowest band than the limit
+    tip_mach,            // found, but with a tip Mach number above the limit
     above_max_rpm,       // found, but at an RPM above the limit asked for (set by rankings)
 };
 
-// The words of a reason, as the ranking prints them after "none: ".
+// The bounds beyond which an operating point is not trusted: an answer beyond one of them
+// counts as none, its figure in the reason.
+//
+// 1.5 times beyond the measured speeds keeps the Reynolds and Mach numbers of the blade
+// near those of the nearest measured band (CT and CP change little with them there); a
+// tip Mach number of 0.7 is where the blade tips of small propellers begin to meet
+// compressibility losses that no low-speed measurement shows.
+struct DesignLimits {
+    double max_extrapolation = 1.5;                   // speed ratio beyond the bands
+    double max_tip_mach = 0.7;                        // pi n D over the speed of sound
+    double speed_of_sound = standard_speed_of_sound;  // m/s, of the design condition's air
+};
+
+// The words of a reason, as the ranking prints them after "none: ". The reasons of a limit
+// (beyond_fastest, beyond_slowest, tip_mach) give the figures of design_reason_text(result).
 std::string_view design_reason_text(DesignReason reason);
 
-// The "worse" of two statuses: none over extrapolated over measured.
+// The "worse" of two statuses: none over extrapolated over computed over measured.
 DesignStatus worse(DesignStatus a, DesignStatus b);
 
 // The operating point of one propeller at one design condition. The numbers are
@@ -45,7 +73,17 @@ struct DesignResult {
     double efficiency = std::numeric_limits<double>::quiet_NaN();     // fraction, J CT / CP
     double power = std::numeric_limits<double>::quiet_NaN();          // shaft power, W
     double torque = std::numeric_limits<double>::quiet_NaN();         // N-m
+    // How far outside the measured speeds n lies: n over the fastest band's speed above
+    // it, the slowest band's speed over n below it, 1 within. Set, with tip_mach, also
+    // where a limit made the status none.
+    double beyond = std::numeric_limits<double>::quiet_NaN();
+    double tip_mach = std::numeric_limits<double>::quiet_NaN();  // pi n D / speed of sound
+    double limit = std::numeric_limits<double>::quiet_NaN();     // the limit it exceeded
 };
+
+// The words of a result's reason with its figures: "needs 2.3× the fastest measured speed
+// (limit 1.5×)", "tip Mach 0.93 (limit 0.7)"; empty when it has an operating point.
+std::string design_reason_text(const DesignResult& result);
 
 // One measured point of a speed band in coefficient form.
 struct BandPoint {
@@ -54,6 +92,10 @@ struct BandPoint {
     double CP;       // power coefficient
     double n_per_V;  // 1 / (J D): the speed (1/s) at which one m/s gives this J
 };
+
+// Advance ratios of one speed band within this fraction of each other are one measured J
+// (two runs that reported the same J differ by a rounding of the unit conversions).
+inline constexpr double equal_advance_ratio = 1e-9;
 
 // A propeller's points at one nominal speed, sorted by J with equal J averaged.
 struct SpeedBand {
@@ -73,22 +115,28 @@ struct DesignCurve {
 // Finds the operating point of a propeller at a design condition from its measured points
 // alone: the lowest speed n > 0 at which rho n^2 D^4 CT(V / (n D), n) equals the thrust,
 // with CT and CP linear in J within a speed band and linear in n between neighbouring
-// bands (held beyond the slowest and fastest). The solver keeps its buffers between calls,
-// so solving every propeller of a catalogue in turn allocates only while the buffers grow
-// to the largest block.
+// bands (held beyond the slowest and fastest). Strictly between two bands where only one
+// of them has the J measured, that band applies alone (extrapolated). Where the thrust
+// steps at such a change, a thrust within the step is given at the speed of the step with
+// the coefficients in proportion, so that the answer never leaves a gap between two
+// thrusts it reaches. The solver keeps its buffers between calls, so solving every
+// propeller of a catalogue in turn allocates only while the buffers grow to the largest
+// block.
 class DesignSolver {
   public:
     // Builds the speed bands of propeller p of the tables: found, or the reason the
     // propeller can have no operating point (unusable_block, no_diameter, no_band).
     DesignReason prepare(const PropTables& tables, std::size_t p);
 
-    // The operating point of the propeller last prepared at the condition.
-    DesignResult solve(const DesignPoint& condition);
+    // The operating point of the propeller last prepared at the condition, none where it
+    // lies beyond the limits.
+    DesignResult solve(const DesignPoint& condition, const DesignLimits& limits = {});
 
     // Both at once.
-    DesignResult solve(const PropTables& tables, std::size_t p, const DesignPoint& condition) {
+    DesignResult solve(const PropTables& tables, std::size_t p, const DesignPoint& condition,
+                       const DesignLimits& limits = {}) {
         prepare(tables, p);
-        return solve(condition);
+        return solve(condition, limits);
     }
 
     // The curve of the last solve at its design-condition speed; empty when that solve gave
@@ -101,14 +149,15 @@ class DesignSolver {
     std::span<const BandPoint> points() const { return points_; }
 
   private:
-    // Which band coefficients apply over a stretch of speeds: one band (held, or exactly at
-    // its speed), or two neighbouring bands interpolated in n; each with the segment of its
-    // points (s, s + 1) that holds J.
+    // Which band coefficients apply over a stretch of speeds: one band (held, exactly at
+    // its speed, or alone where its neighbour lacks the J), or two neighbouring bands
+    // interpolated in n; each with the segment of its points (s, s + 1) that holds J.
     struct Piece {
         std::size_t low = 0;
         std::size_t high = no_band;  // no_band: the low band alone
         std::size_t low_segment = 0;
         std::size_t high_segment = 0;
+        bool alone = false;  // one band strictly between two: its neighbour lacks the J
     };
     static constexpr std::size_t no_band = std::numeric_limits<std::size_t>::max();
     struct Coefficients {
@@ -130,7 +179,8 @@ class DesignSolver {
         double operator()(double n) const { return ((c3 * n + c2) * n + c1) * n - thrust; }
     };
     Excess excess(const Piece& piece) const;
-    DesignResult result(const Piece& piece, double n) const;
+    DesignResult result(const Coefficients& c, double n, bool alone) const;
+    DesignResult limited(DesignResult r, const DesignLimits& limits) const;
 
     struct Row {
         double rpm;
@@ -141,7 +191,8 @@ class DesignSolver {
     };
 
     DesignReason prepared_ = DesignReason::no_band;
-    double D_ = 0.0;  // m
+    double D_ = 0.0;         // m
+    bool computed_ = false;  // the points are a maker's computed table
 
     DesignPoint condition_;
     bool solved_ = false;

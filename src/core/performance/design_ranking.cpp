@@ -34,10 +34,14 @@ DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignP
         bool everywhere = !points.empty();
         for (std::size_t k = 0; k < points.size(); ++k) {
             DesignResult& r = ranking.results[p * points.size() + k];
-            r = solver.solve(points[k]);
+            r = solver.solve(points[k], options.limits);
             if (r.status != DesignStatus::none && r.rpm > options.max_rpm) {
+                const DesignResult found = r;
                 r = DesignResult{};
                 r.reason = DesignReason::above_max_rpm;
+                r.beyond = found.beyond;
+                r.tip_mach = found.tip_mach;
+                r.limit = options.max_rpm;
             }
             if (r.status == DesignStatus::none) {
                 everywhere = false;
@@ -59,10 +63,14 @@ DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignP
     if (!options.kept.empty()) {
         ranking.left_out = keep_only(ranking.order, options.kept);
     }
-    // Status first, then the score (highest first; not-a-number last), then catalogue order.
+    // Status first (measured and computed alike), then the score (highest first;
+    // not-a-number last), then catalogue order.
     std::vector<DesignStatus> status(ranking.propellers, DesignStatus::none);
     for (const std::size_t p : ranking.order) {
         status[p] = ranking.status(p);
+        if (status[p] == DesignStatus::computed) {
+            status[p] = DesignStatus::measured;
+        }
     }
     std::sort(ranking.order.begin(), ranking.order.end(), [&](std::size_t a, std::size_t b) {
         if (status[a] != status[b]) {

@@ -13,10 +13,10 @@ namespace quorrin {
 // Every propeller of a catalogue at every design point, by the operating point at the
 // design condition, and the propellers' order.
 //
-// Order: first the propellers measured at every point, then those with an operating point
-// at every point (some extrapolated), each group by its score (the lowest, or the mean,
-// efficiency over the points; highest first); then those with none at some point. Ties keep
-// catalogue order. With one point the score is the efficiency.
+// Order: first the propellers within the data (measured or computed) at every point, then
+// those with an operating point at every point (some extrapolated), each group by its score (the
+// lowest, or the mean, efficiency over the points; highest first); then those with none at some
+// point. Ties keep catalogue order. With one point the score is the efficiency.
 struct DesignRanking {
     std::size_t propellers = 0;
     std::vector<DesignPoint> points;
@@ -38,10 +38,12 @@ struct DesignRankingOptions {
     double max_rpm = std::numeric_limits<double>::infinity();
     // One flag per propeller: false leaves it out of the order; empty keeps every one.
     std::vector<bool> kept;
+    // An operating point beyond these counts as none (the solver's limit reasons).
+    DesignLimits limits = {};
 };
 
 // Ranks the propellers with one DesignSolver, whose buffers are reused from one propeller
-// to the next.
+// to the next. A propeller's points count as computed where tables.SOURCE says so.
 DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignPoint>& points,
                              const DesignRankingOptions& options = {});
 

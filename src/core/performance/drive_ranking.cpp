@@ -84,7 +84,7 @@ DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& 
     items.reserve(kept.size() * motors.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const DesignResult& point = design.result(kept[k], 0);
-        const std::uint32_t measured = point.status == DesignStatus::measured ? 0 : 1;
+        const std::uint32_t measured = within_data(point.status) ? 0 : 1;
         for (std::size_t m = 0; m < motors.size(); ++m) {
             const auto index = static_cast<std::uint32_t>(items.size());
             if (point.status == DesignStatus::none) {
