@@ -22,6 +22,7 @@
 #include "catalogue_workbooks.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/ranking.h"
+#include "core/selection/answer.h"
 #include "median.h"
 
 extern char** environ;
@@ -128,9 +129,20 @@ int main(int argc, char** argv) {
             }
         }));
     }
+    // The command's own call: the query answered over the loaded catalogue.
+    const quorrin::selection::Catalogue catalogue = quorrin::selection::catalogue_of(tables);
+    quorrin::selection::Query query;
+    query.points = design;
+    std::vector<double> answered;
+    for (int i = 0; i < 200; ++i) {
+        answered.push_back(seconds_of([&] { (void)quorrin::selection::answer(catalogue, query); }));
+    }
     const long before = allocations.load();
     const quorrin::Ranking one = quorrin::rank_propellers(tables, design);
     const long during = allocations.load() - before;
+    const long before_answer = allocations.load();
+    (void)quorrin::selection::answer(catalogue, query);
+    const long during_answer = allocations.load() - before_answer;
 
     std::vector<double> command;
     bool command_ok = true;
@@ -140,6 +152,7 @@ int main(int argc, char** argv) {
 
     const double load_s = median(load);
     const double rank_s = median(rank);
+    const double answer_s = median(answered);
     const double command_s = median(command);
     std::printf("bench_rank: %zu propellers, %zu points, %d runs of load and command\n",
                 one.propellers, points, runs);
@@ -148,12 +161,17 @@ int main(int argc, char** argv) {
         "ranking after load                 median %.3f ms  (%.2f ns a point; goal <= 2 ms) %s\n",
         rank_s * 1e3, rank_s * 1e9 / static_cast<double>(points),
         rank_s <= 2e-3 ? "met" : "MISSED");
+    std::printf(
+        "the query's answer (the command's) median %.3f ms  (%.2f ns a point; goal <= 2 ms) %s\n",
+        answer_s * 1e3, answer_s * 1e9 / static_cast<double>(points),
+        answer_s <= 2e-3 ? "met" : "MISSED");
     std::printf("closest_operating_point alone      median %.3f ms  (%.2f ns a point)\n",
                 median(bare) * 1e3, median(bare) * 1e9 / static_cast<double>(points));
     std::printf("heap allocations of one ranking    %ld for %zu propellers\n", during, matched);
+    std::printf("heap allocations of one answer     %ld\n", during_answer);
     std::printf(
         "whole command, load included       median %.3f s  (%.2f x the load; goal <= 1.2) %s\n",
         command_s, command_s / load_s, command_ok && command_s <= 1.2 * load_s ? "met" : "MISSED");
     std::filesystem::remove_all(dir);
-    return command_ok && rank_s <= 2e-3 && command_s <= 1.2 * load_s ? 0 : 1;
+    return command_ok && rank_s <= 2e-3 && answer_s <= 2e-3 && command_s <= 1.2 * load_s ? 0 : 1;
 }

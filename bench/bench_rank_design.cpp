@@ -19,6 +19,7 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/performance/design_ranking.h"
 #include "core/performance/drive_ranking.h"
+#include "core/selection/answer.h"
 #include "median.h"
 
 using quorrin::bench::median;
@@ -92,8 +93,28 @@ int main(int argc, char** argv) {
         }));
     }
 
+    // The same through the command's own call, the query's answer over the catalogue.
+    const quorrin::selection::Catalogue catalogue = quorrin::selection::catalogue_of(tables);
+    quorrin::selection::Query query;
+    query.points = design;
+    query.order = quorrin::selection::Order::design;
+    std::vector<double> answered;
+    for (int i = 0; i < runs; ++i) {
+        answered.push_back(seconds_of([&] { (void)quorrin::selection::answer(catalogue, query); }));
+    }
+    query.drive.motors = motors;
+    query.drive.motor_list = true;
+    query.drive.supply = supply;
+    std::vector<double> answered_drives;
+    for (int i = 0; i < std::max(1, runs / 5); ++i) {
+        answered_drives.push_back(
+            seconds_of([&] { (void)quorrin::selection::answer(catalogue, query); }));
+    }
+
     const double rank_s = median(rank);
     const double drives_s = median(drives);
+    const double answer_s = median(answered);
+    const double answer_drives_s = median(answered_drives);
     std::printf("bench_rank_design: %zu propellers, %zu points, %d runs\n", ranking.propellers,
                 tables.V.size(), runs);
     std::printf("  %zu measured, %zu extrapolated, %zu without a point at 2 N, 15 m/s\n", measured,
@@ -104,5 +125,10 @@ int main(int argc, char** argv) {
                 ranking.propellers);
     std::printf("with %zu motors (%zu pairs)    median %.3f ms  (goal <= 20 ms) %s\n",
                 motors.size(), pairs, drives_s * 1e3, drives_s <= 20e-3 ? "met" : "MISSED");
-    return rank_s <= 5e-3 && drives_s <= 20e-3 ? 0 : 1;
+    std::printf("the query's answer (the command's) median %.3f ms  (goal <= 5 ms) %s\n",
+                answer_s * 1e3, answer_s <= 5e-3 ? "met" : "MISSED");
+    std::printf("the answer with %zu motors         median %.3f ms  (goal <= 20 ms) %s\n",
+                motors.size(), answer_drives_s * 1e3, answer_drives_s <= 20e-3 ? "met" : "MISSED");
+    return rank_s <= 5e-3 && drives_s <= 20e-3 && answer_s <= 5e-3 && answer_drives_s <= 20e-3 ? 0
+                                                                                               : 1;
 }

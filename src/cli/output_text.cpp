@@ -44,29 +44,28 @@ void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points
     out << '\n';
 }
 
-void write_columns(std::ostream& out, const std::vector<std::vector<std::string>>& cells,
-                   const std::vector<std::string>& notes) {
-    std::vector<std::size_t> widths;
-    for (const auto& row : cells) {
-        widths.resize(std::max(widths.size(), row.size()), 0);
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            widths[c] = std::max(widths[c], display_width(row[c]));
-        }
+void ColumnLayout::measure(const std::vector<std::string>& row) {
+    widths_.resize(std::max(widths_.size(), row.size()), 0);
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        widths_[c] = std::max(widths_[c], display_width(row[c]));
     }
-    for (std::size_t r = 0; r < cells.size(); ++r) {
-        std::string line;
-        for (std::size_t c = 0; c < cells[r].size(); ++c) {
-            const std::string& text = cells[r][c];
-            const std::string pad(widths[c] - display_width(text), ' ');
-            line += c == 0 ? pad + text : text + pad;
-            line += "  ";
-        }
-        line += notes[r];
-        while (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        out << line << '\n';
+}
+
+void ColumnLayout::write(std::ostream& out, const std::vector<std::string>& row,
+                         const std::string& note) const {
+    std::string line;
+    for (std::size_t c = 0; c < row.size(); ++c) {
+        const std::string& text = row[c];
+        const std::size_t width = c < widths_.size() ? widths_[c] : 0;
+        const std::string pad(width - std::min(width, display_width(text)), ' ');
+        line += c == 0 ? pad + text : text + pad;
+        line += "  ";
     }
+    line += note;
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    out << line << '\n';
 }
 
 void write_header_lines(std::ostream& out, const std::string& catalogue,

@@ -38,8 +38,15 @@ void write_header_lines(std::ostream& out, const std::string& catalogue,
 
 // Rows of cells in aligned columns, two blanks apart, the first column right-aligned and
 // the rest left-aligned; each line followed by its note (if any) and stripped of trailing
-// blanks. notes has one entry per row.
-void write_columns(std::ostream& out, const std::vector<std::vector<std::string>>& cells,
-                   const std::vector<std::string>& notes);
+// blanks. Every row is measured first, then written, one row at a time.
+class ColumnLayout {
+  public:
+    void measure(const std::vector<std::string>& row);
+    void write(std::ostream& out, const std::vector<std::string>& row,
+               const std::string& note) const;
+
+  private:
+    std::vector<std::size_t> widths_;
+};
 
 }  // namespace quorrin::cli

@@ -1,5 +1,5 @@
-// quorrin-catalogue rank: every propeller of a catalogue at one or more design points,
-// by the window's own closest-point calculation, best first; optionally a plot of the best.
+// quorrin-catalogue rank: the options made into one query to the catalogue, its answer
+// written as a table, csv or JSON, optionally with a plot of the best candidates.
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
@@ -12,18 +12,12 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
-#include "cli/rank_design_output.h"
-#include "cli/rank_output.h"
+#include "cli/rank_format.h"
 #include "cli/rank_plot.h"
 #include "core/atmosphere.h"
-#include "core/catalogue/prop_tables.h"
-#include "core/catalogue/source_sheet.h"
 #include "core/number_text.h"
-#include "core/performance/design_ranking.h"
-#include "core/performance/drive_ranking.h"
-#include "core/performance/motor.h"
-#include "core/propeller_filter.h"
-#include "core/ranking.h"
+#include "core/selection/answer.h"
+#include "core/selection/answer_table.h"
 
 namespace quorrin::cli {
 
@@ -220,76 +214,6 @@ PlotSize plot_size(const std::string& text) {
                     positive_whole("--size height", parts[1], max_plot_side)};
 }
 
-// What rank --by design works from, once every option has been checked.
-struct DesignRun {
-    std::vector<DesignPoint> points;
-    PropellerFilter filter;
-    double max_rpm = std::numeric_limits<double>::infinity();
-    Score score = Score::min;
-    std::size_t top = 0;
-    std::optional<PlotRequest> plot;
-    std::optional<double> density;
-    std::string density_origin;
-    std::vector<Motor> motors;  // none: the propellers alone
-    bool motor_list = false;
-    std::string motor_source;
-    Supply supply;
-    std::string supply_origin;
-};
-
-void run_rank_design(const DesignRun& run, const std::string& book_option,
-                     const std::string& format, int& status) {
-    const std::filesystem::path book = catalogue_or_installed(book_option);
-    const PropTables tables = read_prop_tables(book.string(), {});
-    const std::vector<std::string> names = prop_names(tables);
-    DesignRankingOptions options;
-    options.score = run.score;
-    options.max_rpm = run.max_rpm;
-    if (!run.filter.empty()) {
-        options.kept = kept_propellers(tables, names, run.filter);
-    }
-    const DesignRanking ranking = rank_by_design(tables, run.points, options);
-    std::optional<DriveRanking> drives;
-    if (!run.motors.empty()) {
-        drives = rank_drives(ranking, run.motors, run.supply);
-    }
-
-    DesignReport report;
-    report.catalogue = book.string();
-    report.names = names;
-    report.ranking = &ranking;
-    report.density = run.density;
-    report.density_origin = run.density_origin;
-    report.filtered = !run.filter.empty();
-    const std::size_t total = drives ? drives->order.size() : ranking.order.size();
-    report.rows = run.top > 0 ? run.top : (stdout_is_terminal() ? 10 : total);
-    if (drives) {
-        report.drives = &*drives;
-        report.motors = &run.motors;
-        report.motor_list = run.motor_list;
-        report.motor_source = run.motor_source;
-        report.supply = run.supply;
-        report.supply_origin = run.supply_origin;
-    }
-
-    // The plot first: when it cannot be written, nothing is printed.
-    if (run.plot) {
-        write_design_plot(*run.plot, tables, report);
-    }
-    if (format == "csv") {
-        write_design_csv(std::cout, report);
-    } else if (format == "json") {
-        write_design_json(std::cout, report);
-    } else {
-        write_design_table(std::cout, report);
-    }
-    std::cout.flush();
-    if (!std::cout) {
-        throw std::runtime_error("the ranking could not be written to standard output");
-    }
-    status = 0;
-}
-
 // Which options go together.
 const OptionRules& rank_rules() {
     static const OptionRules rules{{{"--point", "--thrust"},
@@ -325,10 +249,14 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
         }
     }
 
-    const PropellerFilter filter = propeller_filter(o, command);
-    const double max_rpm = command.count("--max-rpm") > 0 ? positive("--max-rpm", o.max_rpm)
-                                                          : std::numeric_limits<double>::infinity();
-    const Score score = o.score == "mean" ? Score::mean : Score::min;
+    selection::Query query;
+    query.points = points;
+    query.window = window;
+    query.filter = propeller_filter(o, command);
+    query.max_rpm = command.count("--max-rpm") > 0 ? positive("--max-rpm", o.max_rpm)
+                                                   : std::numeric_limits<double>::infinity();
+    query.score = o.score == "mean" ? Score::mean : Score::min;
+    query.order = o.by == "design" ? selection::Order::design : selection::Order::closest;
     const bool with_motors = command.count("--motor") > 0 || command.count("--motors") > 0;
     for (const char* option : {"--voltage", "--battery", "--capacity"}) {
         if (command.count(option) > 0 && !with_motors) {
@@ -338,6 +266,11 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     if (with_motors && command.count("--by") > 0 && o.by != "design") {
         throw CLI::ValidationError("--motor", "ranks at the design condition: --by design");
     }
+    RankHeading heading;
+    heading.density = density;
+    heading.density_origin = origin;
+    heading.filtered = !query.filter.empty();
+    std::vector<std::filesystem::path> inputs;
     if (o.by == "design" || with_motors) {
         if (command.count("--within") > 0) {
             throw CLI::ValidationError("--within", "applies to --by closest only");
@@ -345,60 +278,37 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
         if (with_motors && points.size() > 1) {
             throw CLI::ValidationError("--motor", "takes one design point");
         }
-        DesignRun run;
-        run.points = points;
-        run.filter = filter;
-        run.max_rpm = max_rpm;
-        run.score = score;
-        run.top = top;
-        run.plot = plot;
-        run.density = density;
-        run.density_origin = origin;
         if (with_motors) {
-            run.supply = supply_options(o, command, run.supply_origin);
+            query.drive.supply = supply_options(o, command, heading.supply_origin);
             if (command.count("--motor") > 0) {
-                run.motors.push_back(motor_option(o.motor));
+                query.drive.motors.push_back(motor_option(o.motor));
             } else {
-                run.motors = read_motor_list(o.motors);
-                run.motor_list = true;
-                run.motor_source = o.motors;
+                query.drive.motors = read_motor_list(o.motors);
+                query.drive.motor_list = true;
+                heading.motor_source = o.motors;
+                inputs.emplace_back(o.motors);
             }
         }
-        run_rank_design(run, o.book, o.format, status);
-        return;
     }
 
     const std::filesystem::path book = catalogue_or_installed(o.book);
-    const PropTables tables = read_prop_tables(book.string(), {});
-    const std::vector<std::string> names = prop_names(tables);
-    Ranking ranking = rank_propellers(tables, points, window, score, max_rpm);
-    std::size_t left_out = 0;
-    if (!filter.empty()) {
-        left_out = keep_only(ranking.order, kept_propellers(tables, names, filter));
-    }
-
-    RankReport report;
-    report.catalogue = book.string();
-    report.names = names;
-    report.sources = read_source_sheet(book.string(), names.size());
-    report.ranking = &ranking;
-    report.density = density;
-    report.density_origin = origin;
-    report.window = window;
-    report.rows = top > 0 ? top : (stdout_is_terminal() ? 10 : ranking.order.size());
-    report.filtered = !filter.empty();
-    report.left_out = left_out;
+    inputs.insert(inputs.begin(), book);
+    const selection::Catalogue catalogue = selection::load_catalogue(book.string());
+    query.shown = top > 0 ? top : (stdout_is_terminal() ? 10 : no_limit);
+    query.plot = plot.has_value();
+    const selection::Answer answer = selection::answer(catalogue, query);
+    const selection::AnswerTable table(answer);
 
     // The plot first: when it cannot be written, nothing is printed.
     if (plot) {
-        write_rank_plot(*plot, tables, report);
+        write_rank_plot(*plot, answer, inputs);
     }
     if (o.format == "csv") {
-        write_csv(std::cout, report);
+        write_rank_csv(std::cout, table, query.shown);
     } else if (o.format == "json") {
-        write_json(std::cout, report);
+        write_rank_json(std::cout, table, heading, query.shown);
     } else {
-        write_table(std::cout, report);
+        write_rank_table(std::cout, table, heading, query.shown);
     }
     std::cout.flush();
     if (!std::cout) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plots/design_plot.h"
+#include "plots/ranking_plot.h"
 
 namespace quorrin::cli {
 
@@ -69,50 +70,18 @@ PlotFormat plot_kind(const std::filesystem::path& file) {
     throw std::invalid_argument("\"" + file.string() + "\" must name a .png or a .pdf file");
 }
 
-void write_design_plot(const PlotRequest& request, const PropTables& tables,
-                       const DesignReport& report) {
+void write_rank_plot(const PlotRequest& request, const selection::Answer& answer,
+                     const std::vector<std::filesystem::path>& inputs) {
     const OffscreenApplication application;
-    constexpr std::size_t most = 6;
-    const DesignRanking& ranking = *report.ranking;
-    std::vector<std::size_t> chosen;
-    const std::size_t rows =
-        std::min(report.rows, report.drives ? report.drives->order.size() : ranking.order.size());
-    for (std::size_t i = 0; i < rows && chosen.size() < most; ++i) {
-        const std::size_t p = report.drives ? report.drives->order[i].propeller : ranking.order[i];
-        if (ranking.result(p, 0).status == DesignStatus::none ||
-            std::find(chosen.begin(), chosen.end(), p) != chosen.end()) {
-            continue;
-        }
-        chosen.push_back(p);
+    const OutputRules rules{.inputs = inputs, .verify = {}};
+    const int width = static_cast<int>(request.size.width);
+    const int height = static_cast<int>(request.size.height);
+    if (answer.order() == selection::Order::closest) {
+        save_ranking_plot(request.file, request.format, width, height, answer, rules);
+    } else {
+        save_design_plot(request.file, request.format, width, height, answer.points().front(),
+                         design_plot_candidates(answer), rules);
     }
-    const DesignPoint& point = ranking.points.front();
-    std::vector<DesignPlotCandidate> candidates;
-    DesignSolver solver;
-    for (const std::size_t p : chosen) {
-        const DesignResult r = solver.solve(tables, p, point);
-        DesignPlotCandidate c;
-        c.name = report.names[p];
-        c.rpm = r.rpm;
-        c.efficiency = r.efficiency;
-        solver.curve(c.curve);
-        candidates.push_back(std::move(c));
-    }
-    save_design_plot(
-        request.file, request.format, static_cast<int>(request.size.width),
-        static_cast<int>(request.size.height), point, candidates,
-        OutputRules{.inputs = {std::filesystem::path(report.catalogue)}, .verify = {}});
-}
-
-void write_rank_plot(const PlotRequest& request, const PropTables& tables,
-                     const RankReport& report) {
-    const OffscreenApplication application;
-
-    const std::size_t candidates = std::min<std::size_t>(6, report.rows);
-    save_ranking_plot(
-        request.file, request.format, static_cast<int>(request.size.width),
-        static_cast<int>(request.size.height), tables, report.names, *report.ranking, candidates,
-        report.window,
-        OutputRules{.inputs = {std::filesystem::path(report.catalogue)}, .verify = {}});
 }
 
 }  // namespace quorrin::cli

@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "cli/rank_design_output.h"
-#include "cli/rank_output.h"
-#include "core/catalogue/prop_tables.h"
+#include "core/selection/answer.h"
 #include "plots/ranking_plot.h"
 
 namespace quorrin::cli {
@@ -28,16 +26,12 @@ struct PlotRequest {
 // std::invalid_argument for any other name.
 PlotFormat plot_kind(const std::filesystem::path& file);
 
-// Draws the report's best candidates (at most six, and no more than the rows printed)
-// and writes the plot file atomically. Runs Qt on its offscreen platform: no display is
-// needed or used.
-void write_rank_plot(const PlotRequest& request, const PropTables& tables,
-                     const RankReport& report);
-
-// The same for rank --by design: the first candidates (at most six distinct propellers with
-// an operating point at the first design point, among the rows printed) at their
-// design-condition speeds, thrust and efficiency against airspeed.
-void write_design_plot(const PlotRequest& request, const PropTables& tables,
-                       const DesignReport& report);
+// Draws the answer's candidates (prepared by answer() when the query asks for a plot):
+// in the closest order the ranking plot, in the design order the design plot (thrust and
+// efficiency against airspeed at each candidate's design-condition speed). Writes the plot
+// file atomically; the catalogue and the motor list are inputs it must not replace. Runs Qt
+// on its offscreen platform: no display is needed or used.
+void write_rank_plot(const PlotRequest& request, const selection::Answer& answer,
+                     const std::vector<std::filesystem::path>& inputs);
 
 }  // namespace quorrin::cli

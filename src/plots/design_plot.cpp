@@ -81,6 +81,19 @@ QString legend_text(const DesignPlotCandidate& c) {
 
 }  // namespace
 
+std::vector<DesignPlotCandidate> design_plot_candidates(const selection::Answer& answer) {
+    std::vector<DesignPlotCandidate> out;
+    for (const selection::Candidate& c : answer.candidates()) {
+        DesignPlotCandidate d;
+        d.name = answer.catalogue().names[c.propeller];
+        d.curve = c.curve;
+        d.rpm = c.design.rpm;
+        d.efficiency = c.design.efficiency;
+        out.push_back(std::move(d));
+    }
+    return out;
+}
+
 DesignPlotAreas build_design_plot(QCustomPlot& fig, int width, int height, const DesignPoint& point,
                                   const std::vector<DesignPlotCandidate>& candidates) {
     fig.resize(width, height);

@@ -8,6 +8,7 @@
 
 #include "core/performance/design_condition.h"
 #include "core/ranking.h"
+#include "core/selection/answer.h"
 #include "plots/ranking_plot.h"
 
 namespace quorrin {
@@ -20,6 +21,10 @@ struct DesignPlotCandidate {
     double rpm = 0;
     double efficiency = 0;
 };
+
+// A design-order answer's candidates as the design plot draws them: names, curves and
+// operating points as the answer holds them.
+std::vector<DesignPlotCandidate> design_plot_candidates(const selection::Answer& answer);
 
 // The two plot areas of a design plot: thrust against airspeed above, efficiency against
 // airspeed below, on the same airspeed range.

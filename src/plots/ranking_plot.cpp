@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "core/closest_point.h"
 #include "core/errors.h"
 #include "plots/figure_canvas.h"
 #include "plots/plot_file.h"
@@ -56,9 +55,7 @@ QString legend_text(const std::string& name, const ClosestPoint& c) {
 }  // namespace
 
 void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
-                       const PropTables& tables, const std::vector<std::string>& names,
-                       const Ranking& ranking, std::size_t most, const MatchWindow& window,
-                       const OutputRules& rules) {
+                       const selection::Answer& answer, const OutputRules& rules) {
     FigureCanvas fig;
     fig.resize(width, height);
     fig.place_plot_area(QSize(width, height));
@@ -66,8 +63,9 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
 
     double top_V = nan;
     double top_T = nan;
-    if (!ranking.points.empty()) {
-        const DesignPoint& point = ranking.points[0];
+    if (!answer.points().empty()) {
+        const DesignPoint& point = answer.points()[0];
+        const MatchWindow& window = answer.query().window;
         add_window_outline(&fig, point, window);
         add_reference_line(&fig, point.velocity, true);
         add_reference_line(&fig, point.thrust, false);
@@ -81,24 +79,15 @@ void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int
             QColor colour;
         };
         std::vector<Cross> crosses;
-        for (const std::size_t p : ranking.order) {
-            if (crosses.size() == most) {
-                break;
-            }
-            if (!ranking.result(p, 0).usable) {
-                continue;
-            }
-            // The curve comes from the window's call itself, as the window would draw it.
-            ThrustCurve measured;
-            const ClosestPoint c = closest_operating_point(tables, p, point, measured);
+        for (const selection::Candidate& c : answer.candidates()) {
             const QColor colour{static_cast<QRgb>(
                 ranking_curve_colours[crosses.size() % ranking_curve_colours.size()])};
-            QCPCurve* curve = add_curve(&fig, measured.VELOCITY, measured.T);
+            QCPCurve* curve = add_curve(&fig, c.velocity, c.thrust);
             curve->setPen(line_pen(colour, 2.5));
-            curve->setName(legend_text(names[p], c));
-            crosses.push_back({c.closest_V, c.closest_T, colour});
-            top_V = std::max(top_V, largest_finite(measured.VELOCITY));
-            top_T = std::max(top_T, largest_finite(measured.T));
+            curve->setName(legend_text(answer.catalogue().names[c.propeller], c.closest));
+            crosses.push_back({c.closest.closest_V, c.closest.closest_T, colour});
+            top_V = std::max(top_V, largest_finite(c.velocity));
+            top_T = std::max(top_T, largest_finite(c.thrust));
         }
         for (const Cross& cross : crosses) {
             QPen pen = line_pen(cross.colour, 4.0);

@@ -6,23 +6,22 @@
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
-#include "core/ranking.h"
 #include "core/safe_write.h"
+#include "core/selection/answer.h"
 #include "plots/plot_file.h"
 
 namespace quorrin {
 
-// The ranking's best candidates on one thrust-airspeed plot in the window's style: each
-// candidate's whole curve at the first design point's density and its closest point
+// A closest-order answer's candidates on one thrust-airspeed plot in the window's style:
+// each candidate's whole curve at the first design point's density and its closest point
 // marked with a cross in the curve's colour, the design point's blue reference lines and
-// the salmon outline of the match window round it, and a legend of names and efficiencies.
-// Candidates are the first `most` propellers of the order that have a usable point there.
-// Needs a QApplication. The file is written through write_file_safely with rules (the
-// command's inputs): a failure leaves it as it was and throws CatalogueError naming it.
+// the salmon outline of the query's match window round it, and a legend of names and
+// efficiencies. Draws what the answer holds (its candidates, prepared when the query asks
+// for a plot) and computes nothing. Needs a QApplication. The file is written through
+// write_file_safely with rules (the command's inputs): a failure leaves it as it was and
+// throws CatalogueError naming it.
 void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
-                       const PropTables& tables, const std::vector<std::string>& names,
-                       const Ranking& ranking, std::size_t most, const MatchWindow& window = {},
-                       const OutputRules& rules = {});
+                       const selection::Answer& answer, const OutputRules& rules = {});
 
 // The colours of the candidates' curves, in rank order.
 extern const std::vector<unsigned> ranking_curve_colours;

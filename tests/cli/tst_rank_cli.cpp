@@ -118,7 +118,8 @@ void tst_rank_cli::csv_rows_are_the_cores_ranking() {
     QCOMPARE(r.err, QString());
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.value(0),
-             QString("rank,name,efficiency,rpm,torque,velocity,thrust,distance,within"));
+             QString("rank,name,efficiency,rpm,torque,velocity,thrust,distance,within,source,"
+                     "warnings"));
 
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const std::vector<std::string> names = prop_names(tables);
@@ -130,12 +131,14 @@ void tst_rank_cli::csv_rows_are_the_cores_ranking() {
     for (std::size_t i = 0; i < ranking.order.size(); ++i) {
         const std::size_t p = ranking.order[i];
         const QStringList f = csv_fields(lines[static_cast<qsizetype>(i + 1)]);
-        QCOMPARE(f.size(), 9);
+        QCOMPARE(f.size(), 11);
+        // No SOURCE sheet and no warnings: both empty.
+        QCOMPARE(f.mid(9), QStringList({"", ""}));
         QCOMPARE(f[0], QString::number(i + 1));
         QCOMPARE(f[1], text(names[p]));
         const PointResult& res = ranking.result(p, 0);
         if (!res.usable) {
-            QCOMPARE(f.mid(2), QStringList({"none", "", "", "", "", "", ""}));
+            QCOMPARE(f.mid(2), QStringList({"none", "", "", "", "", "", "", "", ""}));
             continue;
         }
         QCOMPARE(f[2], text(res.closest.efficiency_text));
@@ -217,7 +220,7 @@ void tst_rank_cli::several_points() {
     QCOMPARE(lines.value(0),
              QString("rank,name,efficiency_1,rpm_1,torque_1,velocity_1,thrust_1,distance_1,"
                      "within_1,efficiency_2,rpm_2,torque_2,velocity_2,thrust_2,distance_2,"
-                     "within_2"));
+                     "within_2,source,warnings"));
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const Ranking ranking =
         rank_propellers(tables, {{1.0, 25.0, 1.225}, {2.0, 26.8224, 1.1}}, {}, Score::mean);
@@ -225,7 +228,7 @@ void tst_rank_cli::several_points() {
     for (std::size_t i = 0; i < ranking.order.size(); ++i) {
         const std::size_t p = ranking.order[i];
         const QStringList f = csv_fields(lines[static_cast<qsizetype>(i + 1)]);
-        QCOMPARE(f.size(), 16);
+        QCOMPARE(f.size(), 18);
         for (std::size_t k = 0; k < 2; ++k) {
             const PointResult& res = ranking.result(p, k);
             const QString efficiency = f[2 + 7 * static_cast<qsizetype>(k)];

@@ -167,7 +167,10 @@ void tst_rank_design_cli::json_numbers() {
     const QJsonArray props = doc["propellers"].toArray();
     QCOMPARE(props.size(), 6);
     const QJsonObject best = props[0].toObject();
-    QCOMPARE(best.keys().size(), 9);
+    QCOMPARE(best.keys().size(), 11);
+    // No SOURCE sheet: the source is null; no warnings: an empty list.
+    QVERIFY(best["source"].isNull());
+    QVERIFY(best["warnings"].isArray() && best["warnings"].toArray().isEmpty());
     QCOMPARE(best["rank"].toInt(), 1);
     QCOMPARE(best["status"].toString(), QString("measured"));
     QVERIFY(best["rpm"].isDouble());

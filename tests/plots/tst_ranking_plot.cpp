@@ -11,6 +11,7 @@
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/ranking.h"
+#include "core/selection/answer.h"
 #include "plots/plot_style.h"
 #include "plots/ranking_plot.h"
 
@@ -48,6 +49,16 @@ int count_colour(const QImage& image, QRgb colour) {
     return n;
 }
 
+// The closest-order answer at 1 N, 12 m/s with the plot's candidates among the first
+// `shown` rows.
+selection::Answer answer_for(const selection::Catalogue& catalogue, std::size_t shown) {
+    selection::Query query;
+    query.points = {{1.0, 12.0, 1.225}};
+    query.shown = shown;
+    query.plot = true;
+    return selection::answer(catalogue, query);
+}
+
 }  // namespace
 
 class tst_ranking_plot : public QObject {
@@ -74,13 +85,11 @@ void tst_ranking_plot::png_data() {
 void tst_ranking_plot::png() {
     QFETCH(QSize, size);
     QFETCH(int, most);
-    const PropTables tables = three_propellers();
-    const std::vector<std::string> names = prop_names(tables);
-    const Ranking ranking = rank_propellers(tables, {{1.0, 12.0, 1.225}});
+    const selection::Catalogue catalogue = selection::catalogue_of(three_propellers());
+    const selection::Answer answer = answer_for(catalogue, static_cast<std::size_t>(most));
     const QString path =
         dir_.filePath(QString("plot-%1x%2.png").arg(size.width()).arg(size.height()));
-    save_ranking_plot(path.toStdString(), PlotFormat::png, size.width(), size.height(), tables,
-                      names, ranking, static_cast<std::size_t>(most));
+    save_ranking_plot(path.toStdString(), PlotFormat::png, size.width(), size.height(), answer);
     const QImage image(path);
     QCOMPARE(image.size(), size);
     // The reference lines are drawn in the window's blue, solid enough to hold pixels of
@@ -97,11 +106,9 @@ void tst_ranking_plot::png() {
 }
 
 void tst_ranking_plot::pdf() {
-    const PropTables tables = three_propellers();
-    const Ranking ranking = rank_propellers(tables, {{1.0, 12.0, 1.225}});
+    const selection::Catalogue catalogue = selection::catalogue_of(three_propellers());
     const QString path = dir_.filePath("plot.pdf");
-    save_ranking_plot(path.toStdString(), PlotFormat::pdf, 800, 600, tables, prop_names(tables),
-                      ranking, 6);
+    save_ranking_plot(path.toStdString(), PlotFormat::pdf, 800, 600, answer_for(catalogue, 6));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.size() > 1000);
@@ -109,12 +116,11 @@ void tst_ranking_plot::pdf() {
 }
 
 void tst_ranking_plot::unwritable_file() {
-    const PropTables tables = three_propellers();
-    const Ranking ranking = rank_propellers(tables, {{1.0, 12.0, 1.225}});
+    const selection::Catalogue catalogue = selection::catalogue_of(three_propellers());
+    const selection::Answer answer = answer_for(catalogue, 6);
     const QString path = dir_.filePath("missing-folder/plot.png");
     QVERIFY_THROWS_EXCEPTION(
-        CatalogueError, save_ranking_plot(path.toStdString(), PlotFormat::png, 300, 200, tables,
-                                          prop_names(tables), ranking, 6));
+        CatalogueError, save_ranking_plot(path.toStdString(), PlotFormat::png, 300, 200, answer));
     QVERIFY(!QFileInfo::exists(path));
 }
 

@@ -1,0 +1,310 @@
+#include "cli/rank_format.h"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "cli/output_text.h"
+#include "core/catalogue/importers/csv.h"
+#include "core/number_text.h"
+
+namespace quorrin::cli {
+
+using selection::Answer;
+using selection::AnswerTable;
+using selection::Column;
+using selection::Counts;
+using selection::Kind;
+using selection::Order;
+using selection::TableCell;
+
+namespace {
+
+std::size_t shown(const AnswerTable& table, std::size_t rows) {
+    return std::min(rows, table.rows());
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : ";") + item;
+    }
+    return text;
+}
+
+// A cell as the text table shows it.
+std::string table_text(const Column& column, const TableCell& cell) {
+    switch (column.kind) {
+        case Kind::text:
+            return printable(cell.text);
+        case Kind::whole:
+            return whole_text(cell.number);
+        case Kind::number:
+            return cell.empty ? "" : double_text(round3(cell.number));
+        case Kind::flag:
+            return cell.empty ? "" : cell.flag ? "yes" : "no";
+        case Kind::list:
+            return cell.list ? printable(joined(*cell.list)) : "";
+    }
+    return {};
+}
+
+// A cell as csv text.
+std::string csv_text(const Column& column, const TableCell& cell) {
+    switch (column.kind) {
+        case Kind::text:
+            return csv_field(cell.text);
+        case Kind::whole:
+            return whole_text(cell.number);
+        case Kind::number:
+            return cell.empty ? "" : double_text(cell.number);
+        case Kind::flag:
+            return cell.empty ? "" : cell.flag ? "yes" : "no";
+        case Kind::list:
+            return cell.list ? csv_field(joined(*cell.list)) : "";
+    }
+    return {};
+}
+
+void write_design_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
+                         std::size_t showing) {
+    const Counts& counts = answer.counts();
+    const std::size_t points = answer.points().size();
+    out << "At the design condition" << (points > 1 ? "s" : "") << ": " << counts.measured << " of "
+        << plural(counts.ranked, "propeller", "propellers") << " measured, " << counts.extrapolated
+        << " extrapolated; showing " << showing
+        << (answer.with_motors() ? (showing == 1 ? " combination\n" : " combinations\n") : "\n");
+    if (!answer.with_motors()) {
+        out << "Efficiency in %, power in W, torque in N-m, J the advance ratio\n\n";
+        return;
+    }
+    const selection::DriveQuery& drive = answer.query().drive;
+    if (drive.motor_list) {
+        out << "Motors: " << drive.motors.size() << " from " << printable(heading.motor_source);
+    } else {
+        const Motor& motor = drive.motors.front();
+        out << "Motor: Kv " << double_text(motor.kv) << " RPM/V, Rm " << double_text(motor.rm)
+            << " ohm, I0 " << double_text(motor.i0) << " A";
+        if (motor.max_current) {
+            out << ", at most " << double_text(*motor.max_current) << " A";
+        }
+    }
+    if (drive.supply.voltage) {
+        out << "\nSupply: " << double_text(round3(*drive.supply.voltage)) << " V";
+        if (!heading.supply_origin.empty()) {
+            out << " (" << heading.supply_origin << ")";
+        }
+        out << "; " << counts.feasible << " of "
+            << plural(counts.rows, "combination", "combinations") << " feasible";
+    }
+    if (drive.supply.capacity_mah) {
+        out << "\nBattery: " << double_text(*drive.supply.capacity_mah) << " mAh, "
+            << double_text(round3(drive.supply.usable * 100)) << " % usable";
+    }
+    out << '\n';
+    out << "Efficiency in %, power in W, torque in N-m, J the advance ratio";
+    out << "; current in A, voltage in V, input power in W";
+    if (drive.supply.voltage) {
+        out << ", throttle in %";
+    }
+    if (drive.supply.capacity_mah) {
+        out << ", endurance in minutes";
+    }
+    out << "\n\n";
+}
+
+void write_closest_counts(std::ostream& out, const Answer& answer, std::size_t showing) {
+    const Counts& counts = answer.counts();
+    const MatchWindow& window = answer.query().window;
+    out << "Window: +-" << double_text(window.velocity) << " m/s, +-" << double_text(window.thrust)
+        << " N; " << counts.within << " of " << plural(counts.ranked, "propeller", "propellers")
+        << " within" << (answer.points().size() > 1 ? " at every point" : "") << "; showing "
+        << showing << '\n';
+    out << "Efficiency in %, torque in N-m, velocity in m/s, thrust in N\n\n";
+}
+
+// A JSON text indented by `by` more blanks on every line after the first. Strings hold no
+// raw line breaks in JSON, so every line break is one between two lines of the layout.
+void write_indented(std::ostream& out, const std::string& text, std::size_t by) {
+    const std::string blanks(by, ' ');
+    std::size_t from = 0;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', from)) {
+        out.write(text.data() + from, static_cast<std::streamsize>(at + 1 - from));
+        out << blanks;
+        from = at + 1;
+    }
+    out.write(text.data() + from, static_cast<std::streamsize>(text.size() - from));
+}
+
+}  // namespace
+
+void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHeading& heading,
+                      std::size_t rows) {
+    const Answer& answer = table.answer();
+    const std::size_t showing = shown(table, rows);
+    write_header_lines(out, answer.catalogue().path, answer.points(), heading.density,
+                       heading.density_origin, heading.filtered, answer.counts().left_out,
+                       answer.counts().propellers);
+    if (answer.order() == Order::closest) {
+        write_closest_counts(out, answer, showing);
+    } else {
+        write_design_counts(out, answer, heading, showing);
+    }
+
+    const std::vector<Column>& columns = table.columns();
+    std::vector<std::size_t> shown_columns;
+    std::vector<std::string> heading_cells;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if ((columns[c].outputs & selection::in_table) != 0) {
+            shown_columns.push_back(c);
+            heading_cells.push_back(columns[c].heading);
+        }
+    }
+    std::vector<TableCell> cells;
+    std::vector<std::string> texts;
+    std::string note;
+    const auto row_texts = [&](std::size_t i) {
+        table.cells(i, cells);
+        texts.clear();
+        for (const std::size_t c : shown_columns) {
+            texts.push_back(table_text(columns[c], cells[c]));
+        }
+        note.clear();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if ((columns[c].outputs & selection::in_note) != 0 && !cells[c].text.empty()) {
+                note += (note.empty() ? "" : "; ") + columns[c].note + printable(cells[c].text);
+            }
+        }
+    };
+    // Two passes over the rows: the columns' widths first, then the lines.
+    ColumnLayout layout;
+    layout.measure(heading_cells);
+    for (std::size_t i = 0; i < showing; ++i) {
+        row_texts(i);
+        layout.measure(texts);
+    }
+    layout.write(out, heading_cells, "");
+    for (std::size_t i = 0; i < showing; ++i) {
+        row_texts(i);
+        layout.write(out, texts, note);
+    }
+}
+
+void write_rank_csv(std::ostream& out, const AnswerTable& table, std::size_t rows) {
+    const std::vector<Column>& columns = table.columns();
+    bool first = true;
+    for (const Column& column : columns) {
+        if ((column.outputs & selection::in_csv) != 0) {
+            out << (first ? "" : ",") << column.key;
+            first = false;
+        }
+    }
+    out << '\n';
+    std::vector<TableCell> cells;
+    std::string line;
+    for (std::size_t i = 0; i < shown(table, rows); ++i) {
+        table.cells(i, cells);
+        line.clear();
+        first = true;
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if ((columns[c].outputs & selection::in_csv) != 0) {
+                line += first ? "" : ",";
+                line += csv_text(columns[c], cells[c]);
+                first = false;
+            }
+        }
+        line += '\n';
+        out << line;
+    }
+}
+
+void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHeading& heading,
+                     std::size_t rows) {
+    using json = nlohmann::ordered_json;
+    const Answer& answer = table.answer();
+    const auto dump = [](const json& value) {
+        // Texts from a workbook or a path need not be valid UTF-8: such bytes are
+        // replaced rather than failing the whole document.
+        return value.dump(2, ' ', false, json::error_handler_t::replace);
+    };
+
+    json head;
+    head["catalogue"] = answer.catalogue().path;
+    head["density"] = heading.density ? json(*heading.density) : json(nullptr);
+    json point_list = json::array();
+    for (const DesignPoint& point : answer.points()) {
+        point_list.push_back(
+            {{"thrust", point.thrust}, {"velocity", point.velocity}, {"density", point.density}});
+    }
+    head["points"] = point_list;
+    if (answer.order() != Order::closest || heading.filtered) {
+        head["left_out"] = answer.counts().left_out;
+    }
+    // The document is written as dump(2) would lay it out, the rows one at a time.
+    std::string text = dump(head);
+    text.pop_back();  // the closing brace, after the rows
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    out << text << ",\n  \"" << (answer.with_motors() ? "combinations" : "propellers") << "\": ";
+
+    const std::vector<Column>& columns = table.columns();
+    const bool values =
+        std::any_of(columns.begin(), columns.end(), [](const Column& c) { return c.json_values; });
+    const std::size_t count = shown(table, rows);
+    if (count == 0) {
+        out << "[]\n}\n";
+        return;
+    }
+    out << "[\n    ";
+    std::vector<TableCell> cells;
+    for (std::size_t i = 0; i < count; ++i) {
+        table.cells(i, cells);
+        json entry = json::object();
+        json unrounded = json::object();
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Column& column = columns[c];
+            const TableCell& cell = cells[c];
+            if ((column.outputs & selection::in_json) == 0 ||
+                (cell.empty && column.json_omit_empty)) {
+                continue;
+            }
+            json& value = entry[column.key];
+            if (cell.empty) {
+                value = nullptr;
+            } else {
+                switch (column.kind) {
+                    case Kind::text:
+                        value = cell.text;
+                        break;
+                    case Kind::whole:
+                        value = static_cast<std::size_t>(cell.number);
+                        break;
+                    case Kind::number:
+                        value = cell.number;
+                        break;
+                    case Kind::flag:
+                        value = cell.flag;
+                        break;
+                    case Kind::list:
+                        value = cell.list ? json(*cell.list) : json::array();
+                        break;
+                }
+            }
+            if (column.json_values && !std::isnan(cell.number)) {
+                unrounded[column.key] = cell.number;
+            }
+        }
+        if (values) {
+            entry["values"] = unrounded;
+        }
+        if (i > 0) {
+            out << ",\n    ";
+        }
+        write_indented(out, dump(entry), 4);
+    }
+    out << "\n  ]\n}\n";
+}
+
+}  // namespace quorrin::cli

@@ -1,0 +1,184 @@
+#include "core/selection/answer.h"
+
+#include <algorithm>
+
+#include "core/propeller_filter.h"
+
+namespace quorrin::selection {
+
+namespace {
+
+const std::string no_text;
+const std::vector<std::string> no_warnings;
+
+template <typename Unanswered>
+std::string reasons_of(std::size_t points, Unanswered reason_at) {
+    std::string text;
+    for (std::size_t k = 0; k < points; ++k) {
+        const std::optional<std::string> reason = reason_at(k);
+        if (!reason) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += "; ";
+        }
+        if (points > 1) {
+            text += "point " + std::to_string(k + 1) + ": ";
+        }
+        text += *reason;
+    }
+    return text;
+}
+
+void rank_closest(const Catalogue& catalogue, const Query& query, Ranking& ranking,
+                  Counts& counts) {
+    ranking =
+        rank_propellers(catalogue.tables, query.points, query.window, query.score, query.max_rpm);
+    if (!query.filter.empty()) {
+        counts.left_out = keep_only(
+            ranking.order, kept_propellers(catalogue.tables, catalogue.names, query.filter));
+    }
+    counts.ranked = ranking.order.size();
+    counts.rows = ranking.order.size();
+    for (const std::size_t p : ranking.order) {
+        counts.within += ranking.within(p) ? 1 : 0;
+    }
+}
+
+void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& ranking,
+                 DriveRanking& drives, Counts& counts) {
+    DesignRankingOptions options;
+    options.score = query.score;
+    options.max_rpm = query.max_rpm;
+    options.limits = query.limits;
+    if (!query.filter.empty()) {
+        options.kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
+    }
+    ranking = rank_by_design(catalogue.tables, query.points, options);
+    counts.left_out = ranking.left_out;
+    counts.ranked = ranking.order.size();
+    for (const std::size_t p : ranking.order) {
+        const DesignStatus s = ranking.status(p);
+        counts.measured += s == DesignStatus::measured ? 1 : 0;
+        counts.computed += s == DesignStatus::computed ? 1 : 0;
+        counts.extrapolated += s == DesignStatus::extrapolated ? 1 : 0;
+    }
+    if (query.with_motors()) {
+        drives = rank_drives(ranking, query.drive.motors, query.drive.supply);
+        counts.rows = drives.order.size();
+        counts.feasible = drives.feasible;
+    } else {
+        counts.rows = ranking.order.size();
+    }
+}
+
+// The curves of the candidates, each found once by the calculation that ranked it.
+void prepare_candidates(const Catalogue& catalogue, Answer& answer,
+                        std::vector<Candidate>& candidates) {
+    const std::vector<std::size_t> chosen = candidate_propellers(answer);
+    if (chosen.empty()) {
+        return;
+    }
+    const DesignPoint& point = answer.points().front();
+    DesignSolver solver;
+    for (const std::size_t p : chosen) {
+        Candidate c;
+        c.propeller = p;
+        if (answer.order() == Order::closest) {
+            ThrustCurve measured;
+            c.closest = closest_operating_point(catalogue.tables, p, point, measured);
+            c.velocity = std::move(measured.VELOCITY);
+            c.thrust = std::move(measured.T);
+        } else {
+            c.design = solver.solve(catalogue.tables, p, point, answer.query().limits);
+            solver.curve(c.curve);
+        }
+        candidates.push_back(std::move(c));
+    }
+}
+
+}  // namespace
+
+RowIndex Answer::row(std::size_t i) const {
+    if (with_motors()) {
+        const DrivePair& pair = drives_.order[i];
+        return {pair.propeller, pair.motor};
+    }
+    return {order() == Order::closest ? closest_.order[i] : design_.order[i], 0};
+}
+
+bool Answer::answered_first(std::size_t p) const {
+    if (points().empty()) {
+        return false;
+    }
+    return order() == Order::closest ? closest(p, 0).usable
+                                     : design(p, 0).status != DesignStatus::none;
+}
+
+Drive Answer::drive(std::size_t i) const {
+    if (!with_motors()) {
+        return Drive{};
+    }
+    const RowIndex r = row(i);
+    return quorrin::drive(query_.drive.motors[r.motor], design(r.propeller, 0),
+                          query_.drive.supply);
+}
+
+const Motor* Answer::motor(std::size_t i) const {
+    return with_motors() ? &query_.drive.motors[row(i).motor] : nullptr;
+}
+
+std::string Answer::reason(std::size_t p) const {
+    if (order() == Order::closest) {
+        return reasons_of(points().size(), [&](std::size_t k) -> std::optional<std::string> {
+            const PointResult& r = closest(p, k);
+            return r.usable ? std::nullopt : std::optional<std::string>(r.reason);
+        });
+    }
+    return reasons_of(points().size(), [&](std::size_t k) -> std::optional<std::string> {
+        const DesignResult& r = design(p, k);
+        return r.status != DesignStatus::none ? std::nullopt
+                                              : std::optional<std::string>(design_reason_text(r));
+    });
+}
+
+const std::string& Answer::source(std::size_t p) const {
+    const std::vector<std::string>& sources = catalogue_->tables.SOURCE;
+    return p < sources.size() ? sources[p] : no_text;
+}
+
+const std::vector<std::string>& Answer::warnings(std::size_t p) const {
+    return p < catalogue_->warnings.size() ? catalogue_->warnings[p] : no_warnings;
+}
+
+std::vector<std::size_t> candidate_propellers(const Answer& answer) {
+    std::vector<std::size_t> chosen;
+    const std::size_t rows = std::min(answer.query().shown, answer.size());
+    for (std::size_t i = 0; i < rows && chosen.size() < most_candidates; ++i) {
+        const std::size_t p = answer.row(i).propeller;
+        if (!answer.answered_first(p) ||
+            std::find(chosen.begin(), chosen.end(), p) != chosen.end()) {
+            continue;
+        }
+        chosen.push_back(p);
+    }
+    return chosen;
+}
+
+Answer answer(const Catalogue& catalogue, const Query& query) {
+    Answer a;
+    a.query_ = query;
+    a.catalogue_ = &catalogue;
+    a.counts_.propellers = catalogue.tables.STARTNUM.size();
+    if (a.order() == Order::closest) {
+        rank_closest(catalogue, query, a.closest_, a.counts_);
+    } else {
+        rank_design(catalogue, query, a.design_, a.drives_, a.counts_);
+    }
+    if (query.plot) {
+        prepare_candidates(catalogue, a, a.candidates_);
+    }
+    return a;
+}
+
+}  // namespace quorrin::selection

@@ -1,0 +1,308 @@
+#include "core/selection/answer_table.h"
+
+#include <cmath>
+
+namespace quorrin::selection {
+
+namespace {
+
+// What a column's cells are made from.
+enum What : std::uint16_t {
+    rank,
+    name,
+    motor_name,
+    status,
+    // The closest order's per-point columns.
+    closest_efficiency,
+    closest_rpm,
+    closest_torque,
+    closest_velocity,
+    closest_thrust,
+    closest_distance,
+    closest_within,
+    // The design order's per-point columns.
+    design_efficiency,
+    design_rpm,
+    design_power,
+    design_torque,
+    design_advance_ratio,
+    // The drive's columns.
+    drive_current,
+    drive_voltage,
+    drive_input_power,
+    drive_motor_efficiency,
+    drive_system_efficiency,
+    drive_throttle,
+    drive_feasible,
+    drive_endurance,
+    // Every order's last columns.
+    reason,
+    source,
+    warnings,
+};
+
+std::string suffixed(const std::string& key, std::size_t k, std::size_t points) {
+    return points > 1 ? key + "_" + std::to_string(k + 1) : key;
+}
+
+const char* status_name(DesignStatus s) {
+    switch (s) {
+        case DesignStatus::measured:
+            return "measured";
+        case DesignStatus::computed:
+            return "computed";
+        case DesignStatus::extrapolated:
+            return "extrapolated";
+        case DesignStatus::none:
+            return "none";
+    }
+    return "none";
+}
+
+class Columns {
+  public:
+    explicit Columns(std::vector<Column>& out) : out_(out) {}
+
+    Column& add(What what, std::string key, std::string unit, Kind kind,
+                unsigned outputs = in_csv | in_json | in_table) {
+        Column c;
+        c.heading = key;
+        c.key = std::move(key);
+        c.unit = std::move(unit);
+        c.kind = kind;
+        c.outputs = outputs;
+        c.what = what;
+        out_.push_back(std::move(c));
+        return out_.back();
+    }
+
+    // A per-point column, suffixed _1, _2, ... with several points.
+    Column& add_point(What what, const std::string& key, std::string unit, Kind kind, std::size_t k,
+                      std::size_t points, const std::string& heading = {}) {
+        Column& c = add(what, suffixed(key, k, points), std::move(unit), kind);
+        if (!heading.empty()) {
+            c.heading = suffixed(heading, k, points);
+        }
+        c.point = static_cast<std::uint16_t>(k);
+        return c;
+    }
+
+    std::vector<Column>& all() { return out_; }
+
+  private:
+    std::vector<Column>& out_;
+};
+
+void closest_columns(const Answer& answer, Columns& add) {
+    const std::size_t points = answer.points().size();
+    add.add(rank, "rank", "", Kind::whole);
+    add.add(name, "name", "", Kind::text);
+    // Efficiency, rpm and torque are the window's texts; the closest point's airspeed and
+    // thrust and its distance numbers. JSON leaves out all but the efficiency ("none")
+    // where there is no usable point, and keeps the unrounded numbers apart.
+    for (std::size_t k = 0; k < points; ++k) {
+        add.add_point(closest_efficiency, "efficiency", "%", Kind::text, k, points);
+        add.add_point(closest_rpm, "rpm", "RPM", Kind::text, k, points);
+        add.add_point(closest_torque, "torque", "N·m", Kind::text, k, points);
+        add.add_point(closest_velocity, "velocity", "m/s", Kind::number, k, points);
+        add.add_point(closest_thrust, "thrust", "N", Kind::number, k, points);
+        add.add_point(closest_distance, "distance", "", Kind::number, k, points);
+        add.add_point(closest_within, "within", "", Kind::flag, k, points);
+    }
+    for (Column& c : add.all()) {
+        if (c.what >= closest_efficiency && c.what <= closest_within) {
+            c.json_omit_empty = true;
+            c.json_values = c.what != closest_within;
+        }
+    }
+    Column& why = add.add(reason, "reason", "", Kind::text, in_json | in_note);
+    why.json_omit_empty = true;
+    why.note = "no usable point: ";
+    add.add(source, "source", "", Kind::text, in_csv | in_json);
+    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+}
+
+void design_columns(const Answer& answer, Columns& add) {
+    const std::size_t points = answer.points().size();
+    add.add(rank, "rank", "", Kind::whole);
+    add.add(name, "name", "", Kind::text);
+    if (answer.with_motors() && answer.query().drive.motor_list) {
+        add.add(motor_name, "motor", "", Kind::text);
+    }
+    add.add(status, "status", "", Kind::text);
+    for (std::size_t k = 0; k < points; ++k) {
+        add.add_point(design_efficiency, "efficiency", "%", Kind::number, k, points);
+        add.add_point(design_rpm, "rpm", "RPM", Kind::number, k, points);
+        add.add_point(design_power, "power", "W", Kind::number, k, points);
+        add.add_point(design_torque, "torque", "N·m", Kind::number, k, points);
+        add.add_point(design_advance_ratio, "advance_ratio", "", Kind::number, k, points, "J");
+    }
+    if (answer.with_motors()) {
+        const Supply& supply = answer.query().drive.supply;
+        add.add(drive_current, "current", "A", Kind::number);
+        add.add(drive_voltage, "voltage", "V", Kind::number);
+        add.add(drive_input_power, "input_power", "W", Kind::number);
+        add.add(drive_motor_efficiency, "motor_efficiency", "%", Kind::number);
+        add.add(drive_system_efficiency, "system_efficiency", "%", Kind::number);
+        if (supply.voltage) {
+            add.add(drive_throttle, "throttle", "%", Kind::number);
+            add.add(drive_feasible, "feasible", "", Kind::flag);
+        }
+        if (supply.capacity_mah) {
+            add.add(drive_endurance, "endurance", "min", Kind::number);
+        }
+    }
+    add.add(source, "source", "", Kind::text, in_json);
+    add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    add.add(warnings, "warnings", "", Kind::list, in_json);
+}
+
+void set_number(TableCell& cell, double x) {
+    cell.number = x;
+    cell.empty = std::isnan(x);
+}
+
+}  // namespace
+
+AnswerTable::AnswerTable(const Answer& answer) : answer_(&answer) {
+    Columns add(columns_);
+    if (answer.order() == Order::closest) {
+        closest_columns(answer, add);
+    } else {
+        design_columns(answer, add);
+    }
+}
+
+void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
+    const Answer& a = *answer_;
+    const RowIndex row = a.row(i);
+    const std::size_t p = row.propeller;
+    out.resize(columns_.size());
+    Drive d;
+    if (a.with_motors()) {
+        d = a.drive(i);
+    }
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        const Column& column = columns_[c];
+        TableCell& cell = out[c];
+        cell.text.clear();
+        cell.number = std::numeric_limits<double>::quiet_NaN();
+        cell.flag = false;
+        cell.empty = false;
+        cell.list = nullptr;
+        const std::size_t k = column.point;
+        switch (static_cast<What>(column.what)) {
+            case rank:
+                cell.number = static_cast<double>(i + 1);
+                break;
+            case name:
+                cell.text = a.catalogue().names[p];
+                break;
+            case motor_name:
+                cell.text = a.motor(i)->name;
+                break;
+            case status:
+                cell.text = status_name(a.status(p));
+                break;
+            case closest_efficiency:
+            case closest_rpm:
+            case closest_torque:
+            case closest_velocity:
+            case closest_thrust:
+            case closest_distance:
+            case closest_within: {
+                const PointResult& r = a.closest(p, k);
+                if (!r.usable) {
+                    if (column.what == closest_efficiency) {
+                        cell.text = "none";
+                    } else {
+                        cell.empty = true;
+                    }
+                    break;
+                }
+                const ClosestPoint& cp = r.closest;
+                switch (static_cast<What>(column.what)) {
+                    case closest_efficiency:
+                        cell.text = cp.efficiency_text;
+                        cell.number = cp.efficiency;
+                        break;
+                    case closest_rpm:
+                        cell.text = cp.rpm_text;
+                        cell.number = cp.rpm;
+                        break;
+                    case closest_torque:
+                        cell.text = cp.torque_text;
+                        cell.number = cp.torque;
+                        break;
+                    case closest_velocity:
+                        cell.number = cp.closest_V;
+                        break;
+                    case closest_thrust:
+                        cell.number = cp.closest_T;
+                        break;
+                    case closest_distance:
+                        cell.number = cp.distance;
+                        break;
+                    default:
+                        cell.flag = r.within;
+                        break;
+                }
+                break;
+            }
+            case design_efficiency:
+                set_number(cell, a.design(p, k).efficiency * 100);
+                break;
+            case design_rpm:
+                set_number(cell, a.design(p, k).rpm);
+                break;
+            case design_power:
+                set_number(cell, a.design(p, k).power);
+                break;
+            case design_torque:
+                set_number(cell, a.design(p, k).torque);
+                break;
+            case design_advance_ratio:
+                set_number(cell, a.design(p, k).advance_ratio);
+                break;
+            case drive_current:
+                set_number(cell, d.current);
+                break;
+            case drive_voltage:
+                set_number(cell, d.voltage);
+                break;
+            case drive_input_power:
+                set_number(cell, d.input_power);
+                break;
+            case drive_motor_efficiency:
+                set_number(cell, d.motor_efficiency * 100);
+                break;
+            case drive_system_efficiency:
+                set_number(cell, d.system_efficiency * 100);
+                break;
+            case drive_throttle:
+                set_number(cell, d.throttle * 100);
+                break;
+            case drive_feasible:
+                cell.flag = d.feasible;
+                cell.empty = !d.valid;
+                break;
+            case drive_endurance:
+                set_number(cell, d.endurance);
+                break;
+            case reason:
+                cell.text = a.reason(p);
+                // The closest order states a reason only where there is no usable point.
+                cell.empty = cell.text.empty() && column.json_omit_empty;
+                break;
+            case source:
+                cell.text = a.source(p);
+                cell.empty = !a.catalogue().has_sources();
+                break;
+            case warnings:
+                cell.list = &a.warnings(p);
+                break;
+        }
+    }
+}
+
+}  // namespace quorrin::selection

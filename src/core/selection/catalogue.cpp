@@ -1,0 +1,24 @@
+#include "core/selection/catalogue.h"
+
+#include <utility>
+
+#include "core/catalogue/source_sheet.h"
+
+namespace quorrin::selection {
+
+Catalogue catalogue_of(PropTables tables, std::string path) {
+    Catalogue c;
+    c.path = std::move(path);
+    c.tables = std::move(tables);
+    c.names = prop_names(c.tables);
+    c.warnings.resize(c.names.size());
+    return c;
+}
+
+Catalogue load_catalogue(const std::string& path) {
+    Catalogue c = catalogue_of(read_prop_tables(path, {}), path);
+    c.tables.SOURCE = read_source_sheet(path, c.names.size());
+    return c;
+}
+
+}  // namespace quorrin::selection

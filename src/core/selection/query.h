@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "core/match_window.h"
+#include "core/performance/design_condition.h"
+#include "core/performance/motor.h"
+#include "core/propeller_filter.h"
+#include "core/ranking.h"
+
+namespace quorrin::selection {
+
+// How the propellers are put in order.
+enum class Order {
+    // The window's closest measured point to each design point, matched within a window.
+    closest,
+    // The operating point at exactly the design thrust and airspeed; with motors always this.
+    design,
+};
+
+// What lifts the aircraft: the rotors sharing the thrust and the mass they carry, both
+// optional (empty: the thrust of the design points is the thrust of one rotor).
+struct Lift {
+    std::optional<std::size_t> rotors;
+    std::optional<double> mass;  // kg
+};
+
+// The drive turning each propeller: one motor, or a list of them, and their supply.
+struct DriveQuery {
+    std::vector<Motor> motors;  // empty: the propellers alone
+    bool motor_list = false;    // the motors came from a list: each row names its motor
+    Supply supply;
+};
+
+// One question to a catalogue: the conditions, which propellers, in which order, with which
+// drive and within which limits. Every figure is a number already (a density given as an
+// altitude has been turned into a density by whoever asks).
+struct Query {
+    std::vector<DesignPoint> points;  // at least one; each with its density
+    PropellerFilter filter;
+    Order order = Order::closest;
+    MatchWindow window;  // the closest order's match window
+    Score score = Score::min;
+    double max_rpm = std::numeric_limits<double>::infinity();
+    DriveQuery drive;     // with motors the order is the design order
+    DesignLimits limits;  // beyond them an operating point counts as none
+    Lift lift;
+    // How many of the first rows will be shown (all when larger than the answer): the
+    // plot's candidates are chosen among them.
+    std::size_t shown = std::numeric_limits<std::size_t>::max();
+    // Whether the answer prepares the candidates' curves for a plot.
+    bool plot = false;
+
+    bool with_motors() const { return !drive.motors.empty(); }
+    // The order actually used: the design order whenever a drive is given.
+    Order effective_order() const { return with_motors() ? Order::design : order; }
+};
+
+}  // namespace quorrin::selection
