@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/output_text.h"
-#include "core/catalogue/importers/csv.h"
 #include "core/number_text.h"
+#include "core/selection/answer_csv.h"
 
 namespace quorrin::cli {
 
@@ -46,23 +46,6 @@ std::string table_text(const Column& column, const TableCell& cell) {
             return cell.empty ? "" : cell.flag ? "yes" : "no";
         case Kind::list:
             return cell.list ? printable(joined(*cell.list)) : "";
-    }
-    return {};
-}
-
-// A cell as csv text.
-std::string csv_text(const Column& column, const TableCell& cell) {
-    switch (column.kind) {
-        case Kind::text:
-            return csv_field(cell.text);
-        case Kind::whole:
-            return whole_text(cell.number);
-        case Kind::number:
-            return cell.empty ? "" : double_text(cell.number);
-        case Kind::flag:
-            return cell.empty ? "" : cell.flag ? "yes" : "no";
-        case Kind::list:
-            return cell.list ? csv_field(joined(*cell.list)) : "";
     }
     return {};
 }
@@ -192,31 +175,7 @@ void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHea
 }
 
 void write_rank_csv(std::ostream& out, const AnswerTable& table, std::size_t rows) {
-    const std::vector<Column>& columns = table.columns();
-    bool first = true;
-    for (const Column& column : columns) {
-        if ((column.outputs & selection::in_csv) != 0) {
-            out << (first ? "" : ",") << column.key;
-            first = false;
-        }
-    }
-    out << '\n';
-    std::vector<TableCell> cells;
-    std::string line;
-    for (std::size_t i = 0; i < shown(table, rows); ++i) {
-        table.cells(i, cells);
-        line.clear();
-        first = true;
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            if ((columns[c].outputs & selection::in_csv) != 0) {
-                line += first ? "" : ",";
-                line += csv_text(columns[c], cells[c]);
-                first = false;
-            }
-        }
-        line += '\n';
-        out << line;
-    }
+    selection::write_answer_csv(out, table, rows);
 }
 
 void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHeading& heading,
