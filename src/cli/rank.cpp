@@ -182,13 +182,21 @@ std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& com
         }
         points.push_back(point);
     }
-    for (DesignPoint& point : points) {
-        if (point.density == 0) {
-            if (!density) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (points[k].density != 0) {
+            continue;
+        }
+        if (!density) {
+            // With --point, say which one lacks a density of its own: with several, the
+            // others may well give theirs.
+            if (o.points.empty()) {
                 throw CLI::RequiredError("--density or --altitude");
             }
-            point.density = *density;
+            throw CLI::RequiredError("--density or --altitude is required: --point " + o.points[k] +
+                                         " gives no density of its own",
+                                     CLI::ExitCodes::RequiredError);
         }
+        points[k].density = *density;
     }
     return points;
 }

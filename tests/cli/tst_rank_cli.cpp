@@ -411,6 +411,9 @@ void tst_rank_cli::bad_input_data() {
     QTest::newRow("thrust without velocity")
         << QStringList{"--thrust", "1", "--density", "1"} << 2 << "--velocity";
     QTest::newRow("no density") << point << 2 << "--density or --altitude";
+    QTest::newRow("a point without density among several")
+        << QStringList{"--point", "1,25", "--point", "2,20,1.1"} << 2
+        << "--density or --altitude is required: --point 1,25 gives no density of its own";
     QTest::newRow("density and altitude")
         << point + QStringList{"--density", "1", "--altitude", "0"} << 2
         << "--density and --altitude cannot be combined";
