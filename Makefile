@@ -1,6 +1,6 @@
 # One-command set-up on a fresh Debian machine:
-#   make run    install what is missing, configure, build and start Quorrin
-#   make test   install what is missing, configure, build and run every test
+#   make run    install what building and running need, configure, build and start Quorrin
+#   make test   install that and what the tests need, configure, build and run every test
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 WERROR ?= OFF
@@ -8,28 +8,44 @@ JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 CLANG_SANITIZE_BUILD ?= build-clang-sanitize
 
-.PHONY: all deps desktop-check configure build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure compile build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
 
 all: build
 
+# The package set of scripts/install-deps: run (building and running) for make deps alone
+# and the targets that build and start, install or package the programs; test (the run set
+# and what the tests need) for every other target. DEPS=test on the command line asks for
+# the test set anywhere.
+DEPS ?= run
+run install package catalogue icons: DEPS = run
+all build test test-orca test-sanitize test-sanitize-clang bench fuzz soak valgrind screenshots: DEPS = test
+
+# make deps says which set it checked, also when nothing was missing.
 deps:
-	@scripts/install-deps
+	@scripts/install-deps $(DEPS) $(if $(filter deps,$(MAKECMDGOALS)),--tell)
+
+# With the run set alone the tests and benchmarks cannot be configured, so a first
+# configure for it turns them off; one for the test set turns them on. A build tree
+# configured before keeps its setting for the run set's targets.
+TESTING_FLAG = $(if $(filter test,$(DEPS)),-DBUILD_TESTING=ON,$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF))
 
 configure: deps
-	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORRIN_WERROR=$(WERROR) >/dev/null
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORRIN_WERROR=$(WERROR) $(TESTING_FLAG) >/dev/null
 
-build: configure
+compile: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+build: compile
+
 # Checked first, so that a machine without a desktop hears so before anything is installed.
-run: desktop-check build
+run: desktop-check compile
 	@$(BUILD)/bin/quorrin
 
 desktop-check:
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY$$QT_QPA_PLATFORM" ]; then \
 		echo "Quorrin needs a desktop session: neither DISPLAY nor WAYLAND_DISPLAY is set." >&2; \
 		echo "Start it from a terminal of your desktop, or without one under a virtual X server:" >&2; \
-		echo "  make deps && xvfb-run -a -s '-screen 0 1920x1080x24' make run" >&2; \
+		echo "  sudo apt-get install -y xvfb xauth && xvfb-run -a -s '-screen 0 1920x1080x24' make run" >&2; \
 		exit 1; \
 	fi
 
@@ -79,21 +95,25 @@ soak: build
 valgrind: build
 	scripts/valgrind-tests $(BUILD)
 
-install: build
+install: compile
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
 # The Debian package quorrin_VERSION_ARCH.deb, left in the checkout for
 # `sudo apt install ./quorrin_*.deb`.
-package: build
+package: compile
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 	mv -f $(BUILD)/package/quorrin_*.deb .
 
 # Regenerates the shipped catalogue workbook and the icons (never done by a plain build).
-catalogue: build
+catalogue: compile
 	$(BUILD)/tools/gen_catalogue src/gui/PROP_DATA.xlsx
 
-icons: build
+icons: compile
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/make_icons src/gui/icons
+
+# The README's two screenshots of the window, dark and light, taken on a private X server.
+screenshots: build
+	tools/take_screenshots.sh $(BUILD) docs
 
 format:
 	find src tests bench tools fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
