@@ -25,5 +25,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core, fonts-symbola")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The catalogue as a link into /var/lib/quorrin (src/gui/CMakeLists.txt), and the maintainer
+# scripts that create the catalogue there from the shipped one, keep it across upgrades and
+# remove it on purge.
+set(CPACK_CUSTOM_INSTALL_VARIABLES "QUORRIN_PACKAGE_CATALOGUE_LINK=ON")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QUORRIN_MAINTAINER_SCRIPTS})
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -65,6 +65,21 @@ class InstallLock {
     int fd_ = -1;
 };
 
+// The file a path names once every symbolic link on the way is followed; the path itself
+// when it is no link. A dangling link gives the path it points to.
+std::filesystem::path link_target(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        return path;
+    }
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    if (ec) {
+        throw CatalogueError(path.string() + ": cannot follow the link: " + ec.message() +
+                             "; nothing installed");
+    }
+    return resolved;
+}
+
 // Says why folder cannot be written, and how to install there. False when it can be.
 bool refuse_unwritable(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK) == 0) {
@@ -174,7 +189,11 @@ void add_install_command(CLI::App& tool, int& status) {
         if (book->count() == 0 && !options->shipped) {
             throw CLI::RequiredError("BOOK or --shipped");
         }
-        const std::filesystem::path target = installed_catalogue();
+        // The catalogue the window reads may be a symbolic link (the Debian package's points
+        // into /var/lib/quorrin): the install replaces the file it leads to, and its backup
+        // and lock lie beside that file, never beside the link.
+        const std::filesystem::path window_catalogue = installed_catalogue();
+        const std::filesystem::path target = link_target(window_catalogue);
         const std::filesystem::path folder = target.parent_path();
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
@@ -186,9 +205,9 @@ void add_install_command(CLI::App& tool, int& status) {
             status = 1;
             return;
         }
-        const std::filesystem::path source = options->shipped
-                                                 ? folder / shipped_catalogue_name
-                                                 : std::filesystem::path(options->book);
+        const std::filesystem::path source =
+            options->shipped ? window_catalogue.parent_path() / shipped_catalogue_name
+                             : std::filesystem::path(options->book);
         if (options->shipped && !std::filesystem::is_regular_file(source, ec)) {
             throw std::runtime_error(source.string() +
                                      ": no shipped catalogue beside the installed one; nothing "

@@ -44,6 +44,8 @@ class tst_catalogue_tool : public QObject {
     void install_refuses_failing_books();
     void install_replaces_and_keeps_the_previous();
     void install_needs_the_resource_directory();
+    void install_through_a_link_data();
+    void install_through_a_link();
 
   private:
     QTemporaryDir dir_;
@@ -359,6 +361,68 @@ void tst_catalogue_tool::install_needs_the_resource_directory() {
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("no resource directory"), qPrintable(r.err));
     QCOMPARE(QDir(alone).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"bin"});
+}
+
+// The Debian package's layout: the window's catalogue is a symbolic link into a state
+// folder. An install replaces the file the link leads to, with the backup and the lock
+// beside that file, and leaves the link and the resource directory as they were; --shipped
+// takes the shipped copy from the resource directory. A link given relative to its folder
+// is followed the same way.
+void tst_catalogue_tool::install_through_a_link_data() {
+    QTest::addColumn<bool>("relative");
+    QTest::newRow("absolute link") << false;
+    QTest::newRow("relative link") << true;
+}
+
+void tst_catalogue_tool::install_through_a_link() {
+    QFETCH(bool, relative);
+    const QString root = dir_.filePath(relative ? "linked-relative" : "linked-absolute");
+    const QString shipped_book = QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
+    const QString linked_tool = program_in_tree(QUORRIN_CATALOGUE_EXE, root, shipped_book);
+    QVERIFY(!linked_tool.isEmpty());
+    const QString share = root + "/share/quorrin";
+    const QString state = root + "/var/lib/quorrin";
+    QVERIFY(QDir().mkpath(state));
+    QVERIFY(QFile::rename(share + "/PROP_DATA.xlsx", state + "/PROP_DATA.xlsx"));
+    QVERIFY(
+        QFile::link(relative ? "../../var/lib/quorrin/PROP_DATA.xlsx" : state + "/PROP_DATA.xlsx",
+                    share + "/PROP_DATA.xlsx"));
+    QVERIFY(QFile::copy(shipped_book, share + "/PROP_DATA.shipped.xlsx"));
+    const auto link_and_shipped = [&] {
+        QCOMPARE(QDir(share).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 (QStringList{"PROP_DATA.shipped.xlsx", "PROP_DATA.xlsx"}));
+        QVERIFY(QFileInfo(share + "/PROP_DATA.xlsx").isSymLink());
+    };
+
+    const QString mine = write(checkbooks::sound_catalogue());
+    ToolRun r = run_program(linked_tool, {"install", mine});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains("as " + state + "/PROP_DATA.xlsx; the previous catalogue is kept as " +
+                            state + "/PROP_DATA.xlsx.bak"),
+             qPrintable(r.err));
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx"), bytes_of(mine));
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx.bak"), bytes_of(shipped_book));
+    QCOMPARE(QDir(state).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{".PROP_DATA.xlsx.lock", "PROP_DATA.xlsx", "PROP_DATA.xlsx.bak"}));
+    link_and_shipped();
+    // The window's path reads the new catalogue.
+    QCOMPARE(bytes_of(share + "/PROP_DATA.xlsx"), bytes_of(mine));
+
+    // Installing the backup swaps the two files in the state folder.
+    r = run_program(linked_tool, {"install", state + "/PROP_DATA.xlsx.bak"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx"), bytes_of(shipped_book));
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx.bak"), bytes_of(mine));
+    link_and_shipped();
+
+    QCOMPARE(run_program(linked_tool, {"install", mine}).status, 0);
+    r = run_program(linked_tool, {"install", "--shipped"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.err.contains("installed the shipped catalogue " + share + "/PROP_DATA.shipped.xlsx"),
+             qPrintable(r.err));
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx"), bytes_of(shipped_book));
+    QCOMPARE(bytes_of(state + "/PROP_DATA.xlsx.bak"), bytes_of(mine));
+    link_and_shipped();
 }
 
 QTEST_GUILESS_MAIN(tst_catalogue_tool)

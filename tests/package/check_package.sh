@@ -2,7 +2,10 @@
 # Builds the Debian package from a built tree and checks it as a user would meet it: the
 # files it holds, its dependencies, the desktop entry, AppStream metadata and lintian, the
 # man pages and bash completion against the tool's own --help, and both programs run from
-# an unpacked copy with their resources found there.
+# an unpacked copy with their resources found there. Run as root where dpkg can install
+# packages (CI), it also installs the package for real, and checks that the catalogue lives
+# in /var/lib/quorrin, that dpkg --verify stays clean through an install of a user's
+# catalogue, a reinstall and two upgrades, and that remove and purge leave nothing behind.
 # Usage: check_package.sh BUILD_DIR RUNTIME_DIR ICON_SIZE...
 set -euo pipefail
 
@@ -38,6 +41,7 @@ expected=(
     usr/bin/quorrin
     usr/bin/quorrin-catalogue
     usr/share/quorrin/PROP_DATA.xlsx
+    usr/share/quorrin/PROP_DATA.shipped.xlsx
     usr/share/quorrin/icons/BelmorthLOGODarksquare.ico
     usr/share/quorrin/icons/BelmorthLOGOsquareNobackgroundwhite.png
     usr/share/applications/quorrin.desktop
@@ -61,6 +65,17 @@ stray=$(grep -v -e '^usr/bin/' -e '^usr/share/' -e '^usr/$' "$work/contents" || 
 for binary in usr/bin/quorrin usr/bin/quorrin-catalogue; do
     grep -q "^-rwxr-xr-x root/root .* \./$binary$" "$work/listing" ||
         fail "$binary is not an executable owned by root"
+done
+# The window's catalogue is a link into the package's state folder, which the maintainer
+# scripts fill; the package itself holds nothing in /var.
+state=/var/lib/quorrin
+grep -q "^lrwxrwxrwx root/root .* \./usr/share/quorrin/PROP_DATA.xlsx -> $state/PROP_DATA.xlsx$" \
+    "$work/listing" || fail "PROP_DATA.xlsx is no link to $state/PROP_DATA.xlsx: $(
+        grep PROP_DATA "$work/listing")"
+mkdir -p "$work/control"
+dpkg-deb -e "$deb" "$work/control"
+for script in preinst postinst postrm; do
+    [ -x "$work/control/$script" ] || fail "the package has no maintainer script $script"
 done
 
 # Depends: the shared libraries found by dpkg-shlibdeps, and the fonts named by hand.
@@ -143,7 +158,11 @@ for command in "${commands[@]}"; do
     done
 done
 
-# Both programs from the unpacked copy find the resources beside them, not the build's.
+# Both programs from the unpacked copy find the resources beside them, not the build's. The
+# catalogue link leads out of the copy, so the copy gets what postinst makes of it.
+rm "$root/usr/share/quorrin/PROP_DATA.xlsx"
+cp "$root/usr/share/quorrin/PROP_DATA.shipped.xlsx" "$root/usr/share/quorrin/PROP_DATA.xlsx"
+chmod 0644 "$root/usr/share/quorrin/PROP_DATA.xlsx"
 env=(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$runtime")
 if ! report=$("$tool" check 2>&1); then
     fail "quorrin-catalogue check of the packaged catalogue failed: $report"
@@ -163,6 +182,23 @@ shown=$(cd "$work" && "${env[@]}" timeout 10 "$root/usr/bin/quorrin" 2>"$work/qu
     status=$?
 [ "$status" -eq 124 ] || fail "quorrin ended with status $status: $(cat "$work/quorrin.err")"
 [ "$shown" = done ] || fail "quorrin printed '$shown', not 'done'"
+
+# The package installed for real: only as root, with a dpkg that may install, and only where
+# no Quorrin package nor its state folder is there already (a package of the machine's own
+# is never touched). Package tests of other checkouts take turns through a lock.
+if [ "$(id -u)" -ne 0 ] || [ ! -w /var/lib/dpkg ] || ! command -v dpkg >/dev/null; then
+    echo "package: not installed for real (needs root and a dpkg that may install)"
+else
+    exec 9>/run/lock/quorrin-package-test.lock
+    flock -w 900 9 || fail "waited 15 minutes for another package test"
+    if dpkg-query -W -f='${Status}' quorrin 2>/dev/null | grep -qv '^unknown ok not-installed$' ||
+        [ -e "$state" ]; then
+        echo "package: not installed for real (a quorrin package or $state is there already)"
+    else
+        "$(dirname "$0")/check_installed_package.sh" "$build" "$deb" "$work" "$runtime" ||
+            failures=$((failures + 1))
+    fi
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $deb failed" >&2
