@@ -190,7 +190,7 @@ if [ "$(id -u)" -ne 0 ] || [ ! -w /var/lib/dpkg ] || ! command -v dpkg >/dev/nul
     echo "package: not installed for real (needs root and a dpkg that may install)"
 else
     exec 9>/run/lock/quorrin-package-test.lock
-    flock -w 900 9 || fail "waited 15 minutes for another package test"
+    flock -w 600 9 || fail "waited 10 minutes for another package test"
     if dpkg-query -W -f='${Status}' quorrin 2>/dev/null | grep -qv '^unknown ok not-installed$' ||
         [ -e "$state" ]; then
         echo "package: not installed for real (a quorrin package or $state is there already)"
