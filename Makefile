@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 CLANG_SANITIZE_BUILD ?= build-clang-sanitize
 
-.PHONY: all deps desktop-check configure compile build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package format catalogue icons screenshots clean
+.PHONY: all deps desktop-check configure compile build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package install-package format catalogue icons screenshots clean
 
 all: build
 
@@ -17,7 +17,7 @@ all: build
 # and what the tests need) for every other target. DEPS=test on the command line asks for
 # the test set anywhere.
 DEPS ?= run
-run install package catalogue icons: DEPS = run
+run install package install-package catalogue icons: DEPS = run
 all build test test-orca test-sanitize test-sanitize-clang bench fuzz soak valgrind screenshots: DEPS = test
 
 # make deps says which set it checked, also when nothing was missing.
@@ -98,11 +98,22 @@ valgrind: build
 install: compile
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/usr/local)
 
-# The Debian package quorrin_VERSION_ARCH.deb, left in the checkout for
-# `sudo apt install ./quorrin_*.deb`.
+# The Debian package quorrin_VERSION_ARCH.deb, left in the checkout.
 package: compile
+	rm -rf $(BUILD)/package
 	cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)/package
 	mv -f $(BUILD)/package/quorrin_*.deb .
+
+# The package installed by apt from a copy in a fresh folder under /tmp. apt reads a local
+# package as its unprivileged user _apt, who cannot enter a home folder of Debian 12 (mode
+# 0700); given the checkout's file it reads it as root instead, with a notice that reads
+# like an error.
+AS_ROOT = $(if $(filter 0,$(shell id -u)),,sudo)
+install-package: package
+	@deb=$$(ls -t quorrin_*.deb | head -n 1) && dir=$$(mktemp -d /tmp/quorrin-package.XXXXXX) && \
+	chmod 0755 "$$dir" && install -m 0644 "$$deb" "$$dir/" && \
+	status=0 && { $(AS_ROOT) apt install "$$dir/$$deb" || status=$$?; } && \
+	rm -rf "$$dir" && exit $$status
 
 # Regenerates the shipped catalogue workbook and the icons (never done by a plain build).
 catalogue: compile
