@@ -15,7 +15,11 @@ import os
 import pty
 import sys
 
-import pyte
+try:
+    import pyte
+except ImportError:
+    sys.exit("terminal_screen.py: Python's pyte is missing (Debian package python3-pyte, in "
+             "the test set: make deps DEPS=test)")
 
 
 def main():
