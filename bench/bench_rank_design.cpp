@@ -1,12 +1,15 @@
 // rank --by design at full manufacturer scale (528 propellers, 309,000 point rows): the
 // ranking at the design condition over tables already loaded (goal <= 5 ms on one core),
 // the heap allocations it makes, and the ranking of every propeller with 1,000 motors
-// after load (goal <= 20 ms; one operating point per propeller, not per pair).
+// after load (goal <= 20 ms; one operating point per propeller, not per pair), and with
+// those motors on a battery that sags, with every pair's full-throttle thrust (goal <=
+// 40 ms).
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,15 +84,27 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<quorrin::Motor> motors = motor_list();
-    quorrin::Supply supply;
-    supply.voltage = 3 * quorrin::lipo_cell_voltage;
-    supply.capacity_mah = 2200;
+    // The motors alone, then on a 3S battery that sags under load, with every pair's
+    // full-throttle thrust.
+    const quorrin::Supply no_source;
+    quorrin::Battery battery;
+    battery.cells = 3;
+    battery.c_rating = 30;
+    const quorrin::Supply supply = quorrin::battery_supply(battery, 2200);
     std::vector<double> drives;
+    std::vector<double> batteries;
     std::size_t pairs = 0;
+    std::size_t full_throttle = 0;
     for (int i = 0; i < std::max(1, runs / 5); ++i) {
         drives.push_back(seconds_of([&] {
             const quorrin::DesignRanking r = quorrin::rank_by_design(tables, design);
-            pairs = quorrin::rank_drives(r, motors, supply).order.size();
+            pairs = quorrin::rank_drives(tables, r, motors, no_source).order.size();
+        }));
+        batteries.push_back(seconds_of([&] {
+            const quorrin::DesignRanking r = quorrin::rank_by_design(tables, design);
+            const quorrin::DriveRanking d = quorrin::rank_drives(tables, r, motors, supply);
+            full_throttle = static_cast<std::size_t>(std::count_if(
+                d.max_thrust.begin(), d.max_thrust.end(), [](double t) { return !std::isnan(t); }));
         }));
     }
 
@@ -115,6 +130,7 @@ int main(int argc, char** argv) {
     const double drives_s = median(drives);
     const double answer_s = median(answered);
     const double answer_drives_s = median(answered_drives);
+    const double batteries_s = median(batteries);
     std::printf("bench_rank_design: %zu propellers, %zu points, %d runs\n", ranking.propellers,
                 tables.V.size(), runs);
     std::printf("  %zu measured, %zu extrapolated, %zu without a point at 2 N, 15 m/s\n", measured,
@@ -127,8 +143,13 @@ int main(int argc, char** argv) {
                 motors.size(), pairs, drives_s * 1e3, drives_s <= 20e-3 ? "met" : "MISSED");
     std::printf("the query's answer (the command's) median %.3f ms  (goal <= 5 ms) %s\n",
                 answer_s * 1e3, answer_s <= 5e-3 ? "met" : "MISSED");
-    std::printf("the answer with %zu motors         median %.3f ms  (goal <= 20 ms) %s\n",
-                motors.size(), answer_drives_s * 1e3, answer_drives_s <= 20e-3 ? "met" : "MISSED");
-    return rank_s <= 5e-3 && drives_s <= 20e-3 && answer_s <= 5e-3 && answer_drives_s <= 20e-3 ? 0
-                                                                                               : 1;
+    std::printf("the answer with them on 3S, sagging median %.3f ms  (goal <= 40 ms) %s\n",
+                answer_drives_s * 1e3, answer_drives_s <= 40e-3 ? "met" : "MISSED");
+    std::printf("on 3S with sag and full throttle    median %.3f ms  (goal <= 40 ms) %s\n",
+                batteries_s * 1e3, batteries_s <= 40e-3 ? "met" : "MISSED");
+    std::printf("  %zu of %zu pairs with a full-throttle thrust\n", full_throttle, pairs);
+    return rank_s <= 5e-3 && drives_s <= 20e-3 && answer_s <= 5e-3 && answer_drives_s <= 40e-3 &&
+                   batteries_s <= 40e-3
+               ? 0
+               : 1;
 }

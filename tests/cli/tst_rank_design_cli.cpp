@@ -380,7 +380,7 @@ void tst_rank_design_cli::motor_columns() {
         s.usable = supply.contains("--usable") ? 0.5 : 0.8;
     }
     const Motor motor{"", 1000, 0.1, 0.5, std::nullopt};
-    const DriveRanking drives = rank_drives(ranking, {motor}, s);
+    const DriveRanking drives = rank_drives(tables, ranking, {motor}, s);
     const QStringList columns = header.split(',');
     for (std::size_t i = 0; i < drives.order.size(); ++i) {
         const std::size_t p = drives.order[i].propeller;
@@ -402,7 +402,10 @@ void tst_rank_design_cli::motor_columns() {
             QCOMPARE(at("feasible"), QString(d.feasible ? "yes" : "no"));
         }
         if (s.capacity_mah) {
-            QCOMPARE(at("endurance"), QString::fromStdString(double_text(d.endurance)));
+            // Without a source the battery's current, and so the endurance, is unknown.
+            QCOMPARE(at("endurance"), std::isnan(d.endurance)
+                                          ? QString()
+                                          : QString::fromStdString(double_text(d.endurance)));
         }
     }
 }
@@ -427,7 +430,7 @@ void tst_rank_design_cli::motor_list() {
                                     {"C", 1500, 0.05, 0.8, 40.0}};
     Supply supply;
     supply.voltage = 9;
-    const DriveRanking drives = rank_drives(ranking, motors, supply);
+    const DriveRanking drives = rank_drives(tables, ranking, motors, supply);
     // Group by group: feasible measured, feasible extrapolated, infeasible measured,
     // infeasible extrapolated, none; system efficiency falling within each; ties in
     // catalogue order, then list order.
@@ -481,8 +484,9 @@ void tst_rank_design_cli::motor_list() {
         QCOMPARE(f[3], QString("none"));
     }
     // Too many pairs for the bound: refused, not attempted.
-    QVERIFY_THROWS_EXCEPTION(std::length_error, rank_drives(ranking, motors, supply, 17));
-    QCOMPARE(rank_drives(ranking, motors, supply, 18).order.size(), std::size_t(18));
+    QVERIFY_THROWS_EXCEPTION(std::length_error,
+                             rank_drives(tables, ranking, motors, supply, {}, 17));
+    QCOMPARE(rank_drives(tables, ranking, motors, supply, {}, 18).order.size(), std::size_t(18));
     // --top counts pairs.
     const ToolRun top = run({book_, "--thrust", T1, "--velocity", V_text, "--density", "1.2",
                              "--motors", motors_, "--format", "csv", "--top", "4"});

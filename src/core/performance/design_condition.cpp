@@ -221,8 +221,7 @@ bool DesignSolver::segment(std::size_t band, double J, std::size_t& s) const {
     return true;
 }
 
-bool DesignSolver::locate(double n, Piece& piece) const {
-    const double J = condition_.velocity / (n * D_);
+bool DesignSolver::locate(double n, double J, Piece& piece) const {
     // The first band at or above n.
     const auto above = std::lower_bound(bands_.begin(), bands_.end(), n,
                                         [](const SpeedBand& b, double x) { return b.n < x; });
@@ -352,6 +351,46 @@ DesignResult DesignSolver::limited(DesignResult r, const DesignLimits& limits) c
     return none;
 }
 
+void DesignSolver::speed_breaks(double velocity, std::vector<double>& out) {
+    // Every band's speed, and every speed at which the airspeed gives one of a band's
+    // measured advance ratios.
+    out.clear();
+    for (const SpeedBand& b : bands_) {
+        out.push_back(b.n);
+    }
+    // Each band's speeds fall as its J rises, so taken from its last point they form one
+    // rising run, and the sort merges the runs.
+    for (const SpeedBand& b : bands_) {
+        for (std::size_t i = b.count; i > 0; --i) {
+            out.push_back(velocity * points_[b.first + i - 1].n_per_V);
+        }
+    }
+    detail::natural_merge_sort(out, 0, out.size(), break_scratch_, runs_, std::less<double>());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+bool DesignSolver::coefficients(double velocity, double n, double& CT, double& CP) const {
+    return coefficients(velocity, std::span<const double>(&n, 1), std::span<double>(&CT, 1),
+                        std::span<double>(&CP, 1));
+}
+
+bool DesignSolver::coefficients(double velocity, std::span<const double> n, std::span<double> CT,
+                                std::span<double> CP) const {
+    if (prepared_ != DesignReason::found || n.empty() || !(n[0] > 0) || !std::isfinite(n[0])) {
+        return false;
+    }
+    Piece piece;
+    if (!locate(n[0], velocity / (n[0] * D_), piece)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const Coefficients c = evaluate(piece, n[i], velocity / (n[i] * D_));
+        CT[i] = c.CT;
+        CP[i] = c.CP;
+    }
+    return true;
+}
+
 DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimits& limits) {
     solved_ = false;
     condition_ = condition;
@@ -361,23 +400,8 @@ DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimit
         return none;
     }
 
-    // Where the piecewise form changes: every band's speed, and every speed at which the
-    // airspeed gives one of a band's measured advance ratios.
-    breaks_.clear();
     const double V = condition.velocity;
-    for (const SpeedBand& b : bands_) {
-        breaks_.push_back(b.n);
-    }
-    // Each band's speeds fall as its J rises, so taken from its last point they form one
-    // rising run, and the sort merges the runs.
-    for (const SpeedBand& b : bands_) {
-        for (std::size_t i = b.count; i > 0; --i) {
-            breaks_.push_back(V * points_[b.first + i - 1].n_per_V);
-        }
-    }
-    detail::natural_merge_sort(breaks_, 0, breaks_.size(), break_scratch_, runs_,
-                               std::less<double>());
-    breaks_.erase(std::unique(breaks_.begin(), breaks_.end()), breaks_.end());
+    speed_breaks(V, breaks_);
 
     const auto found = [&](const Piece& piece, double n, const Coefficients& c) {
         solved_ = true;

@@ -144,6 +144,23 @@ class DesignSolver {
     // `steps` parts (thrust is linear in J within one, efficiency is not).
     void curve(DesignCurve& out, std::size_t steps = 8) const;
 
+    // Where the solve's piecewise form changes at airspeed V (m/s), for the propeller last
+    // prepared: the speeds (1/s), increasing and distinct, between two neighbours of which
+    // one rule gives the coefficients. Below the first and above the last none are defined.
+    void speed_breaks(double velocity, std::vector<double>& out);
+
+    // The thrust and power coefficients of the propeller last prepared at speed n (1/s) and
+    // airspeed V (m/s), by the rule of the solve; false where it defines none there.
+    bool coefficients(double velocity, double n, double& CT, double& CP) const;
+
+    // The same at several speeds within one stretch between neighbouring speed breaks,
+    // where one rule holds: located once, at the first of them.
+    bool coefficients(double velocity, std::span<const double> n, std::span<double> CT,
+                      std::span<double> CP) const;
+
+    // The diameter of the propeller last prepared, m.
+    double diameter() const { return D_; }
+
     // The speed bands and their points of the propeller last prepared.
     std::span<const SpeedBand> bands() const { return bands_; }
     std::span<const BandPoint> points() const { return points_; }
@@ -166,7 +183,10 @@ class DesignSolver {
         double CP;
     };
 
-    bool locate(double n, Piece& piece) const;
+    bool locate(double n, Piece& piece) const {
+        return locate(n, condition_.velocity / (n * D_), piece);
+    }
+    bool locate(double n, double J, Piece& piece) const;
     bool segment(std::size_t band, double J, std::size_t& s) const;
     Coefficients evaluate(const Piece& piece, double n) const;  // at the condition's J
     Coefficients evaluate(const Piece& piece, double n, double J) const;

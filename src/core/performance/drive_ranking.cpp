@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/performance/full_throttle.h"
+
 namespace quorrin {
 
 namespace {
@@ -62,8 +64,18 @@ void radix_sort(std::vector<Item>& items) {
 
 }  // namespace
 
-DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
-                         const Supply& supply, std::size_t most_pairs) {
+double DriveRanking::max_thrust_of(DrivePair pair) const {
+    const auto at = std::lower_bound(propellers.begin(), propellers.end(), pair.propeller);
+    if (at == propellers.end() || *at != pair.propeller || pair.motor >= motors) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const auto k = static_cast<std::size_t>(at - propellers.begin());
+    return max_thrust[k * motors + pair.motor];
+}
+
+DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits, std::size_t most_pairs) {
     const std::size_t propellers = design.order.size();
     if (!motors.empty() && propellers > std::min(most_pairs, max_drive_pairs) / motors.size()) {
         throw std::length_error(std::to_string(propellers) + " propellers with " +
@@ -80,10 +92,24 @@ DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& 
     }
     std::sort(kept.begin(), kept.end());
 
+    ranking.motors = motors.size();
+    if (supply.voltage) {
+        ranking.max_thrust.assign(kept.size() * motors.size(),
+                                  std::numeric_limits<double>::quiet_NaN());
+    }
+    DesignSolver solver;
+    ThrottleCurve curve;
+
     std::vector<Item> items;
     items.reserve(kept.size() * motors.size());
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const DesignResult& point = design.result(kept[k], 0);
+        const bool full_throttle = supply.voltage && point.status != DesignStatus::none;
+        if (full_throttle) {
+            solver.prepare(tables, kept[k]);
+            curve.prepare(solver, design.points[0].velocity, design.points[0].density,
+                          limits.max_extrapolation);
+        }
         const std::uint32_t measured = within_data(point.status) ? 0 : 1;
         for (std::size_t m = 0; m < motors.size(); ++m) {
             const auto index = static_cast<std::uint32_t>(items.size());
@@ -92,6 +118,10 @@ DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& 
                 continue;
             }
             const Drive d = drive(motors[m], point, supply);
+            if (full_throttle) {
+                const FullThrottle f = curve.solve(motors[m], supply);
+                ranking.max_thrust[index] = f.thrust;
+            }
             ranking.feasible += d.feasible ? 1 : 0;
             // Highest efficiency first: the complement of its ordered bits; not-a-number last.
             const double e = std::isnan(d.system_efficiency)
@@ -101,9 +131,10 @@ DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& 
         }
     }
     radix_sort(items);
+    ranking.propellers = std::move(kept);
     ranking.order.reserve(items.size());
     for (const Item& item : items) {
-        ranking.order.push_back({kept[item.index / motors.size()],
+        ranking.order.push_back({ranking.propellers[item.index / motors.size()],
                                  static_cast<std::uint32_t>(item.index % motors.size())});
     }
     return ranking;

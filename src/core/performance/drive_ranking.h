@@ -22,19 +22,29 @@ struct DrivePair {
 // first. Ties keep catalogue order, then the motors' order. A pair's figures are
 // drive(motors[m], design.result(p, 0), supply), the model being cheaper to run again for
 // the pairs shown than to keep for every pair.
+//
+// With a source, each pair's thrust at full throttle (at the design airspeed and density,
+// within the extrapolation limit) is kept, not-a-number where it has none.
 struct DriveRanking {
     std::vector<DrivePair> order;  // best first
     std::size_t feasible = 0;      // pairs with an operating point that are feasible
+    std::size_t motors = 0;
+    std::vector<std::uint32_t> propellers;  // the propellers ranked, in catalogue order
+    std::vector<double> max_thrust;         // N, per pair: propellers x motors, in that order
+
+    // The full-throttle thrust of a pair of the order; not-a-number without one.
+    double max_thrust_of(DrivePair pair) const;
 };
 
-// The most pairs ranked at once: 16 bytes of sort key a pair, twice, and the order, so about
-// 400 MB at this bound.
+// The most pairs ranked at once: 16 bytes of sort key a pair, twice, the order and the
+// full-throttle thrust, so about 480 MB at this bound.
 constexpr std::size_t max_drive_pairs = 10'000'000;
 
 // The propellers' operating points come from the design ranking (one computed per
 // propeller, not per pair); the propellers ranked are those in its order. Throws
 // std::length_error, naming both counts, for more than most_pairs pairs.
-DriveRanking rank_drives(const DesignRanking& design, const std::vector<Motor>& motors,
-                         const Supply& supply, std::size_t most_pairs = max_drive_pairs);
+DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits = {}, std::size_t most_pairs = max_drive_pairs);
 
 }  // namespace quorrin

@@ -5,14 +5,19 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/performance/design_condition.h"
 
 namespace quorrin {
 
-// The nominal voltage of one lithium-polymer cell, V.
-constexpr double lipo_cell_voltage = 3.7;
+// One lithium-polymer cell: its nominal open-circuit voltage (the mean over a discharge, by
+// which packs are sold), its voltage at full charge, and a typical internal resistance of a
+// small pack's cell.
+constexpr double lipo_cell_voltage = 3.7;       // V
+constexpr double lipo_full_cell_voltage = 4.2;  // V
+constexpr double lipo_cell_resistance = 0.005;  // ohm
 
 // A brushless DC motor by the three figures makers publish, and its current limit.
 struct Motor {
@@ -23,31 +28,90 @@ struct Motor {
     std::optional<double> max_current;  // A
 };
 
-// What drives the motor: a supply voltage and a battery capacity, each optional.
+// The speed controller between the source and the motor: it chops the source's voltage
+// down to what the motor needs, losing a share of its input power and dropping a voltage
+// across its own resistance.
+struct Controller {
+    double efficiency = 0.95;  // output power over input power
+    double resistance = 0;     // ohm, in series with the motor
+};
+
+// A battery of cells in series, as it is sold and measured.
+struct Battery {
+    std::size_t cells = 0;
+    double cell_voltage = lipo_cell_voltage;        // open-circuit V of one cell
+    double cell_resistance = lipo_cell_resistance;  // ohm per cell
+    std::optional<double> pack_resistance;          // ohm of the whole pack, instead
+    std::optional<double> max_current;              // A the pack may give
+    std::optional<double> c_rating;                 // its current limit in capacities an hour
+};
+
+// What drives the controller: a source of an open-circuit voltage behind an internal
+// resistance (a battery; an ideal supply has none), its capacity and current limit, each
+// optional, and the controller itself.
 struct Supply {
-    std::optional<double> voltage;       // V
+    std::optional<double> voltage;       // open-circuit V; none: no source
+    double resistance = 0;               // ohm
+    std::optional<double> max_current;   // A the source may give
     std::optional<double> capacity_mah;  // mAh
     double usable = 0.8;                 // fraction of the capacity that may be drawn
+    Controller controller;
 };
 
-// A motor turning a propeller at its design-condition operating point.
+// The supply of a battery: S cells of their open-circuit voltage in series, the pack's
+// resistance (S times a cell's unless the pack's is given), and its current limit (given,
+// or the C-rating times the capacity in Ah; the lower of both when both are given).
+Supply battery_supply(const Battery& battery, std::optional<double> capacity_mah,
+                      double usable = 0.8, Controller controller = {});
+
+// What makes a drive infeasible, the first of them in this order.
+enum class DriveLimit {
+    none,             // feasible
+    battery_power,    // the source cannot deliver the controller's input power at all
+    voltage,          // the controller needs more than the source gives under load
+    motor_current,    // above the motor's maximum current
+    battery_current,  // above the source's maximum current
+};
+
+// The name of a limit as the outputs write it: "", "battery-power", "voltage",
+// "motor-current", "battery-current".
+std::string_view drive_limit_name(DriveLimit limit);
+
+// A motor turning a propeller at its design-condition operating point, fed through the
+// controller from the supply.
 struct Drive {
     bool valid = false;  // false when the propeller has no operating point
-    double current = std::numeric_limits<double>::quiet_NaN();            // A
-    double voltage = std::numeric_limits<double>::quiet_NaN();            // V needed
-    double input_power = std::numeric_limits<double>::quiet_NaN();        // W
-    double motor_efficiency = std::numeric_limits<double>::quiet_NaN();   // fraction
+    double current = std::numeric_limits<double>::quiet_NaN();           // motor A
+    double voltage = std::numeric_limits<double>::quiet_NaN();           // motor V needed
+    double input_power = std::numeric_limits<double>::quiet_NaN();       // motor W, U I
+    double motor_efficiency = std::numeric_limits<double>::quiet_NaN();  // fraction
+    // The controller's output voltage, U + I R_esc, and its input power, which the
+    // source delivers.
+    double controller_voltage = std::numeric_limits<double>::quiet_NaN();  // V
+    double battery_power = std::numeric_limits<double>::quiet_NaN();       // W
+    // With a source: its current and its voltage under that load.
+    double battery_current = std::numeric_limits<double>::quiet_NaN();  // A
+    double battery_voltage = std::numeric_limits<double>::quiet_NaN();  // V
+    // Thrust power over the controller's input power.
     double system_efficiency = std::numeric_limits<double>::quiet_NaN();  // fraction
-    double throttle = std::numeric_limits<double>::quiet_NaN();   // fraction; with a voltage
-    double endurance = std::numeric_limits<double>::quiet_NaN();  // minutes; with a capacity
-    // Within the supply voltage and the current limit; true without a supply.
+    double throttle = std::numeric_limits<double>::quiet_NaN();           // fraction; with a source
+    double endurance = std::numeric_limits<double>::quiet_NaN();  // minutes; feasible, capacity
+    // Within every limit; true without a source, which sets none of them.
     bool feasible = false;
+    DriveLimit limit = DriveLimit::none;
 };
 
-// The standard model: Kt = 60 / (2 pi Kv) N-m/A, I = Q / Kt + I0, U = N / Kv + I Rm,
-// Pin = U I, motor efficiency = shaft power / Pin, system efficiency = propeller efficiency
-// times motor efficiency. No controller losses and no battery sag.
+// The motor (Kt = 60 / (2 pi Kv) N-m/A, I = Q / Kt + I0, U = N / Kv + I Rm), the
+// controller (output U + I R_esc, input power P_b = (U + I R_esc) I / eta) and the source
+// (U_b = U_oc - I_b R_b with I_b = P_b / U_b: the smaller root of
+// R_b I_b^2 - U_oc I_b + P_b = 0; no real root, the source cannot deliver P_b). Throttle =
+// (U + I R_esc) / U_b; endurance = capacity x usable / I_b.
 Drive drive(const Motor& motor, const DesignResult& point, const Supply& supply);
+
+// Why an infeasible drive is so, with its figures: "needs 14.2 V, the battery gives 10.9 V
+// under load", "motor current 41 A above its 30 A", "battery current 95 A above its 88 A",
+// "battery cannot deliver 412 W"; empty for a feasible one.
+std::string drive_limit_text(const Drive& drive, const Motor& motor, const Supply& supply);
 
 // Whether the figures are usable: Kv > 0, Rm >= 0, I0 >= 0, a limit > 0, all finite. The
 // message when not names the first bad figure; empty when usable.

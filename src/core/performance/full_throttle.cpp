@@ -1,0 +1,191 @@
+#include "core/performance/full_throttle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "core/units.h"
+
+namespace quorrin {
+
+void ThrottleCurve::prepare(DesignSolver& solver, double velocity, double density,
+                            double max_extrapolation) {
+    stretches_.clear();
+    ends_.clear();
+    end_torques_.clear();
+    rising_ = true;
+    hint_ = 0;
+    const std::span<const SpeedBand> bands = solver.bands();
+    if (bands.empty() || !(velocity > 0) || !(density > 0) || !(max_extrapolation >= 1)) {
+        return;
+    }
+    const double lowest = bands.front().n / max_extrapolation;
+    const double highest = bands.back().n * max_extrapolation;
+    solver.speed_breaks(velocity, breaks_);
+    // The breaks within the limit, and the limit's own ends where they cut a stretch.
+    std::erase_if(breaks_, [&](double n) { return n < lowest || n > highest; });
+    if (breaks_.empty() || breaks_.front() > lowest) {
+        breaks_.insert(breaks_.begin(), lowest);
+    }
+    if (breaks_.back() < highest) {
+        breaks_.push_back(highest);
+    }
+
+    const double D = solver.diameter();
+    const double D4 = D * D * D * D;
+    const double torque_scale = density * D4 * D / (2 * std::numbers::pi);  // Q / (n^2 CP)
+    const double thrust_scale = density * D4;                               // T / (n^2 CT)
+    // Within a stretch n^2 CT and n^2 CP are cubics in n without a constant term (linear
+    // in J = V / (n D) and in n), so divided by n they are quadratics: three samples inside
+    // the stretch give them exactly, whatever the rule that made them.
+    constexpr std::array<double, 3> at = {0.25, 0.5, 0.75};
+    for (std::size_t i = 0; i + 1 < breaks_.size(); ++i) {
+        const double a = breaks_[i];
+        const double b = breaks_[i + 1];
+        std::array<double, 3> x{};
+        std::array<double, 3> q{};
+        std::array<double, 3> t{};
+        for (std::size_t s = 0; s < at.size(); ++s) {
+            x[s] = a + (b - a) * at[s];
+        }
+        if (!solver.coefficients(velocity, x, t, q)) {
+            continue;
+        }
+        for (std::size_t s = 0; s < at.size(); ++s) {
+            q[s] *= torque_scale * x[s];
+            t[s] *= thrust_scale * x[s];
+        }
+        const auto newton = [&](const std::array<double, 3>& y) {
+            const double d01 = (y[1] - y[0]) / (x[1] - x[0]);
+            const double d12 = (y[2] - y[1]) / (x[2] - x[1]);
+            return Quadratic{x[0], x[1], y[0], d01, (d12 - d01) / (x[2] - x[0])};
+        };
+        Stretch s{a, b, 0, 0, newton(q), newton(t)};
+        s.qa = a * s.torque(a);
+        s.qb = b * s.torque(b);
+        // Rising through the samples and from the stretch before; where two stretches meet,
+        // their two quadratics give the same torque to within rounding.
+        const auto rising = [](double q0, double q1) { return q0 <= q1 + 1e-12 * std::abs(q1); };
+        const bool rises = rising(s.qa, x[0] * q[0]) && rising(x[0] * q[0], x[1] * q[1]) &&
+                           rising(x[1] * q[1], x[2] * q[2]) && rising(x[2] * q[2], s.qb) &&
+                           (stretches_.empty() || rising(stretches_.back().qb, s.qa));
+        rising_ = rising_ && rises;
+        stretches_.push_back(s);
+        ends_.push_back(b);
+        end_torques_.push_back(s.qb);
+    }
+}
+
+FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
+    FullThrottle out;
+    if (!supply.voltage || stretches_.empty()) {
+        return out;
+    }
+    const double kt = seconds_per_minute / (2 * std::numbers::pi * motor.kv);  // N-m/A
+    const double resistance =
+        motor.rm + supply.controller.resistance + supply.resistance / supply.controller.efficiency;
+    // h(n) = N / Kv + I R - U_oc with I = Q / Kt + I0: below 0 the motor still speeds up.
+    const double per_speed = seconds_per_minute / motor.kv;  // V per revolution a second
+    const double per_torque = resistance / kt;               // V per N-m
+    const double offset = motor.i0 * resistance - *supply.voltage;
+    const auto h_of = [&](double n, double torque) {
+        return per_speed * n + per_torque * torque + offset;
+    };
+
+    // The first stretch whose end reaches U_oc.
+    std::size_t i = 0;
+    const double* const b = ends_.data();
+    const double* const qb = end_torques_.data();
+    const auto below = [&](std::size_t k) { return h_of(b[k], qb[k]) < 0; };
+    if (rising_) {
+        // Motors in a list often differ little from one to the next: the search gallops
+        // out from where the last answer lay, then halves the stretches it has bracketed.
+        const std::size_t size = ends_.size();
+        std::size_t first = 0;    // every stretch before it is below
+        std::size_t last = size;  // it and every stretch after it reach U_oc
+        const std::size_t start = std::min(hint_, size - 1);
+        if (below(start)) {
+            first = start + 1;
+            for (std::size_t step = 1; first < size; step *= 2) {
+                const std::size_t probe = std::min(start + step, size - 1);
+                if (!below(probe)) {
+                    last = probe;
+                    break;
+                }
+                first = probe + 1;
+            }
+        } else {
+            last = start;
+            for (std::size_t step = 1; last > 0; step *= 2) {
+                const std::size_t probe = start >= step ? start - step : 0;
+                if (below(probe)) {
+                    first = probe + 1;
+                    break;
+                }
+                last = probe;
+            }
+        }
+        i = first;
+        std::size_t count = last - first;
+        while (count > 0) {
+            const std::size_t half = count / 2;
+            const bool under = below(i + half);
+            i = under ? i + half + 1 : i;
+            count = under ? count - half - 1 : half;
+        }
+        hint_ = i;
+    } else {
+        while (i < ends_.size() && h_of(b[i], qb[i]) < 0) {
+            ++i;
+        }
+    }
+    if (i == stretches_.size()) {
+        return out;  // beyond the data or the limit
+    }
+    const Stretch& s = stretches_[i];
+    double low = s.a;
+    double high = s.b;
+    double h_low = h_of(low, s.qa);
+    const double h_high = h_of(high, s.qb);
+    if (h_low > 0) {
+        return out;  // reached in a gap of the data, or below them
+    }
+    const auto h = [&](double n) { return h_of(n, n * s.torque(n)); };
+    double n = h_low == 0    ? low
+               : h_high == 0 ? high
+                             : low - h_low * (high - low) / (h_high - h_low);
+    // Newton's steps, kept within the bracket by halving where a step would leave it.
+    for (int step = 0; step < 100 && h_low != 0; ++step) {
+        const double f = h(n);
+        if (f == 0) {
+            break;
+        }
+        if (f < 0) {
+            low = n;
+            h_low = f;
+        } else {
+            high = n;
+        }
+        const double slope = per_speed + per_torque * (s.torque(n) + n * s.torque.slope(n));
+        double next = n - f / slope;
+        if (!(next > low && next < high)) {
+            next = low + (high - low) / 2;
+        }
+        // Newton's error squares with each step: after a step of 1e-8 n the speed is good
+        // to well within a double's precision.
+        const bool converged = std::abs(next - n) <= 1e-8 * n;
+        n = next;
+        if (converged) {
+            break;
+        }
+    }
+    out.found = true;
+    out.rpm = seconds_per_minute * n;
+    out.torque = n * s.torque(n);
+    out.thrust = n * s.thrust(n);
+    out.current = out.torque / kt + motor.i0;
+    return out;
+}
+
+}  // namespace quorrin
