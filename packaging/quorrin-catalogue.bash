@@ -54,7 +54,9 @@ _quorrin_catalogue() {
             ;;
         --thrust | --velocity | --point | --density | --altitude | --temperature | --top | \
             --within | --size | --diameter | --pitch | --poles | --name | --max-rpm | \
-            --motor | --voltage | --battery | --capacity | --usable)
+            --motor | --voltage | --battery | --capacity | --usable | --cell-voltage | \
+            --cell-resistance | --battery-resistance | --battery-max-current | --c-rating | \
+            --esc-efficiency | --esc-resistance)
             # A number or a text of the user's own.
             return
             ;;
@@ -81,7 +83,9 @@ _quorrin_catalogue() {
         rank)
             options="--thrust --velocity --point --density --altitude --temperature --top
                 --within --format --score --plot --size --by --diameter --pitch --name
-                --max-rpm --motor --motors --voltage --battery --capacity --usable --help"
+                --max-rpm --motor --motors --voltage --battery --capacity --usable
+                --cell-voltage --cell-resistance --battery-resistance --battery-max-current
+                --c-rating --esc-efficiency --esc-resistance --help"
             ;;
         *) return ;;
     esac

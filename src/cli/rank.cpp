@@ -48,6 +48,13 @@ struct RankOptions {
     std::string battery;
     std::string capacity;
     std::string usable;
+    std::string esc_efficiency;
+    std::string esc_resistance;
+    std::string cell_voltage;
+    std::string cell_resistance;
+    std::string battery_resistance;
+    std::string battery_max_current;
+    std::string c_rating;
 };
 
 // MIN:MAX in inches, either side empty for an open end.
@@ -100,29 +107,77 @@ Motor motor_option(const std::string& text) {
     return motor;
 }
 
-// The supply of --voltage or --battery and the battery of --capacity and --usable, with a
-// note of where the voltage came from.
+// A number of 0 or more.
+double non_negative(const char* option, const std::string& text) {
+    const double x = finite(option, text);
+    if (x < 0) {
+        throw BadInput(option, "\"" + text + "\" is not a number of 0 or more");
+    }
+    return x;
+}
+
+// A fraction above 0 and at most 1.
+double fraction(const char* option, const std::string& text) {
+    const double x = positive(option, text);
+    if (x > 1) {
+        throw BadInput(option, "\"" + text + "\" is not a fraction from 0 to 1");
+    }
+    return x;
+}
+
+// The supply of --voltage (an ideal source) or --battery (cells that sag under load) with
+// its figures, the controller between it and the motor, and the capacity, with a note of
+// where the voltage came from.
 Supply supply_options(const RankOptions& o, const CLI::App& command, std::string& origin) {
+    const auto given = [&](const char* option) { return command.count(option) > 0; };
+    Controller controller;
+    if (given("--esc-efficiency")) {
+        controller.efficiency = fraction("--esc-efficiency", o.esc_efficiency);
+    }
+    if (given("--esc-resistance")) {
+        controller.resistance = non_negative("--esc-resistance", o.esc_resistance);
+    }
+    std::optional<double> capacity;
+    if (given("--capacity")) {
+        capacity = positive("--capacity", o.capacity);
+    }
+    const double usable = given("--usable") ? fraction("--usable", o.usable) : Supply{}.usable;
     Supply supply;
-    if (command.count("--voltage") > 0) {
-        supply.voltage = positive("--voltage", o.voltage);
-    }
-    if (command.count("--battery") > 0) {
+    if (given("--battery")) {
         constexpr std::size_t most_cells = 100;
-        const std::size_t cells = positive_whole("--battery", o.battery, most_cells);
-        supply.voltage = static_cast<double>(cells) * lipo_cell_voltage;
-        origin = std::to_string(cells) + (cells == 1 ? " cell" : " cells") + " of " +
-                 double_text(lipo_cell_voltage) + " V";
-    }
-    if (command.count("--capacity") > 0) {
-        supply.capacity_mah = positive("--capacity", o.capacity);
-    }
-    if (command.count("--usable") > 0) {
-        supply.usable = positive("--usable", o.usable);
-        if (supply.usable > 1) {
-            throw BadInput("--usable", "\"" + o.usable + "\" is not a fraction from 0 to 1");
+        Battery battery;
+        battery.cells = positive_whole("--battery", o.battery, most_cells);
+        if (given("--cell-voltage")) {
+            battery.cell_voltage = positive("--cell-voltage", o.cell_voltage);
         }
+        if (given("--cell-resistance")) {
+            battery.cell_resistance = non_negative("--cell-resistance", o.cell_resistance);
+        }
+        if (given("--battery-resistance")) {
+            battery.pack_resistance = non_negative("--battery-resistance", o.battery_resistance);
+        }
+        if (given("--battery-max-current")) {
+            battery.max_current = positive("--battery-max-current", o.battery_max_current);
+        }
+        if (given("--c-rating")) {
+            battery.c_rating = positive("--c-rating", o.c_rating);
+        }
+        supply = battery_supply(battery, capacity, usable, controller);
+        origin = std::to_string(battery.cells) + (battery.cells == 1 ? " cell" : " cells") +
+                 " of " + double_text(battery.cell_voltage) + " V, " +
+                 double_text(round_to_significant(supply.resistance, 6)) + " ohm";
+        return supply;
     }
+    if (given("--voltage")) {
+        supply.voltage = positive("--voltage", o.voltage);
+        origin = "an ideal source";
+    }
+    if (given("--battery-max-current")) {
+        supply.max_current = positive("--battery-max-current", o.battery_max_current);
+    }
+    supply.capacity_mah = capacity;
+    supply.usable = usable;
+    supply.controller = controller;
     return supply;
 }
 
@@ -228,11 +283,17 @@ const OptionRules& rank_rules() {
                                     {"--point", "--velocity"},
                                     {"--density", "--altitude"},
                                     {"--motor", "--motors"},
-                                    {"--voltage", "--battery"}},
+                                    {"--voltage", "--battery"},
+                                    {"--cell-resistance", "--battery-resistance"}},
                                    {{"--thrust", "--velocity"},
                                     {"--velocity", "--thrust"},
                                     {"--temperature", "--altitude"},
                                     {"--usable", "--capacity"},
+                                    {"--cell-voltage", "--battery"},
+                                    {"--cell-resistance", "--battery"},
+                                    {"--battery-resistance", "--battery"},
+                                    {"--c-rating", "--battery"},
+                                    {"--c-rating", "--capacity"},
                                     {"--size", "--plot"}}};
     return rules;
 }
@@ -266,9 +327,18 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     query.score = o.score == "mean" ? Score::mean : Score::min;
     query.order = o.by == "design" ? selection::Order::design : selection::Order::closest;
     const bool with_motors = command.count("--motor") > 0 || command.count("--motors") > 0;
-    for (const char* option : {"--voltage", "--battery", "--capacity"}) {
+    for (const char* option : {"--voltage", "--battery", "--capacity", "--esc-efficiency",
+                               "--esc-resistance", "--battery-max-current"}) {
         if (command.count(option) > 0 && !with_motors) {
             throw CLI::ValidationError(option, "needs --motor or --motors");
+        }
+    }
+    // The endurance and the source's current limit are the source's: without one neither
+    // has a battery current to go by.
+    for (const char* option : {"--capacity", "--battery-max-current"}) {
+        if (command.count(option) > 0 && command.count("--battery") == 0 &&
+            command.count("--voltage") == 0) {
+            throw CLI::ValidationError(option, "needs --battery or --voltage");
         }
     }
     if (with_motors && command.count("--by") > 0 && o.by != "design") {
@@ -409,11 +479,43 @@ void add_rank_command(CLI::App& tool, int& status) {
                      "every motor of a CSV list with the columns name,kv,rm,i0,max_current "
                      "with every propeller (implies --by design)")
         ->type_name("FILE.csv");
-    command->add_option("--voltage", o->voltage, "the motor's supply, V")->type_name("U");
+    command
+        ->add_option("--voltage", o->voltage,
+                     "the motor's supply: an ideal source of U volts (no sag)")
+        ->type_name("U");
     command
         ->add_option("--battery", o->battery,
-                     "the motor's supply: S lithium-polymer cells of 3.7 V")
+                     "the motor's supply: a battery of S lithium-polymer cells in series, "
+                     "which sags under load")
         ->type_name("S");
+    command
+        ->add_option("--cell-voltage", o->cell_voltage,
+                     "open-circuit voltage of one cell (default 3.7, the nominal; 4.2 is full)")
+        ->type_name("V");
+    command
+        ->add_option("--cell-resistance", o->cell_resistance,
+                     "internal resistance of one cell, ohm (default 0.005)")
+        ->type_name("OHM");
+    command
+        ->add_option("--battery-resistance", o->battery_resistance,
+                     "internal resistance of the whole pack, ohm (instead of the cells')")
+        ->type_name("OHM");
+    command
+        ->add_option("--battery-max-current", o->battery_max_current,
+                     "the most current the battery may give, A")
+        ->type_name("A");
+    command
+        ->add_option("--c-rating", o->c_rating,
+                     "the battery's current limit as C times its capacity (with --capacity)")
+        ->type_name("C");
+    command
+        ->add_option("--esc-efficiency", o->esc_efficiency,
+                     "the speed controller's efficiency, a fraction (default 0.95)")
+        ->type_name("FRACTION");
+    command
+        ->add_option("--esc-resistance", o->esc_resistance,
+                     "the speed controller's resistance, ohm (default 0)")
+        ->type_name("OHM");
     command->add_option("--capacity", o->capacity, "battery capacity, mAh: the endurance")
         ->type_name("MAH");
     command

@@ -78,6 +78,9 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
         if (!heading.supply_origin.empty()) {
             out << " (" << heading.supply_origin << ")";
         }
+        if (drive.supply.max_current) {
+            out << ", at most " << double_text(round3(*drive.supply.max_current)) << " A";
+        }
         out << "; " << counts.feasible << " of "
             << plural(counts.rows, "combination", "combinations") << " feasible";
     }
@@ -85,11 +88,13 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
         out << "\nBattery: " << double_text(*drive.supply.capacity_mah) << " mAh, "
             << double_text(round3(drive.supply.usable * 100)) << " % usable";
     }
+    out << "\nController: " << double_text(round3(drive.supply.controller.efficiency * 100))
+        << " % efficient, " << double_text(drive.supply.controller.resistance) << " ohm";
     out << '\n';
     out << "Efficiency in %, power in W, torque in N-m, J the advance ratio";
     out << "; current in A, voltage in V, input power in W";
     if (drive.supply.voltage) {
-        out << ", throttle in %";
+        out << ", the battery's in A, V and W, throttle in %, max thrust in N";
     }
     if (drive.supply.capacity_mah) {
         out << ", endurance in minutes";

@@ -347,12 +347,17 @@ void tst_rank_design_cli::motor_columns_data() {
     const QString base =
         "rank,name,status,efficiency,rpm,power,torque,advance_ratio,current,"
         "voltage,input_power,motor_efficiency,system_efficiency";
+    const QString supplied =
+        "rank,name,status,efficiency,rpm,power,torque,advance_ratio,current,voltage,input_power,"
+        "motor_efficiency,battery_current,battery_voltage,battery_power,system_efficiency,"
+        "throttle,feasible,limit,max_thrust,thrust_margin";
     QTest::newRow("motor alone") << QStringList{} << base + ",reason";
-    QTest::newRow("battery") << QStringList{"--battery", "3"} << base + ",throttle,feasible,reason";
-    QTest::newRow("voltage and capacity") << QStringList{"--voltage", "11.1", "--capacity", "2200"}
-                                          << base + ",throttle,feasible,endurance,reason";
-    QTest::newRow("capacity alone")
-        << QStringList{"--capacity", "2200", "--usable", "0.5"} << base + ",endurance,reason";
+    QTest::newRow("battery") << QStringList{"--battery", "3"} << supplied + ",reason";
+    QTest::newRow("voltage and capacity")
+        << QStringList{"--voltage", "11.1", "--capacity", "2200"} << supplied + ",endurance,reason";
+    QTest::newRow("battery, capacity, usable")
+        << QStringList{"--battery", "3", "--capacity", "2200", "--usable", "0.5"}
+        << supplied + ",endurance,reason";
 }
 
 void tst_rank_design_cli::motor_columns() {
@@ -369,15 +374,18 @@ void tst_rank_design_cli::motor_columns() {
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const DesignRanking ranking = rank_by_design(tables, {{T1.toDouble(), V, rho}});
     Supply s;
+    const std::optional<double> capacity =
+        supply.contains("--capacity") ? std::optional<double>(2200) : std::nullopt;
+    const double usable = supply.contains("--usable") ? 0.5 : 0.8;
     if (supply.contains("--battery")) {
-        s.voltage = 3 * 3.7;
+        Battery b;
+        b.cells = 3;
+        s = battery_supply(b, capacity, usable);
     }
     if (supply.contains("--voltage")) {
         s.voltage = 11.1;
-    }
-    if (supply.contains("--capacity")) {
-        s.capacity_mah = 2200;
-        s.usable = supply.contains("--usable") ? 0.5 : 0.8;
+        s.capacity_mah = capacity;
+        s.usable = usable;
     }
     const Motor motor{"", 1000, 0.1, 0.5, std::nullopt};
     const DriveRanking drives = rank_drives(tables, ranking, {motor}, s);
@@ -398,11 +406,16 @@ void tst_rank_design_cli::motor_columns() {
         QCOMPARE(at("system_efficiency"),
                  QString::fromStdString(double_text(d.system_efficiency * 100)));
         if (s.voltage) {
+            QCOMPARE(at("battery_current"), QString::fromStdString(double_text(d.battery_current)));
             QCOMPARE(at("throttle"), QString::fromStdString(double_text(d.throttle * 100)));
             QCOMPARE(at("feasible"), QString(d.feasible ? "yes" : "no"));
+            QCOMPARE(at("limit"), QString::fromStdString(std::string(drive_limit_name(d.limit))));
+            const double max_thrust = drives.max_thrust_of(drives.order[i]);
+            QCOMPARE(at("max_thrust"), std::isnan(max_thrust)
+                                           ? QString()
+                                           : QString::fromStdString(double_text(max_thrust)));
         }
         if (s.capacity_mah) {
-            // Without a source the battery's current, and so the endurance, is unknown.
             QCOMPARE(at("endurance"), std::isnan(d.endurance)
                                           ? QString()
                                           : QString::fromStdString(double_text(d.endurance)));
@@ -420,8 +433,9 @@ void tst_rank_design_cli::motor_list() {
     const QStringList lines = lines_of(r.out);
     QCOMPARE(lines.value(0),
              QString("rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio,current,"
-                     "voltage,input_power,motor_efficiency,system_efficiency,throttle,feasible,"
-                     "reason"));
+                     "voltage,input_power,motor_efficiency,battery_current,battery_voltage,"
+                     "battery_power,system_efficiency,throttle,feasible,limit,max_thrust,"
+                     "thrust_margin,reason"));
     QCOMPARE(lines.size(), 1 + 6 * 3);
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const DesignRanking ranking = rank_by_design(tables, {{T1.toDouble(), V, rho}});
@@ -463,7 +477,18 @@ void tst_rank_design_cli::motor_list() {
         const QStringList f = fields(lines[static_cast<qsizetype>(i + 1)]);
         QCOMPARE(f[1], QString::fromStdString(names_[pair.propeller]));
         QCOMPARE(f[2], QString::fromStdString(motors[pair.motor].name));
-        QCOMPARE(f[15], QString(!d.valid ? "" : d.feasible ? "yes" : "no"));
+        QCOMPARE(f[18], QString(!d.valid ? "" : d.feasible ? "yes" : "no"));
+        QCOMPARE(f[19], QString::fromStdString(std::string(drive_limit_name(d.limit))));
+        // An infeasible pair says why, with its figures (a quoted csv field: it holds a
+        // comma where the voltage is short).
+        if (d.valid && !d.feasible) {
+            const QString why =
+                QString::fromStdString(drive_limit_text(d, motors[pair.motor], supply));
+            QVERIFY(why.startsWith(d.limit == DriveLimit::voltage ? "needs " : "motor current "));
+            const QString& line = lines[static_cast<qsizetype>(i + 1)];
+            QVERIFY2(line.endsWith("," + why) || line.endsWith(",\"" + why + "\""),
+                     qPrintable(line));
+        }
     }
     // Motor B draws more than its 5 A with every propeller; A (no limit) only the voltage.
     for (const DrivePair& pair : drives.order) {

@@ -165,7 +165,8 @@ void tst_answer::drive_rows_are_the_drive_ranking() {
     q.drive.supply.voltage = 11.1;
     q.drive.supply.capacity_mah = 2200;
     const DesignRanking design = rank_by_design(catalogue.tables, q.points);
-    const DriveRanking drives = rank_drives(design, q.drive.motors, q.drive.supply);
+    const DriveRanking drives =
+        rank_drives(catalogue.tables, design, q.drive.motors, q.drive.supply);
     const Answer a = answer(catalogue, q);
     QCOMPARE(a.order(), Order::design);
     QCOMPARE(a.size(), drives.order.size());
@@ -225,14 +226,19 @@ void tst_answer::columns_data() {
         << "rank,name,status,efficiency,rpm,power,torque,advance_ratio," + drive +
                ",source,reason,warnings"
         << "rank,name,status,efficiency,rpm,power,torque,J," + drive;
+    // With a source the battery's figures sit before the system efficiency, now over the
+    // battery's power.
+    const QString supplied =
+        "current,voltage,input_power,motor_efficiency,battery_current,battery_voltage,"
+        "battery_power,system_efficiency,throttle,feasible,limit,max_thrust,thrust_margin,"
+        "endurance";
     QTest::newRow("motor list, voltage and capacity")
         << 3 << 1
-        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + drive +
-               ",throttle,feasible,endurance,reason"
-        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + drive +
-               ",throttle,feasible,endurance,source,reason,warnings"
-        << "rank,name,motor,status,efficiency,rpm,power,torque,J," + drive +
-               ",throttle,feasible,endurance";
+        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + supplied +
+               ",reason"
+        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + supplied +
+               ",source,reason,warnings"
+        << "rank,name,motor,status,efficiency,rpm,power,torque,J," + supplied;
 }
 
 void tst_answer::columns() {

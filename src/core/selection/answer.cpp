@@ -1,6 +1,7 @@
 #include "core/selection/answer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/propeller_filter.h"
 
@@ -64,7 +65,8 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
         counts.extrapolated += s == DesignStatus::extrapolated ? 1 : 0;
     }
     if (query.with_motors()) {
-        drives = rank_drives(ranking, query.drive.motors, query.drive.supply);
+        drives = rank_drives(catalogue.tables, ranking, query.drive.motors, query.drive.supply,
+                             query.limits);
         counts.rows = drives.order.size();
         counts.feasible = drives.feasible;
     } else {
@@ -122,6 +124,20 @@ Drive Answer::drive(std::size_t i) const {
     const RowIndex r = row(i);
     return quorrin::drive(query_.drive.motors[r.motor], design(r.propeller, 0),
                           query_.drive.supply);
+}
+
+double Answer::max_thrust(std::size_t i) const {
+    if (!with_motors()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return drives_.max_thrust_of(drives_.order[i]);
+}
+
+std::string Answer::drive_reason(std::size_t i) const {
+    if (!with_motors()) {
+        return {};
+    }
+    return drive_limit_text(drive(i), query_.drive.motors[row(i).motor], query_.drive.supply);
 }
 
 const Motor* Answer::motor(std::size_t i) const {

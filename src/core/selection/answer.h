@@ -101,6 +101,10 @@ class Answer {
     // operating point, so that a pair costs no memory beyond its place in the order.
     Drive drive(std::size_t i) const;
     const Motor* motor(std::size_t i) const;
+    // Row i's thrust at full throttle (with motors and a source), N; not-a-number without.
+    double max_thrust(std::size_t i) const;
+    // Why row i's drive is infeasible, with its figures; empty when it is feasible.
+    std::string drive_reason(std::size_t i) const;
 
     // Why p has no result, one reason per design point where that is so ("point 2: ..."
     // with several points); empty when it has one everywhere.

@@ -31,12 +31,20 @@ enum What : std::uint16_t {
     drive_voltage,
     drive_input_power,
     drive_motor_efficiency,
+    drive_battery_current,
+    drive_battery_voltage,
+    drive_battery_power,
     drive_system_efficiency,
     drive_throttle,
     drive_feasible,
+    drive_limit,
+    drive_max_thrust,
+    drive_thrust_margin,
     drive_endurance,
     // Every order's last columns.
     reason,
+    none_note,
+    infeasible_note,
     source,
     warnings,
 };
@@ -143,17 +151,33 @@ void design_columns(const Answer& answer, Columns& add) {
         add.add(drive_voltage, "voltage", "V", Kind::number);
         add.add(drive_input_power, "input_power", "W", Kind::number);
         add.add(drive_motor_efficiency, "motor_efficiency", "%", Kind::number);
+        // With a source: what it delivers, whether it can, and the drive at full throttle;
+        // the endurance with a capacity too.
+        if (supply.voltage) {
+            add.add(drive_battery_current, "battery_current", "A", Kind::number);
+            add.add(drive_battery_voltage, "battery_voltage", "V", Kind::number);
+            add.add(drive_battery_power, "battery_power", "W", Kind::number);
+        }
         add.add(drive_system_efficiency, "system_efficiency", "%", Kind::number);
         if (supply.voltage) {
             add.add(drive_throttle, "throttle", "%", Kind::number);
             add.add(drive_feasible, "feasible", "", Kind::flag);
-        }
-        if (supply.capacity_mah) {
-            add.add(drive_endurance, "endurance", "min", Kind::number);
+            add.add(drive_limit, "limit", "", Kind::text);
+            add.add(drive_max_thrust, "max_thrust", "N", Kind::number);
+            add.add(drive_thrust_margin, "thrust_margin", "", Kind::number);
+            if (supply.capacity_mah) {
+                add.add(drive_endurance, "endurance", "min", Kind::number);
+            }
         }
     }
     add.add(source, "source", "", Kind::text, in_json);
-    add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    // The reason: the propeller's for a none, else the drive's for an infeasible pair; the
+    // text table tells them apart in its note.
+    add.add(reason, "reason", "", Kind::text, in_csv | in_json);
+    add.add(none_note, "none", "", Kind::text, in_note).note = "none: ";
+    if (answer.with_motors()) {
+        add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
+    }
     add.add(warnings, "warnings", "", Kind::list, in_json);
 }
 
@@ -276,6 +300,24 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
             case drive_motor_efficiency:
                 set_number(cell, d.motor_efficiency * 100);
                 break;
+            case drive_battery_current:
+                set_number(cell, d.battery_current);
+                break;
+            case drive_battery_voltage:
+                set_number(cell, d.battery_voltage);
+                break;
+            case drive_battery_power:
+                set_number(cell, d.battery_power);
+                break;
+            case drive_limit:
+                cell.text = drive_limit_name(d.limit);
+                break;
+            case drive_max_thrust:
+                set_number(cell, a.max_thrust(i));
+                break;
+            case drive_thrust_margin:
+                set_number(cell, a.max_thrust(i) / a.points().front().thrust);
+                break;
             case drive_system_efficiency:
                 set_number(cell, d.system_efficiency * 100);
                 break;
@@ -291,8 +333,20 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
                 break;
             case reason:
                 cell.text = a.reason(p);
+                // A pair with an operating point that its drive cannot fly says why.
+                if (cell.text.empty() && d.valid && !d.feasible) {
+                    cell.text = a.drive_reason(i);
+                }
                 // The closest order states a reason only where there is no usable point.
                 cell.empty = cell.text.empty() && column.json_omit_empty;
+                break;
+            case none_note:
+                cell.text = a.reason(p);
+                break;
+            case infeasible_note:
+                if (d.valid && !d.feasible) {
+                    cell.text = a.drive_reason(i);
+                }
                 break;
             case source:
                 cell.text = a.source(p);
