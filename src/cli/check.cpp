@@ -11,7 +11,7 @@
 
 namespace quorrin::cli {
 
-void add_check_command(CLI::App& tool, int& status) {
+void add_check_command(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand(
         "check",
         "Reads a catalogue workbook as the window does and lists every problem: what stops the "
@@ -27,7 +27,7 @@ void add_check_command(CLI::App& tool, int& status) {
                         "the workbook to check (default: the catalogue the window reads)");
     command->add_flag("--json", options->json, "write the report as JSON");
     command->add_flag("--strict", options->strict, "fail on warnings too");
-    command->callback([options, &status] {
+    command->callback([options] {
         const std::string book = catalogue_or_installed(options->book).string();
         const CheckReport report = check_catalogue(book, startup_design_point());
         if (options->json) {
@@ -36,7 +36,9 @@ void add_check_command(CLI::App& tool, int& status) {
             print_check_text(std::cout, book, report, options->strict);
         }
         std::cout.flush();
-        status = report.passed(options->strict) ? 0 : 1;
+        if (!report.passed(options->strict)) {
+            throw CommandFailed();
+        }
     });
 }
 

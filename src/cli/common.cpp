@@ -40,6 +40,21 @@ bool stderr_is_terminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
+int report_error(const std::exception& error, std::ostream& err) {
+    if (dynamic_cast<const CommandFailed*>(&error) != nullptr) {
+        return 1;
+    }
+    const std::string message = error.what();
+    std::size_t from = 0;
+    do {
+        const std::size_t end = message.find('\n', from);
+        err << "quorrin-catalogue: " << message.substr(from, end - from) << '\n';
+        from = end == std::string::npos ? end : end + 1;
+    } while (from != std::string::npos && from < message.size());
+    err.flush();
+    return 1;
+}
+
 void write_size_warnings(std::ostream& out, const PropTables& tables) {
     std::vector<std::string> names;
     try {

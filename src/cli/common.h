@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -26,6 +27,20 @@ std::filesystem::path catalogue_or_installed(const std::string& book);
 // default --top are for terminals only).
 bool stdout_is_terminal();
 bool stderr_is_terminal();
+
+// How a command ends when it has written its own report of a failure (a check that fails):
+// exit status 1 and nothing more said.
+class CommandFailed : public std::exception {
+  public:
+    const char* what() const noexcept override { return "the command failed"; }
+};
+
+// The tool's one path from an error to what it says and its exit status: a command that
+// failed after its own report gives 1 and says nothing; every other error (bad input, a file
+// that cannot be read or written, a refused catalogue) gives 1 and one line on err
+// "quorrin-catalogue: MESSAGE" for each line of its message. Usage errors are the parser's
+// and give 2 (main).
+int report_error(const std::exception& error, std::ostream& err);
 
 // For an import's report: a line "warning: propeller N (NAME): ..." for each size a user
 // would doubt (size_doubts.h).

@@ -24,7 +24,7 @@ struct ExportOptions {
 
 }  // namespace
 
-void add_export_command(CLI::App& tool, int& status) {
+void add_export_command(CLI::App& tool) {
     auto options = std::make_shared<ExportOptions>();
     CLI::App* command = tool.add_subcommand(
         "export",
@@ -39,7 +39,7 @@ void add_export_command(CLI::App& tool, int& status) {
         ->type_name("DIR")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
-    command->callback([options, &status] {
+    command->callback([options] {
         const std::filesystem::path book = catalogue_or_installed(options->book);
         PropTables tables = read_prop_tables(book.string(), nullptr);
         tables.SOURCE = read_source_sheet(book.string(), tables.DIAMETER.size());
@@ -52,7 +52,6 @@ void add_export_command(CLI::App& tool, int& status) {
                       << (folder / exported_propellers_file).string() << " and "
                       << (folder / exported_points_file).string() << '\n';
         }
-        status = 0;
     });
 }
 

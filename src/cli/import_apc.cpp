@@ -27,7 +27,7 @@ struct ImportApcOptions {
 
 }  // namespace
 
-void add_import_apc_command(CLI::App& import, int& status) {
+void add_import_apc_command(CLI::App& import) {
     auto options = std::make_shared<ImportApcOptions>();
     CLI::App* command = import.add_subcommand(
         "apc",
@@ -44,7 +44,7 @@ void add_import_apc_command(CLI::App& import, int& status) {
                       "The long report: every table read and every merge");
     command->add_flag("--strict", options->strict,
                       "A file that is no performance table is an error, not skipped");
-    command->callback([options, &status] {
+    command->callback([options] {
         const std::vector<std::filesystem::path> paths(options->paths.begin(),
                                                        options->paths.end());
         const apc::Import imported =
@@ -56,7 +56,6 @@ void add_import_apc_command(CLI::App& import, int& status) {
             write_size_warnings(std::cerr, imported.tables);
             std::cerr << "wrote " << options->output << '\n';
         }
-        status = 0;
     });
 }
 

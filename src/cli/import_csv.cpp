@@ -33,7 +33,7 @@ struct ImportCsvOptions {
 
 }  // namespace
 
-void add_import_csv_command(CLI::App& import, int& status) {
+void add_import_csv_command(CLI::App& import) {
     auto options = std::make_shared<ImportCsvOptions>();
     CLI::App* command = import.add_subcommand(
         "csv",
@@ -65,7 +65,7 @@ void add_import_csv_command(CLI::App& import, int& status) {
                          "the shaft's speed, electrical x 2 / P")
             ->type_name("P");
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
-    command->callback([options, diameter, density, poles, &status] {
+    command->callback([options, diameter, density, poles] {
         StandOptions stand;
         if (diameter->count() > 0) {
             stand.diameter = positive("--diameter", options->diameter);
@@ -100,7 +100,6 @@ void add_import_csv_command(CLI::App& import, int& status) {
             write_size_warnings(std::cerr, imported.tables);
             std::cerr << "wrote " << options->output << '\n';
         }
-        status = 0;
     });
 }
 

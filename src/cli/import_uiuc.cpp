@@ -86,7 +86,7 @@ void run(const Options& options) {
 
 }  // namespace
 
-void add_import_uiuc_command(CLI::App& import, int& status) {
+void add_import_uiuc_command(CLI::App& import) {
     auto options = std::make_shared<Options>();
     CLI::App* command = import.add_subcommand(
         "uiuc",
@@ -105,10 +105,7 @@ void add_import_uiuc_command(CLI::App& import, int& status) {
     command->add_flag("--strict", options->strict,
                       "Files of no known layout and propellers without usable size are errors, "
                       "not skipped");
-    command->callback([options, &status] {
-        run(*options);
-        status = 0;
-    });
+    command->callback([options] { run(*options); });
 }
 
 }  // namespace quorrin::cli

@@ -45,15 +45,15 @@ class InstallLock {
         const std::filesystem::path path = folder / lock_file_name;
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd_ < 0) {
-            throw CatalogueError(path.string() + ": cannot open the install lock: " +
-                                 std::strerror(errno) + "; nothing installed");
+            throw IoError(path.string() + ": cannot open the install lock: " +
+                          std::strerror(errno) + "; nothing installed");
         }
         while (::flock(fd_, LOCK_EX) != 0) {
             if (errno != EINTR) {
                 const std::string why = std::strerror(errno);
                 ::close(fd_);
-                throw CatalogueError(path.string() + ": cannot take the install lock: " + why +
-                                     "; nothing installed");
+                throw IoError(path.string() + ": cannot take the install lock: " + why +
+                              "; nothing installed");
             }
         }
     }
@@ -74,43 +74,44 @@ std::filesystem::path link_target(const std::filesystem::path& path) {
     }
     const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
     if (ec) {
-        throw CatalogueError(path.string() + ": cannot follow the link: " + ec.message() +
-                             "; nothing installed");
+        throw IoError(path.string() + ": cannot follow the link: " + ec.message() +
+                      "; nothing installed");
     }
     return resolved;
 }
 
-// Says why folder cannot be written, and how to install there. False when it can be.
-bool refuse_unwritable(const std::filesystem::path& folder) {
+// Throws IoError saying why folder cannot be written, and how to install there.
+void refuse_unwritable(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK) == 0) {
-        return false;
+        return;
     }
     const int error = errno;
-    std::cerr << "quorrin-catalogue: cannot write in " << folder.string()
-              << ", the folder of the window's catalogue: " << std::strerror(error)
-              << "; nothing installed\n";
+    std::string message = "cannot write in " + folder.string() +
+                          ", the folder of the window's catalogue: " + std::strerror(error) +
+                          "; nothing installed";
     if ((error == EACCES || error == EPERM) && ::geteuid() != 0) {
-        std::cerr << "quorrin-catalogue: the folder belongs to another user; install as that "
-                     "user, for instance with sudo: sudo "
-                  << running_program() << " install ...\n";
+        message +=
+            "\nthe folder belongs to another user; install as that user, for instance "
+            "with sudo: sudo " +
+            running_program() + " install ...";
     }
-    return true;
+    throw IoError(message);
 }
 
 // A file that install may swap with another: a regular file, not a link, with write
-// permission. Throws CatalogueError naming it otherwise.
+// permission. Throws IoError naming it otherwise.
 mode_t swappable_mode(const std::filesystem::path& file) {
     struct stat st {};
     if (::lstat(file.c_str(), &st) != 0) {
-        throw CatalogueError(file.string() + ": " + std::strerror(errno) + "; nothing installed");
+        throw IoError(file.string() + ": " + std::strerror(errno) + "; nothing installed");
     }
     if (!S_ISREG(st.st_mode)) {
-        throw CatalogueError(file.string() + ": not a regular file (a link?); nothing installed");
+        throw IoError(file.string() + ": not a regular file (a link?); nothing installed");
     }
     if ((st.st_mode & 0222) == 0) {
-        throw CatalogueError(file.string() +
-                             ": the file is read-only; nothing installed (make it writable "
-                             "first to replace it)");
+        throw IoError(file.string() +
+                      ": the file is read-only; nothing installed (make it writable "
+                      "first to replace it)");
     }
     return st.st_mode & 07777;
 }
@@ -122,11 +123,11 @@ void swap_with_backup(const std::filesystem::path& target, const std::filesystem
     const mode_t target_mode = swappable_mode(target);
     const mode_t backup_mode = swappable_mode(backup);
     if (::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE) != 0) {
-        throw CatalogueError(backup.string() + ": cannot swap it with " + target.string() + ": " +
-                             std::strerror(errno) +
-                             "; nothing installed. To go back to it, install a copy of it (cp " +
-                             backup.string() +
-                             " previous.xlsx), or the shipped catalogue with install --shipped");
+        throw IoError(backup.string() + ": cannot swap it with " + target.string() + ": " +
+                      std::strerror(errno) +
+                      "; nothing installed. To go back to it, install a copy of it (cp " +
+                      backup.string() +
+                      " previous.xlsx), or the shipped catalogue with install --shipped");
     }
     const auto undo = [&] {
         ::renameat2(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), RENAME_EXCHANGE);
@@ -134,8 +135,8 @@ void swap_with_backup(const std::filesystem::path& target, const std::filesystem
     try {
         if (::chmod(target.c_str(), target_mode) != 0 ||
             ::chmod(backup.c_str(), backup_mode) != 0) {
-            throw CatalogueError(target.string() + ": cannot keep its mode: " +
-                                 std::strerror(errno) + "; nothing installed");
+            throw IoError(target.string() + ": cannot keep its mode: " + std::strerror(errno) +
+                          "; nothing installed");
         }
         refuse_unless_window_opens(target, target, startup_design_point());
     } catch (...) {
@@ -170,7 +171,7 @@ void copy_in(const std::filesystem::path& source, const std::filesystem::path& t
 
 }  // namespace
 
-void add_install_command(CLI::App& tool, int& status) {
+void add_install_command(CLI::App& tool) {
     auto options = std::make_shared<InstallOptions>();
     CLI::App* command = tool.add_subcommand(
         "install",
@@ -184,7 +185,7 @@ void add_install_command(CLI::App& tool, int& status) {
         command->add_flag("--shipped", options->shipped,
                           "install the shipped catalogue, kept read-only beside the installed one");
     (void)shipped;
-    command->callback([options, book, command, &status] {
+    command->callback([options, book, command] {
         check_option_rules(*command, OptionRules{{{"BOOK", "--shipped"}}, {}});
         if (book->count() == 0 && !options->shipped) {
             throw CLI::RequiredError("BOOK or --shipped");
@@ -197,28 +198,23 @@ void add_install_command(CLI::App& tool, int& status) {
         const std::filesystem::path folder = target.parent_path();
         std::error_code ec;
         if (!std::filesystem::is_directory(folder, ec)) {
-            throw std::runtime_error(folder.string() +
-                                     ": no resource directory beside this program; nothing "
-                                     "installed");
+            throw IoError(folder.string() +
+                          ": no resource directory beside this program; nothing installed");
         }
-        if (refuse_unwritable(folder)) {
-            status = 1;
-            return;
-        }
+        refuse_unwritable(folder);
         const std::filesystem::path source =
             options->shipped ? window_catalogue.parent_path() / shipped_catalogue_name
                              : std::filesystem::path(options->book);
         if (options->shipped && !std::filesystem::is_regular_file(source, ec)) {
-            throw std::runtime_error(source.string() +
-                                     ": no shipped catalogue beside the installed one; nothing "
-                                     "installed");
+            throw IoError(source.string() +
+                          ": no shipped catalogue beside the installed one; nothing installed");
         }
 
         const CheckReport report = check_catalogue(source, startup_design_point());
         print_check_text(std::cerr, source.string(), report, false);
         if (!report.passed(false)) {
-            throw std::runtime_error(source.string() + " is not installed; " + target.string() +
-                                     " is unchanged");
+            throw CatalogueError(source.string() + " is not installed; " + target.string() +
+                                 " is unchanged");
         }
 
         const InstallLock lock(folder);
@@ -227,7 +223,6 @@ void add_install_command(CLI::App& tool, int& status) {
         if (same_file(source, target)) {
             std::cerr << "quorrin-catalogue: " << source.string()
                       << " is the installed catalogue already; nothing changed\n";
-            status = 0;
             return;
         }
         struct stat st {};
@@ -237,7 +232,6 @@ void add_install_command(CLI::App& tool, int& status) {
             std::cerr << "quorrin-catalogue: restored " << backup.string() << " as "
                       << target.string() << "; the catalogue it replaced is kept as "
                       << backup.string() << '\n';
-            status = 0;
             return;
         }
         copy_in(source, target, backup, had_previous);
@@ -249,7 +243,6 @@ void add_install_command(CLI::App& tool, int& status) {
             std::cerr << "; the previous catalogue is kept as " << backup.string();
         }
         std::cerr << '\n';
-        status = 0;
     });
 }
 

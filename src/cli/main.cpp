@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/common.h"
 #include "cli/help_format.h"
 
 namespace {
@@ -50,12 +51,11 @@ int main(int argc, char** argv) {
                   "quorrin-catalogue"};
     tool.formatter(std::make_shared<quorrin::cli::WrappingFormatter>());
     tool.require_subcommand(1, 1);
-    int status = 0;
-    quorrin::cli::add_import_command(tool, status);
-    quorrin::cli::add_check_command(tool, status);
-    quorrin::cli::add_export_command(tool, status);
-    quorrin::cli::add_install_command(tool, status);
-    quorrin::cli::add_rank_command(tool, status);
+    quorrin::cli::add_import_command(tool);
+    quorrin::cli::add_check_command(tool);
+    quorrin::cli::add_export_command(tool);
+    quorrin::cli::add_install_command(tool);
+    quorrin::cli::add_rank_command(tool);
     name_positionals(tool);
     try {
         refuse_unknown_command(tool, argc, argv);
@@ -64,10 +64,7 @@ int main(int argc, char** argv) {
         // Help goes to standard output with status 0; a usage error to standard error.
         return tool.exit(error) == 0 ? 0 : 2;
     } catch (const std::exception& error) {
-        // Bad input (BadInput: "OPTION: message"), an unreadable or refused file, a failed
-        // write: one line, status 1.
-        std::cerr << "quorrin-catalogue: " << error.what() << '\n';
-        return 1;
+        return quorrin::cli::report_error(error, std::cerr);
     }
-    return status;
+    return 0;
 }

@@ -7,7 +7,7 @@
 namespace quorrin::cli {
 
 BadInput::BadInput(const std::string& option, const std::string& message)
-    : std::runtime_error(option + ": " + message) {}
+    : InputError(option + ": " + message) {}
 
 std::optional<double> number(const std::string& text) {
     // The form is checked first, so that from_chars sees nothing but the form (it would

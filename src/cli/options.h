@@ -1,7 +1,7 @@
 #pragma once
 
 // Option values: every number the tool reads goes through number(), and every value it
-// cannot use ends the command as a BadInput, which main reports as
+// cannot use ends the command as a BadInput, which the tool's one error path reports as
 // "quorrin-catalogue: OPTION: message" with exit status 1.
 
 #include <cstddef>
@@ -11,14 +11,16 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace CLI {
 class App;
 }
 
 namespace quorrin::cli {
 
-// A value of an option that the command cannot use.
-class BadInput : public std::runtime_error {
+// A value of an option that the command cannot use: bad input.
+class BadInput : public InputError {
   public:
     // what() is "OPTION: message".
     BadInput(const std::string& option, const std::string& message);

@@ -298,7 +298,7 @@ const OptionRules& rank_rules() {
     return rules;
 }
 
-void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
+void run_rank(const RankOptions& o, const CLI::App& command) {
     // Every option is checked before the catalogue is read.
     check_option_rules(command, rank_rules());
     std::string origin;
@@ -392,12 +392,11 @@ void run_rank(const RankOptions& o, const CLI::App& command, int& status) {
     if (!std::cout) {
         throw std::runtime_error("the ranking could not be written to standard output");
     }
-    status = 0;
 }
 
 }  // namespace
 
-void add_rank_command(CLI::App& tool, int& status) {
+void add_rank_command(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand(
         "rank",
         "Ranks every propeller of a catalogue at a design point. By default (--by closest) by "
@@ -524,7 +523,7 @@ void add_rank_command(CLI::App& tool, int& status) {
         ->type_name("FRACTION");
     (void)by;
 
-    command->callback([o, command, &status] { run_rank(*o, *command, status); });
+    command->callback([o, command] { run_rank(*o, *command); });
 }
 
 }  // namespace quorrin::cli

@@ -30,8 +30,29 @@ class Error : public std::runtime_error {
     std::vector<void*> frames_;
 };
 
-// A catalogue workbook that cannot be read, or whose tables cannot be used.
-// The message names the file and, where it applies, the sheet and row.
+// The kinds of failure a front end words and maps to its outcome (the tool: exit status 1
+// for each of the first three; usage errors are the tool's own): bad input, a file that
+// cannot be read or written, a refused catalogue.
+
+// A value or a file's content that cannot be used. The message names the input (file and
+// line, or the value) and what is wrong with it.
+class InputError : public Error {
+  public:
+    using Error::Error;
+    const char* kind() const noexcept override { return "InputError"; }
+};
+
+// A file that cannot be opened, read or written, or an output that cannot be made whole
+// (a workbook, a plot, a copy). The message names the file and the system's reason.
+class IoError : public Error {
+  public:
+    using Error::Error;
+    const char* kind() const noexcept override { return "IoError"; }
+};
+
+// A catalogue workbook that cannot be read, or whose tables cannot be used; also an
+// import's measurement file that cannot become a catalogue. The message names the file
+// and, where it applies, the sheet and row.
 class CatalogueError : public Error {
   public:
     using Error::Error;

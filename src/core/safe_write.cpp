@@ -123,7 +123,7 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 OutputFile::OutputFile(const std::filesystem::path& target, const OutputRules& rules)
     : target_(target), verify_(rules.verify) {
     if (target.empty()) {
-        throw CatalogueError("an empty name was given for a file to write");
+        throw InputError("an empty name was given for a file to write");
     }
     // Follow the links to the file that will really be replaced.
     destination_ = target;
@@ -211,7 +211,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::fail(const std::string& what) const {
-    throw CatalogueError(target_.string() + ": " + what);
+    throw IoError(target_.string() + ": " + what);
 }
 
 void OutputFile::write(std::string_view bytes) {
@@ -238,7 +238,7 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::copy_from(const std::filesystem::path& source) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (in < 0) {
-        throw CatalogueError(source.string() + ": cannot open the file: " + reason());
+        throw IoError(source.string() + ": cannot open the file: " + reason());
     }
     const std::unique_ptr<int, void (*)(int*)> closer(new int(in), [](int* fd) {
         ::close(*fd);
@@ -246,7 +246,7 @@ void OutputFile::copy_from(const std::filesystem::path& source) {
     });
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        throw CatalogueError(source.string() + ": not a regular file; nothing copied");
+        throw IoError(source.string() + ": not a regular file; nothing copied");
     }
     std::vector<char> buffer(1 << 20);
     off_t copied = 0;
@@ -256,7 +256,7 @@ void OutputFile::copy_from(const std::filesystem::path& source) {
             continue;
         }
         if (n < 0) {
-            throw CatalogueError(source.string() + ": cannot read the file: " + reason());
+            throw IoError(source.string() + ": cannot read the file: " + reason());
         }
         if (n == 0) {
             break;
@@ -265,7 +265,7 @@ void OutputFile::copy_from(const std::filesystem::path& source) {
         copied += n;
     }
     if (copied != st.st_size) {
-        throw CatalogueError(source.string() + ": the file changed while it was copied; " +
+        throw IoError(source.string() + ": the file changed while it was copied; " +
                              target_.string() + " is unchanged");
     }
 }

@@ -14,7 +14,8 @@
 //  - temporary files of this pattern left in the folder by a killed run (and the copy
 //    libzip makes beside one), older than stale_temporary_age, are removed before a new one
 //    is made.
-// Every error is a CatalogueError whose message leads with the target's name.
+// Every error is an IoError whose message leads with the target's name (an empty name is
+// an InputError; a rule's verify may throw its own kind).
 
 #include <sys/types.h>
 

@@ -25,15 +25,15 @@ constexpr int png_dots_per_metre = static_cast<int>(96 / metres_per_inch);
 QByteArray png_bytes(QCustomPlot& fig, const std::filesystem::path& file, int width, int height) {
     QImage image = fig.toPixmap(width, height, 1.0).toImage();
     if (image.isNull()) {
-        throw CatalogueError(file.string() + ": the plot could not be drawn at " +
-                             std::to_string(width) + " x " + std::to_string(height));
+        throw IoError(file.string() + ": the plot could not be drawn at " + std::to_string(width) +
+                      " x " + std::to_string(height));
     }
     image.setDotsPerMeterX(png_dots_per_metre);
     image.setDotsPerMeterY(png_dots_per_metre);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) {
-        throw CatalogueError(file.string() + ": the plot could not be encoded as PNG");
+        throw IoError(file.string() + ": the plot could not be encoded as PNG");
     }
     return bytes;
 }
@@ -55,7 +55,7 @@ void save_figure(QCustomPlot& fig, const std::filesystem::path& file, PlotFormat
             }
             const QString path = QString::fromStdString(output.temporary().string());
             if (!fig.savePdf(path, width, height)) {
-                throw CatalogueError(file.string() + ": the plot could not be written");
+                throw IoError(file.string() + ": the plot could not be written");
             }
         },
         rules);

@@ -19,7 +19,7 @@ namespace quorrin {
 // efficiencies. Draws what the answer holds (its candidates, prepared when the query asks
 // for a plot) and computes nothing. Needs a QApplication. The file is written through
 // write_file_safely with rules (the command's inputs): a failure leaves it as it was and
-// throws CatalogueError naming it.
+// throws IoError naming it.
 void save_ranking_plot(const std::filesystem::path& file, PlotFormat format, int width, int height,
                        const selection::Answer& answer, const OutputRules& rules = {});
 

@@ -225,6 +225,10 @@ void tst_output_faults::install_into_an_unwritable_folder() {
     QVERIFY2(r.err.contains("cannot write in " + folder()), qPrintable(r.err));
     QVERIFY2(r.err.contains("nothing installed"), qPrintable(r.err));
     QVERIFY2(r.err.contains("sudo " + tool() + " install"), qPrintable(r.err));
+    // Two lines, each led by the program's name.
+    QCOMPARE(r.err.count("quorrin-catalogue: "), 2);
+    QVERIFY2(r.err.contains("\nquorrin-catalogue: the folder belongs to another user"),
+             qPrintable(r.err));
     QCOMPARE(tree(prefix_), before);
 }
 

@@ -33,12 +33,13 @@ QStringList names_in(const QString& folder) {
                                   QDir::NoDotAndDotDot);
 }
 
-// The message of the CatalogueError that f throws; empty when it throws none.
+// The message of the error that f throws: an IoError for a file that cannot be written, an
+// InputError for an empty name, the verification's own; empty when it throws none.
 template <typename F>
 QString error_of(F f) {
     try {
         f();
-    } catch (const CatalogueError& e) {
+    } catch (const quorrin::Error& e) {
         return QString::fromStdString(e.what());
     }
     return {};

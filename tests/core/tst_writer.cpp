@@ -329,7 +329,7 @@ void tst_writer::missing_folder() {
     try {
         quorrin::write_catalogue(t, target);
         QFAIL("no error");
-    } catch (const quorrin::CatalogueError& e) {
+    } catch (const quorrin::IoError& e) {
         QVERIFY2(QString::fromUtf8(e.what()).startsWith(QString::fromStdString(target.string())),
                  e.what());
     }

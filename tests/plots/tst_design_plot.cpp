@@ -169,9 +169,8 @@ void tst_design_plot::unwritable_file() {
     const PropTables tables = coeff::tables(propellers());
     const DesignPoint point{design_thrust(), V, rho};
     const QString path = dir_.filePath("missing-folder/plot.png");
-    QVERIFY_THROWS_EXCEPTION(CatalogueError,
-                             save_design_plot(path.toStdString(), PlotFormat::png, 300, 200, point,
-                                              candidates(tables, point)));
+    QVERIFY_THROWS_EXCEPTION(IoError, save_design_plot(path.toStdString(), PlotFormat::png, 300,
+                                                       200, point, candidates(tables, point)));
     QVERIFY(!QFileInfo::exists(path));
     const QString good = dir_.filePath("plot.pdf");
     save_design_plot(good.toStdString(), PlotFormat::pdf, 600, 400, point,

@@ -120,7 +120,7 @@ void tst_ranking_plot::unwritable_file() {
     const selection::Answer answer = answer_for(catalogue, 6);
     const QString path = dir_.filePath("missing-folder/plot.png");
     QVERIFY_THROWS_EXCEPTION(
-        CatalogueError, save_ranking_plot(path.toStdString(), PlotFormat::png, 300, 200, answer));
+        IoError, save_ranking_plot(path.toStdString(), PlotFormat::png, 300, 200, answer));
     QVERIFY(!QFileInfo::exists(path));
 }
 
