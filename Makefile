@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 ASAN_BUILD ?= build-asan
 CLANG_SANITIZE_BUILD ?= build-clang-sanitize
 
-.PHONY: all deps desktop-check configure compile build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package install-package format catalogue icons screenshots clean
+.PHONY: all deps hooks desktop-check configure compile build run test test-orca test-sanitize test-sanitize-clang ci bench fuzz soak valgrind install package install-package format catalogue icons screenshots clean
 
 all: build
 
@@ -24,12 +24,22 @@ all build test test-orca test-sanitize test-sanitize-clang bench fuzz soak valgr
 deps:
 	@scripts/install-deps $(DEPS) $(if $(filter deps,$(MAKECMDGOALS)),--tell)
 
+# In a git checkout, the repository's own hooks (.githooks: the commit subject's length)
+# for this clone, unless it has a hooks folder of its own already.
+hooks:
+	@if git -C "$(CURDIR)" rev-parse --is-inside-work-tree >/dev/null 2>&1; then \
+		current=$$(git -C "$(CURDIR)" config --get core.hooksPath); \
+		if [ -z "$$current" ]; then git -C "$(CURDIR)" config core.hooksPath .githooks; \
+		elif [ "$$current" != .githooks ]; then \
+			echo "make: core.hooksPath is $$current; the repository's hooks in .githooks are not used" >&2; fi; \
+	fi
+
 # With the run set alone the tests and benchmarks cannot be configured, so a first
 # configure for it turns them off; one for the test set turns them on. A build tree
 # configured before keeps its setting for the run set's targets.
 TESTING_FLAG = $(if $(filter test,$(DEPS)),-DBUILD_TESTING=ON,$(if $(wildcard $(BUILD)/CMakeCache.txt),,-DBUILD_TESTING=OFF))
 
-configure: deps
+configure: deps hooks
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQUORRIN_WERROR=$(WERROR) $(TESTING_FLAG) >/dev/null
 
 compile: configure
@@ -63,7 +73,7 @@ SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1 \
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by
 # GCC, then by clang with its further checks (test-sanitize-clang).
-test-sanitize: deps
+test-sanitize: deps hooks
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE slow
@@ -72,7 +82,7 @@ test-sanitize: deps
 # The suite built by clang under AddressSanitizer, UndefinedBehaviorSanitizer with
 # float-cast-overflow, and the integer checks for the project's own code. Warnings are
 # the GCC builds' to enforce: clang's differ, and this build is here for what runs.
-test-sanitize-clang: deps
+test-sanitize-clang: deps hooks
 	@cmake -S . -B $(CLANG_SANITIZE_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DQUORRIN_SANITIZE=ON -DQUORRIN_WERROR=OFF >/dev/null
 	@cmake --build $(CLANG_SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(CLANG_SANITIZE_BUILD) --output-on-failure -j $(JOBS) -LE slow
@@ -83,7 +93,7 @@ bench: build
 
 # Fuzzes the workbook reader and the four importers, each for FUZZ_SECONDS (default 600);
 # FUZZ_TARGETS picks some. Crash inputs land in fuzz/crashes/<target>/.
-fuzz: deps
+fuzz: deps hooks
 	scripts/fuzz
 
 # The keystroke soak at full length (the test suite runs a shorter one).
