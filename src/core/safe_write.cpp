@@ -101,10 +101,48 @@ void sweep_stale_temporaries(const std::filesystem::path& folder) {
     }
 }
 
+// The process's file mode creation mask, read from /proc/self/status. umask(2) cannot
+// read it without setting it, and setting it, even for a moment, would change the mode of
+// a file another thread creates meanwhile (the workbook reader runs worker threads). Where
+// the line cannot be read, 022, Debian's default.
+mode_t creation_mask() {
+    constexpr mode_t fallback = 022;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fallback;
+    }
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    constexpr std::string_view key = "\nUmask:";
+    const std::size_t at = text.find(key);
+    if (at == std::string::npos) {
+        return fallback;
+    }
+    std::size_t i = at + key.size();
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    mode_t mask = 0;
+    std::size_t digits = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '7' && digits < 4; ++i, ++digits) {
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(text[i] - '0'));
+    }
+    return digits > 0 ? mask & 0777 : fallback;
+}
+
+// The mode a new file gets: 0666 less the creation mask.
 mode_t new_file_mode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~creation_mask();
 }
 
 }  // namespace
@@ -266,7 +304,7 @@ void OutputFile::copy_from(const std::filesystem::path& source) {
     }
     if (copied != st.st_size) {
         throw IoError(source.string() + ": the file changed while it was copied; " +
-                             target_.string() + " is unchanged");
+                      target_.string() + " is unchanged");
     }
 }
 
@@ -301,9 +339,18 @@ void OutputFile::finish() {
 
 void OutputFile::commit() {
     finish();
-    if (::chmod(temporary_.c_str(), mode_) != 0) {
-        fail("cannot set the file's mode: " + reason() + "; the file is unchanged");
+    // The temporary is made with mode 0600 (mkostemp), so that nobody reads it half
+    // written; the mode it keeps is set on the file now under its name (a library writing
+    // by name may have replaced the file), through a descriptor, never following a link.
+    const int fd = ::open(temporary_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || ::fchmod(fd, mode_) != 0) {
+        const std::string why = reason();
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        fail("cannot set the file's mode: " + why + "; the file is unchanged");
     }
+    ::close(fd);
     if (::rename(temporary_.c_str(), destination_.c_str()) != 0) {
         fail("cannot put the file in place: " + reason() + "; the file is unchanged");
     }

@@ -9,8 +9,10 @@
 //    is refused, as is one without any write permission and one that is the same file
 //    (device and inode) as an input of the command;
 //  - a symbolic link is written through: its final target is replaced, the link stays;
-//  - the replacement keeps the mode of the file it replaces (a new file gets 0666 less the
-//    umask), and the temporary file is removed on every error;
+//  - the temporary file is made with mode 0600 and, once complete, given the mode the file
+//    keeps: that of the file it replaces, or for a new file 0666 less the umask, which is
+//    read, never set (other threads may be creating files meanwhile); the temporary file is
+//    removed on every error;
 //  - temporary files of this pattern left in the folder by a killed run (and the copy
 //    libzip makes beside one), older than stale_temporary_age, are removed before a new one
 //    is made.

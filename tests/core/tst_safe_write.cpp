@@ -1,5 +1,6 @@
 // The one output primitive: what it refuses, what it writes through, and that no failure
 // leaves a damaged target or a temporary file behind.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
@@ -24,6 +26,19 @@ using quorrin::CatalogueError;
 using quorrin::OutputFile;
 using quorrin::OutputRules;
 using quorrin::write_file_safely;
+
+// Every call of umask(2) in this program goes through here and is counted: the output
+// primitive must never set the process's mask, not even for a moment, since another thread
+// may create a file meanwhile.
+namespace {
+std::atomic<int> umask_calls{0};
+}
+extern "C" mode_t umask(mode_t mask) {
+    ++umask_calls;
+    using Umask = mode_t (*)(mode_t);
+    static const auto real = reinterpret_cast<Umask>(::dlsym(RTLD_NEXT, "umask"));
+    return real(mask);
+}
 
 namespace {
 
@@ -328,11 +343,26 @@ void tst_safe_write::keeps_the_mode_of_the_file_it_replaces() {
     QCOMPARE(::stat(path("shared.xlsx").toLocal8Bit().constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 
-    // A new file gets the mode any new file would: 0666 less the umask.
+    // A new file gets the mode any new file would: 0666 less the umask, which the
+    // primitive reads without setting it.
+    const struct {
+        mode_t mask;
+        mode_t mode;
+    } cases[] = {{027, 0640}, {077, 0600}, {0, 0666}, {022, 0644}};
     const mode_t mask = ::umask(027);
-    write_text(path("fresh.xlsx"), "new");
+    for (const auto& c : cases) {
+        ::umask(c.mask);
+        const int calls = umask_calls;
+        const QString fresh = path(QString("fresh-%1.xlsx").arg(c.mask, 3, 8, QChar('0')));
+        write_text(fresh, "new");
+        // A replaced file too: its mode is kept, still without touching the mask.
+        write_text(path("shared.xlsx"), "newer");
+        QCOMPARE(umask_calls.load(), calls);
+        QCOMPARE(::stat(fresh.toLocal8Bit().constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, c.mode);
+    }
     ::umask(mask);
-    QCOMPARE(::stat(path("fresh.xlsx").toLocal8Bit().constData(), &st), 0);
+    QCOMPARE(::stat(path("shared.xlsx").toLocal8Bit().constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
 }
 
