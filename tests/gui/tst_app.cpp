@@ -1,30 +1,36 @@
 // The main window in process, offscreen: construction, the first result, recomputation on
 // input and steps, absorbed and reported failures, appearance, layout and the footer logo.
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "core/errors.h"
 #include "core/geometry.h"
 #include "gui/app.h"
 #include "gui/appearance.h"
-#include "plots/figure_canvas.h"
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
+#include "gui/widgets/entry.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/logo_canvas.h"
 #include "gui/widgets/switches.h"
 #include "gui/widgets/variables.h"
+#include "plots/figure_canvas.h"
 #include "reference_model.h"
 #include "workbook_builders.h"
 
 using quorrin::App;
+using quorrin::Entry;
 
 Q_DECLARE_METATYPE(std::vector<testwb::Sheet>)
 
@@ -148,6 +154,43 @@ class TestApp : public QObject {
         QTest::mouseClick(down, Qt::LeftButton);
         QCOMPARE(app.prop_index->get(), 1);
         QCOMPARE(app.propFrame->spinBox->EntryField->text(), app.prop_list.at(1));
+        compare_outputs(app);
+    }
+
+    // Paste and Undo from a design field's context menu recompute as typing does: the
+    // outputs always belong to the inputs shown.
+    void context_menu_edits_recompute() {
+        App app;
+        Entry* velocity = nullptr;
+        for (Entry* entry : app.findChildren<Entry*>()) {
+            if (entry->variable == app.Velocity_design) {
+                velocity = entry;
+            }
+        }
+        QVERIFY(velocity != nullptr);
+        // The menu's own action, found by its label (its text before the tab and shortcut).
+        const auto menu_action = [&](const QString& label) {
+            std::unique_ptr<QMenu> menu(velocity->createStandardContextMenu());
+            QAction* found = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text().section('\t', 0, 0) == label) {
+                    found = action;
+                }
+            }
+            QVERIFY2(found != nullptr && found->isEnabled(), qPrintable(label));
+            found->trigger();
+        };
+        QGuiApplication::clipboard()->setText("31.5");
+        velocity->selectAll();
+        menu_action("&Paste");
+        QCOMPARE(app.Velocity_design->get(), QString("31.5"));
+        QCOMPARE(quorrin::OPERATING_STATE.V_design, 31.5);
+        compare_outputs(app);
+        QVERIFY(app.closest_EFF->get() != QString("72.542"));
+
+        menu_action("&Undo");
+        QCOMPARE(app.Velocity_design->get(), QString("25"));
+        QCOMPARE(app.closest_EFF->get(), QString("72.542"));
         compare_outputs(app);
     }
 

@@ -2,6 +2,8 @@
 // how it writes through to its variable, and that its command runs on every key release.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -50,6 +52,8 @@ class TestEntry : public QObject {
     void command_runs_on_every_release_data();
     void command_runs_on_every_release();
     void command_does_not_run_on_press();
+    void edit_without_a_key_runs_the_command_once_data();
+    void edit_without_a_key_runs_the_command_once();
     void follows_variable_set_elsewhere();
     void foreign_text_does_not_switch_off_validation();
     void construction();
@@ -181,6 +185,67 @@ void TestEntry::command_does_not_run_on_press() {
     QVERIFY(f.seen.isEmpty());
     QTest::keyRelease(f.entry, Qt::Key_1);  // ...the command on the release
     QCOMPARE(f.seen, QStringList{"1"});
+}
+
+// Paste or undo from the context menu, a drop: no key is released, yet the command runs
+// once for each accepted edit and sees the variable's new text; a refused edit runs nothing.
+void TestEntry::edit_without_a_key_runs_the_command_once_data() {
+    QTest::addColumn<QString>("initial");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("given");  // pasted or dropped text
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("paste") << "3."
+                           << "paste"
+                           << "14" << QStringList{"3.14"};
+    QTest::newRow("refused paste") << "3.1"
+                                   << "paste"
+                                   << "4.1" << QStringList{};
+    QTest::newRow("paste of other digits") << ""
+                                           << "paste" << QString::fromUtf8("\u0661\u0662")
+                                           << QStringList{QString::fromUtf8("\u0661\u0662")};
+    QTest::newRow("drop") << ""
+                          << "drop"
+                          << "7.5" << QStringList{"7.5"};
+    QTest::newRow("refused drop") << "2"
+                                  << "drop"
+                                  << "x" << QStringList{};
+    // After typing "1" (one release, one command): undo, then redo.
+    QTest::newRow("undo") << ""
+                          << "undo"
+                          << "" << QStringList{"1", ""};
+    QTest::newRow("undo, redo") << ""
+                                << "redo"
+                                << "" << QStringList{"1", "", "1"};
+}
+
+void TestEntry::edit_without_a_key_runs_the_command_once() {
+    QFETCH(QString, initial);
+    QFETCH(QString, how);
+    QFETCH(QString, given);
+    QFETCH(QStringList, seen);
+    Fixture f("positive_decimal", initial);
+    f.entry->end(false);
+    if (how == "paste") {
+        QGuiApplication::clipboard()->setText(given);
+        f.entry->paste();  // what the context menu's Paste calls
+    } else if (how == "drop") {
+        QMimeData data;
+        data.setText(given);
+        // A drag entering the field and dropped on its end.
+        const QPoint at(f.entry->width() - 5, f.entry->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.entry, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.entry, &drop);
+    } else {
+        f.type("1");
+        f.entry->undo();  // the context menu's Undo
+        if (how == "redo") {
+            f.entry->redo();
+        }
+    }
+    QCOMPARE(f.seen, seen);
+    QCOMPARE(f.variable.get(), f.entry->text());
 }
 
 void TestEntry::follows_variable_set_elsewhere() {

@@ -29,6 +29,30 @@ Entry::Entry(QWidget* master, TextVariable* variable, std::function<void()> comm
     bind_text_variable(this, this->variable);
     setValidator(
         new WouldBeValidator([this](const QString& text) { return is_valid_input(text); }, this));
+    // textEdited comes only from the user's accepted edits, never from setText. The variable
+    // takes the text on textChanged (connected above, so before the second connection here),
+    // whichever of the two signals comes first.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!in_key_press_) {
+            edited_otherwise();
+        }
+    });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (command_pending_) {
+            edited_otherwise();
+        }
+    });
+}
+
+void Entry::edited_otherwise() {
+    if (variable->get() != text()) {
+        command_pending_ = true;
+        return;
+    }
+    command_pending_ = false;
+    if (command) {
+        command();
+    }
 }
 
 bool Entry::is_valid_input(const QString& would_be) const {
@@ -37,6 +61,17 @@ bool Entry::is_valid_input(const QString& would_be) const {
 
 QSize Entry::sizeHint() const {
     return QSize(natural_width, QLineEdit::sizeHint().height());
+}
+
+void Entry::keyPressEvent(QKeyEvent* event) {
+    in_key_press_ = true;
+    try {
+        QLineEdit::keyPressEvent(event);
+    } catch (...) {
+        in_key_press_ = false;
+        throw;
+    }
+    in_key_press_ = false;
 }
 
 void Entry::keyReleaseEvent(QKeyEvent* event) {

@@ -10,7 +10,10 @@ class TextVariable;
 
 // A single-line entry bound to a text variable that refuses every edit whose would-be text
 // does not match the pattern of its entry kind (see regex_list.h), and runs its command on
-// every key release, so that the program recomputes while the user types.
+// every key release, so that the program recomputes while the user types. An accepted edit
+// made otherwise (paste or undo from the context menu, a drop, a middle-click paste) runs
+// the command once as well, after the variable holds the new text; an edit made by a key
+// press is left to that key's release, so a keystroke still runs the command once.
 //
 // The entry sets none of its own look; the creator hands on fonts and the like as usual.
 class Entry : public QLineEdit {
@@ -39,6 +42,15 @@ class Entry : public QLineEdit {
     // changed the text; a keystroke's edit is made or refused on its press, so the command
     // sees the variable's new text.
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Marks the edits made while a key is pressed as the key release's to follow.
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // An edit not made by a key press: the command, once the variable has the new text.
+    void edited_otherwise();
+
+    bool in_key_press_ = false;
+    bool command_pending_ = false;  // an edit waits for the variable to take its text
 };
 
 }  // namespace quorrin
