@@ -1,6 +1,8 @@
 // The UIUC import: file names, a sample of run files and a volume export written in the
-// UIUC layout (tests/data/uiuc), the command end to end, its bad inputs, and, when the
-// shared data is present, the whole of volumes 1-3 against the derived tables beside it.
+// UIUC layout (tests/data/uiuc), the rules of sizes, specimens and run files against an
+// export (tests/data/uiuc_rules), the command end to end, its bad inputs, and, when the
+// shared data is present, the whole of volumes 1-3 against the derived tables beside it and
+// the whole shared tree against its own run files.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,9 +14,12 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <sstream>
+#include <tuple>
 
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/importers/uiuc_files.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/importers/uiuc_names.h"
 #include "core/catalogue/importers/uiuc_tables.h"
@@ -118,6 +123,10 @@ class tst_import_uiuc : public QObject {
     void bad_inputs_data();
     void bad_inputs();
     void shared_volumes();
+    void import_rules_data();
+    void import_rules();
+    void sample_report_is_consistent();
+    void shared_tree_matches_its_run_files();
 };
 
 void tst_import_uiuc::file_names_data() {
@@ -224,7 +233,7 @@ void tst_import_uiuc::sample_run_files() {
     const quorrin::PropTables& t = result.tables;
     // Size order; the two 10 x 7 propellers told apart by family in their pitch texts.
     QCOMPARE(quorrin::prop_names(t),
-             std::vector<std::string>({"5.0 X 4.3 xyz", "5.12 X 2.76 ef", "9.0 X 15deg nr9",
+             std::vector<std::string>({"5.0 X 4.3 xyz spec2", "5.12 X 2.76 ef", "9.0 X 15deg nr9",
                                        "10.0 X 7 abc", "10.0 X 7 xyz"}));
     QCOMPARE(result.labels, std::vector<std::string>({"xyz 5x4.3 spec2 3b", "ef 130x70mm",
                                                       "nr9 9in 15deg", "abc 10x7", "xyz 10x7"}));
@@ -311,12 +320,11 @@ void tst_import_uiuc::sample_run_files() {
     QVERIFY2(report.contains("merged 1 propeller found in more than one input, dropping 1 exact "
                              "repeat\n"),
              qPrintable(report));
-    QVERIFY2(!report.contains("qq_turbo"), qPrintable(report));
+    QVERIFY2(report.contains("\nqq_turbo: no size in the name; skipped (1 run file)\n"),
+             qPrintable(report));
     QVERIFY2(!report.contains("abc 10x7: "), qPrintable(report));
     QVERIFY2(report.contains("catalogue: 5 propellers, 13 points, airspeed "), qPrintable(report));
     const QString verbose = QString::fromStdString(quorrin::uiuc::report_text(result, true));
-    QVERIFY2(verbose.contains("skipped qq_turbo: no usable size in its name (1 run file)"),
-             qPrintable(verbose));
     QVERIFY2(verbose.contains("abc 10x7: run files of "), qPrintable(verbose));
     QVERIFY2(verbose.contains("abc_10x7_static_0100xx.txt: static test"), qPrintable(verbose));
     QVERIFY2(verbose.contains("notes.txt: not a UIUC data file"), qPrintable(verbose));
@@ -640,6 +648,154 @@ void tst_import_uiuc::shared_volumes() {
     }
     QCOMPARE(averaged, std::size_t(7));
     QCOMPARE(points.size(), std::size_t(20806));
+}
+
+void tst_import_uiuc::import_rules_data() {
+    QTest::addColumn<bool>("export_first");
+    QTest::newRow("run files first") << false;
+    QTest::newRow("export first") << true;
+}
+
+// Run files of a propeller, its second specimen, a three-blade one, a blade-angle setting
+// and a propeller without size in its name, and an export that merges the specimens, lists
+// the angle setting under the pitch of its angle with two blades, the propeller without
+// size under the angle setting's size, and one propeller only it has.
+void tst_import_uiuc::import_rules() {
+    QFETCH(bool, export_first);
+    const fs::path rules = fs::path(QUORRIN_TEST_DATA_DIR) / "uiuc_rules";
+    const fs::path runs = rules / "runs";
+    const fs::path exported = rules / "volume_exp.csv";
+    const auto result = quorrin::uiuc::import_uiuc(export_first ? std::vector{exported, runs}
+                                                                : std::vector{runs, exported});
+    const quorrin::PropTables& t = result.tables;
+    QCOMPARE(result.labels, std::vector<std::string>({"tt 6x4", "tt 6x4 spec2", "tt 6x4 3b",
+                                                      "nn 7in 20deg 3b", "kk 8x5"}));
+    QCOMPARE(quorrin::prop_names(t),
+             std::vector<std::string>(
+                 {"6 X 4 tt", "6 X 4 tt spec2", "6 X 4 tt 3b", "7 X 20deg nn", "8 X 5 kk"}));
+    // Each propeller has the points of its own run files alone; the export only kk's.
+    QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 6, 8, 10, 12}));
+    QCOMPARE(t.ENDNUM.values, std::vector<double>({5, 7, 9, 11, 13}));
+    QCOMPARE(std::vector<double>(t.RPM.values.begin(), t.RPM.values.begin() + 5),
+             std::vector<double>({5000, 5000, 5000, 6000, 6000}));
+    QCOMPARE(t.EFF.values[5], 0.3796);  // spec2's own first point, not the base's 0.38
+    QCOMPARE(t.SOURCE[0], std::string("UIUC propeller data, measured (run files of runs)"));
+    QCOMPARE(t.SOURCE[4], std::string("UIUC propeller data, measured (volume_exp.csv)"));
+    QVERIFY(result.merges.empty());
+    // The export's rows of tt 6x4 (both specimens, 7 rows), tt 6x4 3b (2) and nn (2).
+    QCOMPARE(result.export_rows_dropped, std::size_t(11));
+    QCOMPARE(result.export_propellers_dropped, std::size_t(3));
+    QCOMPARE(result.no_size.size(), std::size_t(1));
+    QCOMPARE(result.no_size[0].stem, std::string("ww_turbo"));
+    QCOMPARE(result.no_size[0].run_files, std::size_t(1));
+    QCOMPARE(result.no_size[0].export_rows, std::size_t(2));
+
+    const QString report = QString::fromStdString(quorrin::uiuc::report_text(result));
+    QVERIFY2(report.contains("\nww_turbo: no size in the name; skipped (1 run file and 2 export "
+                             "rows listed under another propeller's size)\n"),
+             qPrintable(report));
+    QVERIFY2(report.contains("\nused the run files where a volume export describes the same "
+                             "propeller: dropped 11 export rows of 3 propellers\n"),
+             qPrintable(report));
+    const QString verbose = QString::fromStdString(quorrin::uiuc::report_text(result, true));
+    QVERIFY2(verbose.contains("another propeller's size): ww 7x6\n"), qPrintable(verbose));
+}
+
+// The sample folder's report counts each skipped file once, under what it is.
+void tst_import_uiuc::sample_report_is_consistent() {
+    const auto result = quorrin::uiuc::import_uiuc({kData});
+    const auto& s = result.sources[0];
+    QCOMPARE(s.strays.size(), std::size_t(2));
+    QCOMPARE(s.unnamed_runs.size(), std::size_t(1));
+    QCOMPARE(fs::path(s.unnamed_runs[0]).filename().string(), std::string("variant_run.txt"));
+    const QString report = QString::fromStdString(quorrin::uiuc::report_text(result));
+    QVERIFY2(report.contains("2 files of no known layout, 1 run table under a name that gives no "
+                             "propeller, 1 run file without usable size"),
+             qPrintable(report));
+    QVERIFY2(report.contains("variant_run.txt: a run table under a name that gives no propeller"),
+             qPrintable(report));
+    QCOMPARE(report.count("no known layout"), 1);
+    QCOMPARE(report.count("not a UIUC data file"), 2);
+}
+
+// Importing the whole shared tree (run files and every volume export) gives the entries of
+// the run files and volume 3 alone, and each entry of a run file has exactly the points of
+// its own run files.
+void tst_import_uiuc::shared_tree_matches_its_run_files() {
+    const fs::path raw = fs::path(QUORRIN_SHARED_DIR) / "data/uiuc/raw";
+    const fs::path runs = raw / "uiuc-propdb-vol1-2__liamcollins_python-projects/UIUC-propDB";
+    const fs::path volume3 =
+        raw / "uiuc-vol1-3-csv__Piotrek2133_Drone-Propellers-Optimizer/volume3_exp.csv";
+    if (!fs::is_directory(runs) || !fs::exists(volume3)) {
+        QSKIP("the shared UIUC data is not present");
+    }
+    const auto whole = quorrin::uiuc::import_uiuc({raw});
+    const auto own = quorrin::uiuc::import_uiuc({runs, volume3});
+    QCOMPARE(whole.labels, own.labels);
+    QCOMPARE(quorrin::prop_names(whole.tables), quorrin::prop_names(own.tables));
+    QCOMPARE(whole.tables.STARTNUM.values, own.tables.STARTNUM.values);
+    QCOMPARE(whole.tables.V.values, own.tables.V.values);
+    QCOMPARE(whole.tables.RPM.values, own.tables.RPM.values);
+    QCOMPARE(whole.tables.HP.values, own.tables.HP.values);
+    QCOMPARE(whole.tables.EFF.values, own.tables.EFF.values);
+    QCOMPARE(whole.no_size.size(), std::size_t(2));
+    for (const auto& n : whole.no_size) {
+        QVERIFY2(n.stem == "pl_triturbo" || n.stem == "union_u80", n.stem.c_str());
+        QVERIFY(n.run_files >= 3 && n.export_rows > 0);
+    }
+    QVERIFY(whole.export_rows_dropped > 0);
+
+    // Each run file's points, as the importer keeps them (J > 0, eta > 0, exact repeats
+    // once), by the label of its propeller.
+    struct Point {
+        double rpm, J, CT, CP, eta;
+        bool operator<(const Point& o) const {
+            return std::tie(rpm, J, CT, CP, eta) < std::tie(o.rpm, o.J, o.CT, o.CP, o.eta);
+        }
+    };
+    std::map<std::string, std::pair<double, std::set<Point>>> files;  // label: D, points
+    for (const auto& entry : fs::recursive_directory_iterator(runs)) {
+        const FileName name = quorrin::uiuc::parse_file_name(entry.path().filename().string());
+        if (name.kind != FileName::Kind::Run) {
+            continue;
+        }
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        if (quorrin::uiuc::text_kind(text) != quorrin::uiuc::TextKind::Run) {
+            continue;
+        }
+        const auto parsed = quorrin::uiuc::parse_run_file(text, entry.path().string());
+        const double rpm = parsed.rpm_average.value_or(name.rpm);
+        auto& [d_m, points] = files[name.propeller.label()];
+        d_m = name.propeller.diameter_m;
+        for (const auto& p : parsed.points) {
+            if (p.J > 0 && p.eta > 0) {
+                points.insert({rpm, p.J, p.CT, p.CP, p.eta});
+            }
+        }
+    }
+    QVERIFY(files.size() > 190);
+    const quorrin::PropTables& t = whole.tables;
+    for (const auto& [label, file] : files) {
+        const auto it = std::find(whole.labels.begin(), whole.labels.end(), label);
+        QVERIFY2(it != whole.labels.end(), label.c_str());
+        const auto k = static_cast<std::size_t>(it - whole.labels.begin());
+        const auto first = static_cast<std::size_t>(t.STARTNUM.values[k]) - 1;
+        const auto last = static_cast<std::size_t>(t.ENDNUM.values[k]);
+        QVERIFY2(last - first == file.second.size(), label.c_str());
+        std::vector<bool> used(last - first, false);
+        for (const Point& p : file.second) {
+            bool found = false;
+            for (std::size_t r = first; r < last && !found; ++r) {
+                if (!used[r - first] && t.RPM.values[r] == p.rpm && t.EFF.values[r] == p.eta &&
+                    close(t.V.values[r], v_mph(p.J, p.rpm, file.first), 1e-12) &&
+                    close(t.HP.values[r], hp(p.CP, p.rpm, file.first), 1e-12)) {
+                    used[r - first] = found = true;
+                }
+            }
+            QVERIFY2(found, label.c_str());
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_import_uiuc)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -70,12 +71,22 @@ class Importer {
         if (report.run_files == 0 && report.exports == 0 && folder) {
             fail(path, "no UIUC run files or volume exports found");
         }
-        report.propellers = source_propellers_.size();
-        source_propellers_.clear();
         result_.sources.push_back(std::move(report));
     }
 
     ImportResult finish() {
+        drop_exported_runs();
+        // The runs kept, in input order, gathered by propeller.
+        std::vector<std::set<std::size_t>> source_propellers(result_.sources.size());
+        for (Pending& pending : pending_) {
+            if (!pending.dropped) {
+                add_run(std::move(pending.run), pending.input, result_.sources[pending.source],
+                        source_propellers[pending.source]);
+            }
+        }
+        for (std::size_t i = 0; i < result_.sources.size(); ++i) {
+            result_.sources[i].propellers = source_propellers[i].size();
+        }
         std::vector<Gathered> gathered;
         for (PropellerState& state : propellers_) {
             if (state.inputs.size() > 1) {
@@ -118,11 +129,91 @@ class Importer {
         report.strays.emplace_back(file.string(), why);
     }
 
-    void no_size(const fs::path& file, const std::string& stem, SourceReport& report) {
+    void no_size(const fs::path& file, const FileName& name, SourceReport& report) {
         if (options_.strict) {
             fail(file, "the file name gives no usable propeller size (--strict)");
         }
-        count_no_size(report.no_size_files, stem, 1);
+        count_no_size(report.no_size_files, name.stem, 1);
+        NoSizePropeller& entry = no_size_entry(name.stem);
+        ++entry.run_files;
+        no_size_runs_.push_back({name.propeller.family, name.rpm, name.stem});
+    }
+
+    NoSizePropeller& no_size_entry(const std::string& stem) {
+        auto it = std::find_if(result_.no_size.begin(), result_.no_size.end(),
+                               [&](const NoSizePropeller& n) { return n.stem == stem; });
+        if (it == result_.no_size.end()) {
+            result_.no_size.push_back(NoSizePropeller{stem, 0, 0, {}});
+            it = result_.no_size.end() - 1;
+        }
+        return *it;
+    }
+
+    // The export's runs that run files describe better: each export propeller (an input and
+    // a name) whose runs include one at the RPM of a run file of a propeller without size,
+    // of the same family, is that propeller under another's size, and is skipped with it;
+    // each one that run files describe (Propeller::same_as) gives way to them.
+    void drop_exported_runs() {
+        std::vector<Propeller> raw;
+        for (const Pending& p : pending_) {
+            if (p.raw && std::find(raw.begin(), raw.end(), p.run.propeller) == raw.end()) {
+                raw.push_back(p.run.propeller);
+            }
+        }
+        // The export's propellers, each with its runs.
+        struct Exported {
+            std::size_t input;
+            Propeller propeller;
+            std::vector<std::size_t> runs;
+        };
+        std::vector<Exported> exported;
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const Pending& p = pending_[i];
+            if (p.raw) {
+                continue;
+            }
+            auto it = std::find_if(exported.begin(), exported.end(), [&](const Exported& e) {
+                return e.input == p.input && e.propeller == p.run.propeller;
+            });
+            if (it == exported.end()) {
+                exported.push_back({p.input, p.run.propeller, {}});
+                it = exported.end() - 1;
+            }
+            it->runs.push_back(i);
+        }
+        for (const Exported& e : exported) {
+            std::size_t rows = 0;
+            for (const std::size_t i : e.runs) {
+                rows += pending_[i].run.points.size();
+            }
+            const NoSizeRun* unsized = nullptr;
+            for (const std::size_t i : e.runs) {
+                for (const NoSizeRun& n : no_size_runs_) {
+                    if (n.family == e.propeller.family &&
+                        std::abs(n.rpm - pending_[i].run.rpm) <= 0.5) {
+                        unsized = &n;
+                    }
+                }
+            }
+            const bool described =
+                unsized == nullptr && std::any_of(raw.begin(), raw.end(), [&](const Propeller& r) {
+                    return r.same_as(e.propeller);
+                });
+            if (unsized == nullptr && !described) {
+                continue;
+            }
+            for (const std::size_t i : e.runs) {
+                pending_[i].dropped = true;
+            }
+            if (unsized != nullptr) {
+                NoSizePropeller& entry = no_size_entry(unsized->stem);
+                entry.export_rows += rows;
+                entry.export_names.push_back(e.propeller.label());
+            } else {
+                result_.export_rows_dropped += rows;
+                ++result_.export_propellers_dropped;
+            }
+        }
     }
 
     void read_file(const fs::path& file, SourceReport& report, std::size_t& run_input) {
@@ -169,14 +260,16 @@ class Importer {
                 break;
         }
         if (name.kind == FileName::Kind::NoSize) {
-            no_size(file, name.stem, report);
+            no_size(file, name, report);
             return;
         }
         if (name.kind != FileName::Kind::Run) {
-            stray(file,
-                  "a run table under a name that gives no propeller "
-                  "({family}_{size}_{test id}_{RPM}.txt)",
-                  report);
+            if (options_.strict) {
+                fail(file,
+                     "a run table under a name that gives no propeller "
+                     "({family}_{size}_{test id}_{RPM}.txt) (--strict)");
+            }
+            report.unnamed_runs.push_back(file.string());
             return;
         }
         // The name gives the propeller's family and variant, which become catalogue text.
@@ -194,7 +287,7 @@ class Importer {
             input_names_.push_back("run files of " + last_name(report.path));
         }
         ++report.run_files;
-        add_run(std::move(run), run_input, report);
+        pending_.push_back({std::move(run), run_input, result_.sources.size(), true, false});
     }
 
     void read_csv(const fs::path& file, SourceReport& report) {
@@ -231,7 +324,7 @@ class Importer {
                                     : file.string());
         input_names_.push_back(file.filename().string());
         for (Run& run : exported.runs) {
-            add_run(std::move(run), input, report);
+            pending_.push_back({std::move(run), input, result_.sources.size(), false, false});
         }
     }
 
@@ -246,7 +339,8 @@ class Importer {
         it->second += n;
     }
 
-    void add_run(Run run, std::size_t input, SourceReport& report) {
+    void add_run(Run run, std::size_t input, SourceReport& report,
+                 std::set<std::size_t>& source_propellers) {
         auto it = std::find_if(
             propellers_.begin(), propellers_.end(),
             [&](const PropellerState& s) { return s.gathered.propeller == run.propeller; });
@@ -281,17 +375,33 @@ class Importer {
             state.inputs.push_back(input);
         }
         if (!kept.empty()) {
-            source_propellers_.insert(static_cast<std::size_t>(it - propellers_.begin()));
+            source_propellers.insert(static_cast<std::size_t>(it - propellers_.begin()));
         }
         report.points += kept.size();
         run.points = std::move(kept);
         state.gathered.runs.push_back(std::move(run));
     }
 
+    // A run read, waiting for the exports' runs to be weighed against the run files'.
+    struct Pending {
+        Run run;
+        std::size_t input;
+        std::size_t source;  // its index in result_.sources
+        bool raw;            // from a run file (else from a volume export)
+        bool dropped;
+    };
+    // A run file of a propeller whose name gives no size.
+    struct NoSizeRun {
+        std::string family;
+        double rpm;
+        std::string stem;
+    };
+
     std::vector<PropellerState> propellers_;
     std::vector<std::string> inputs_;
     std::vector<std::string> input_names_;  // the same, by the last name of their path only
-    std::set<std::size_t> source_propellers_;
+    std::vector<Pending> pending_;
+    std::vector<NoSizeRun> no_size_runs_;
     ImportResult result_;
     const ImportOptions& options_;
 };
@@ -365,6 +475,8 @@ std::string report_text(const ImportResult& result, bool verbose) {
             listed({counted(s.static_files, "static file", "static files"),
                     counted(s.geometry_files, "geometry file", "geometry files"),
                     counted(s.strays.size(), "file of no known layout", "files of no known layout"),
+                    counted(s.unnamed_runs.size(), "run table under a name that gives no propeller",
+                            "run tables under names that give no propeller"),
                     no_size_files == 0
                         ? std::string()
                         : plural(no_size_files, "run file", "run files") + " without usable size",
@@ -385,19 +497,40 @@ std::string report_text(const ImportResult& result, bool verbose) {
         for (const auto& [file, why] : s.strays) {
             out << "  skipped " << file << ": " << why << "\n";
         }
+        for (const std::string& file : s.unnamed_runs) {
+            out << "  skipped " << file
+                << ": a run table under a name that gives no propeller "
+                   "({family}_{size}_{test id}_{RPM}.txt)\n";
+        }
+        for (const auto& [name, n] : s.no_size_rows) {
+            out << "  \"" << name << "\": no size in the name; skipped ("
+                << plural(n, "export row", "export rows") << ")\n";
+        }
         if (verbose) {
-            for (const auto& [stem, n] : s.no_size_files) {
-                out << "  skipped " << stem << ": no usable size in its name ("
-                    << plural(n, "run file", "run files") << ")\n";
-            }
-            for (const auto& [name, n] : s.no_size_rows) {
-                out << "  skipped \"" << name << "\": no usable size in its name ("
-                    << plural(n, "row", "rows") << ")\n";
-            }
             for (const std::string& file : s.skipped) {
                 out << "  skipped " << file << "\n";
             }
         }
+    }
+    for (const NoSizePropeller& n : result.no_size) {
+        out << n.stem << ": no size in the name; skipped ("
+            << listed({counted(n.run_files, "run file", "run files"),
+                       n.export_rows == 0 ? std::string()
+                                          : plural(n.export_rows, "export row", "export rows") +
+                                                " listed under another propeller's size"})
+            << ")";
+        if (verbose && !n.export_names.empty()) {
+            out << ":";
+            for (std::size_t i = 0; i < n.export_names.size(); ++i) {
+                out << (i == 0 ? " " : ", ") << n.export_names[i];
+            }
+        }
+        out << "\n";
+    }
+    if (result.export_rows_dropped > 0) {
+        out << "used the run files where a volume export describes the same propeller: dropped "
+            << plural(result.export_rows_dropped, "export row", "export rows") << " of "
+            << plural(result.export_propellers_dropped, "propeller", "propellers") << "\n";
     }
     if (!result.merges.empty()) {
         std::size_t repeats = 0;

@@ -21,6 +21,8 @@ struct SourceReport {
     std::size_t rpm_averages = 0;    // run files whose RPM is their "RPM average" line's
     // Files skipped as of no known layout, each with the reason.
     std::vector<std::pair<std::string, std::string>> strays;
+    // Run tables (J CT CP eta) skipped because their file name gives no propeller.
+    std::vector<std::string> unnamed_runs;
     std::vector<std::string> skipped;  // the static and geometry files, for the long report
     // Propellers skipped for want of a usable size: name stems with their run files, and
     // export PropNames with their rows.
@@ -40,11 +42,26 @@ struct Merge {
     std::size_t repeats = 0;  // exact repeats dropped in the merge
 };
 
+// A propeller whose own name carries no size ("pl_triturbo"): skipped, never given the size
+// of another propeller. A volume export may list its runs under another propeller's size;
+// those rows (its runs at the RPMs of the propeller's run files) are skipped with it.
+struct NoSizePropeller {
+    std::string stem;                       // the propeller part of its run files' names
+    std::size_t run_files = 0;              // its run files
+    std::size_t export_rows = 0;            // rows of volume exports found to be its runs
+    std::vector<std::string> export_names;  // the PropNames those rows were listed under
+};
+
 struct ImportResult {
     PropTables tables;
     std::vector<std::string> labels;  // each propeller's label, "apce 10x7", in table order
     std::vector<SourceReport> sources;
     std::vector<Merge> merges;
+    std::vector<NoSizePropeller> no_size;  // in order of first appearance
+    // Rows of volume exports dropped because run files describe the same propeller
+    // (Propeller::same_as): the run files are used, blade counts from their names.
+    std::size_t export_rows_dropped = 0;
+    std::size_t export_propellers_dropped = 0;  // the export's propellers they belonged to
     std::size_t propellers = 0;
     std::size_t points = 0;
 };
@@ -59,9 +76,11 @@ struct ImportOptions {
 
 // Imports UIUC run files (folders searched recursively) and volume CSV exports into the
 // catalogue's tables. A file whose first lines are no run, static, geometry file or
-// volume export is skipped and reported. Throws CatalogueError naming the file (and line)
-// for a missing path, unreadable file, a damaged row in a data file, or when no
-// propeller with points is found.
+// volume export is skipped and reported. Sizes come only from a propeller's own name;
+// specimens (_spec2, _spec3) stay separate propellers; where run files and an export
+// describe the same propeller, the run files are used and the export's rows dropped. Throws
+// CatalogueError naming the file (and line) for a missing path, unreadable file, a damaged row in a
+// data file, or when no propeller with points is found.
 ImportResult import_uiuc(const std::vector<std::filesystem::path>& paths,
                          const Progress& progress = {}, const ImportOptions& options = {});
 

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <vector>
 
 #include "core/units.h"
@@ -198,6 +199,22 @@ std::string Propeller::family_and_variant() const {
     return out;
 }
 
+bool Propeller::same_as(const Propeller& other) const {
+    if (family != other.family || diameter_in != other.diameter_in) {
+        return false;
+    }
+    if (pitch_is_angle == other.pitch_is_angle) {
+        return pitch == other.pitch && (pitch_is_angle || blades == other.blades);
+    }
+    // A pitch named for a blade angle: that of the blade at three quarters of the radius,
+    // 0.75 pi D tan(angle), to the two decimals an export's name gives.
+    const Propeller& angle = pitch_is_angle ? *this : other;
+    const Propeller& named = pitch_is_angle ? other : *this;
+    const double pitch_of_angle = 0.75 * std::numbers::pi * angle.diameter_in *
+                                  std::tan(angle.pitch * std::numbers::pi / 180.0);
+    return std::abs(named.pitch - pitch_of_angle) <= 0.005 + 1e-9;
+}
+
 bool Propeller::operator==(const Propeller& other) const {
     return family == other.family && diameter_m == other.diameter_m && pitch == other.pitch &&
            pitch_is_angle == other.pitch_is_angle && blades == other.blades &&
@@ -234,6 +251,8 @@ FileName parse_file_name(const std::string& name) {
     std::optional<Propeller> p = propeller_from(tokens[0], middle);
     if (!p) {
         out.kind = FileName::Kind::NoSize;
+        out.rpm = rpm;
+        out.propeller.family = tokens[0];
         out.stem = tokens[0];
         for (const std::string& t : middle) {
             out.stem += "_" + t;

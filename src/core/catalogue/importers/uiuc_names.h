@@ -29,6 +29,12 @@ struct Propeller {
     std::string family_and_variant() const;
     // Same propeller: same family, exact size, blade count and variant.
     bool operator==(const Propeller& other) const;
+    // The same propeller as far as a volume export can tell it from a run file's name:
+    // same family and diameter, and the same pitch and blade count, or a pitch that is the
+    // one of the other's blade angle (0.75 pi D tan(angle), to two decimals; the export
+    // repeats such propellers under that pitch with blade counts of its own). Specimens of
+    // one propeller are all the same to an export, which merges them.
+    bool same_as(const Propeller& other) const;
 };
 
 // What a UIUC data file holds, told by its name.
@@ -37,12 +43,13 @@ struct FileName {
         Run,       // {fam}_{size}[_{n}b][_{variant}]_{testid}_{RPM}.txt
         Static,    // ..._static_{testid}.txt: RPM swept at zero airspeed
         Geometry,  // ..._geom.txt: blade chord and twist
-        NoSize,    // a run file whose name gives no usable size (pl_triturbo, union_u80)
+        NoSize,    // a run file whose name gives no usable size (pl_triturbo, union_u80):
+                   // rpm, stem and the family of propeller are set
         Other,     // not a UIUC data file name
     };
     Kind kind = Kind::Other;
-    Propeller propeller;  // Run only
-    double rpm = 0.0;     // Run only: the run's mean RPM
+    Propeller propeller;  // Run only (NoSize: the family alone)
+    double rpm = 0.0;     // Run and NoSize: the run's mean RPM
     std::string stem;     // NoSize: the propeller part of the name ("pl_triturbo")
 };
 

@@ -84,6 +84,10 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
     std::map<std::pair<double, std::string>, int> shared;
     for (const Gathered& g : propellers) {
         pitches.push_back(g.propeller.pitch_text + " " + g.propeller.family);
+        // A specimen of a propeller ("spec2") is another propeller: its name says so.
+        if (g.propeller.variant.rfind("spec", 0) == 0) {
+            pitches.back() += " " + g.propeller.variant;
+        }
         ++shared[{g.propeller.diameter_in, pitches.back()}];
     }
     for (std::size_t i = 0; i < propellers.size(); ++i) {

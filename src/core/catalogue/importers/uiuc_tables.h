@@ -20,10 +20,10 @@ struct Gathered {
 // calculation (so the window shows the measured thrust at that density) in horsepower,
 // efficiency eta. Propellers in size order; each one's block in nominal-speed order (runs
 // by RPM, a run joining the current nominal speed when within 2.5 % of its lowest RPM),
-// then airspeed, then run order. Each pitch text carries the family ("11 ancf"); where two
-// propellers would still share a name, the variant and blade count follow it ("4.3 gwsdd
-// spec2"), and then the size as named. SOURCE holds each propeller's source text.
-// labels, when given, receives each propeller's label in table order.
+// then airspeed, then run order. Each pitch text carries the family ("11 ancf"), a specimen's also
+// its variant ("0.8 gwsdd spec2"); where two propellers would still share a name, the variant and
+// blade count follow it ("4.3 gwsdd spec2"), and then the size as named. SOURCE holds each
+// propeller's source text. labels, when given, receives each propeller's label in table order.
 PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>* labels = nullptr);
 
 }  // namespace quorrin::uiuc
