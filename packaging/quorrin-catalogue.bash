@@ -75,7 +75,7 @@ _quorrin_catalogue() {
         "import uiuc") options="--output -o --quiet -q --verbose -v --strict --help" ;;
         "import apc") options="--output -o --quiet -q --verbose -v --strict --help" ;;
         "import csv")
-            options="--output -o --diameter --pitch --density --poles --quiet -q --help"
+            options="--output -o --diameter --pitch --density --poles --quiet -q --strict --help"
             ;;
         export) options="--output -o --quiet -q --help" ;;
         check) options="--json --strict --help" ;;

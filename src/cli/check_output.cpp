@@ -78,6 +78,8 @@ std::string check_json(const std::string& book, const CheckReport& report, bool 
              {"sheet", f.sheet.empty() ? nlohmann::json() : nlohmann::json(f.sheet)},
              {"row", f.row == 0 ? nlohmann::json() : nlohmann::json(f.row)},
              {"propeller", f.propeller == 0 ? nlohmann::json() : nlohmann::json(f.propeller)},
+             {"rows", f.first_row == 0 ? nlohmann::json()
+                                       : nlohmann::json::array({f.first_row, f.last_row})},
              {"message", f.message}});
     }
     nlohmann::json sources = nlohmann::json::array();

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/catalogue/size_doubts.h"
+#include "core/catalogue/checks/data_checks.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/resource_dir.h"
 
 namespace quorrin::cli {
@@ -55,20 +56,43 @@ int report_error(const std::exception& error, std::ostream& err) {
     return 1;
 }
 
-void write_size_warnings(std::ostream& out, const PropTables& tables) {
+std::string data_check_lines(const PropTables& tables, bool strict, std::size_t& count) {
     std::vector<std::string> names;
     try {
         names = prop_names(tables);
     } catch (const CatalogueError&) {
-        names.clear();  // the doubts are told by number alone
+        names.clear();  // the warnings are told by number alone
     }
-    for (const SizeDoubt& doubt : doubtful_sizes(tables)) {
-        out << "warning: propeller " << doubt.propeller + 1;
-        if (doubt.propeller < names.size()) {
-            out << " (" << names[doubt.propeller] << ")";
+    std::string out;
+    const std::vector<DataWarning> warnings = data_warnings(tables, names);
+    for (const DataWarning& w : warnings) {
+        out += std::string(strict ? "error: " : "warning: ") + "propeller " +
+               std::to_string(w.propeller + 1);
+        if (w.propeller < names.size()) {
+            out += " (" + names[w.propeller] + ")";
         }
-        out << ": " << doubt.message << '\n';
+        out += ": " + w.what + '\n';
     }
+    count = warnings.size();
+    return out;
+}
+
+void refuse_doubtful_data(std::ostream& err, const PropTables& tables, bool strict, bool quiet,
+                          const std::string& report) {
+    if (!strict) {
+        return;
+    }
+    std::size_t count = 0;
+    const std::string lines = data_check_lines(tables, true, count);
+    if (count == 0) {
+        return;
+    }
+    if (!quiet) {
+        err << report;
+    }
+    err << lines;
+    throw CatalogueError(plural(count, "data check warning", "data check warnings") +
+                         " (errors under --strict); nothing written");
 }
 
 }  // namespace quorrin::cli

@@ -42,8 +42,14 @@ class CommandFailed : public std::exception {
 // and give 2 (main).
 int report_error(const std::exception& error, std::ostream& err);
 
-// For an import's report: a line "warning: propeller N (NAME): ..." for each size a user
-// would doubt (size_doubts.h).
-void write_size_warnings(std::ostream& out, const PropTables& tables);
+// For an import's report: the data checks of the catalogue made (core/catalogue/checks/
+// data_checks.h), a line "warning: propeller N (NAME): ..." each ("error: " with strict).
+std::string data_check_lines(const PropTables& tables, bool strict, std::size_t& count);
+
+// With --strict the data checks' warnings are errors: where the tables have any, writes the
+// import's report (unless quiet) and the error lines to err and throws CatalogueError, so
+// that nothing is written. Without strict it does nothing.
+void refuse_doubtful_data(std::ostream& err, const PropTables& tables, bool strict, bool quiet,
+                          const std::string& report);
 
 }  // namespace quorrin::cli

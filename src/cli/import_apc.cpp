@@ -43,17 +43,20 @@ void add_import_apc_command(CLI::App& import) {
     command->add_flag("-v,--verbose", options->verbose,
                       "The long report: every table read and every merge");
     command->add_flag("--strict", options->strict,
-                      "A file that is no performance table is an error, not skipped");
+                      "A file that is no performance table and the data checks' warnings are "
+                      "errors: nothing is written");
     command->callback([options] {
         const std::vector<std::filesystem::path> paths(options->paths.begin(),
                                                        options->paths.end());
         const apc::Import imported =
             apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
+        refuse_doubtful_data(std::cerr, imported.tables, options->strict, options->quiet,
+                             imported.report);
         write_catalogue(imported.tables, options->output,
                         catalogue_output_rules(options->output, paths, startup_design_point()));
         if (!options->quiet) {
-            std::cerr << imported.report;
-            write_size_warnings(std::cerr, imported.tables);
+            std::size_t warnings = 0;
+            std::cerr << imported.report << data_check_lines(imported.tables, false, warnings);
             std::cerr << "wrote " << options->output << '\n';
         }
     });

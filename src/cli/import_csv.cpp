@@ -29,6 +29,7 @@ struct ImportCsvOptions {
     std::string density;
     std::string poles;
     bool quiet = false;
+    bool strict = false;
 };
 
 }  // namespace
@@ -65,6 +66,8 @@ void add_import_csv_command(CLI::App& import) {
                          "the shaft's speed, electrical x 2 / P")
             ->type_name("P");
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
+    command->add_flag("--strict", options->strict,
+                      "The data checks' warnings are errors: nothing is written");
     command->callback([options, diameter, density, poles] {
         StandOptions stand;
         if (diameter->count() > 0) {
@@ -91,13 +94,16 @@ void add_import_csv_command(CLI::App& import) {
         const std::vector<std::filesystem::path> files(options->files.begin(),
                                                        options->files.end());
         const CsvImport imported = import_csv_files(files, stand);
+        std::string report;
+        for (const std::string& line : imported.report) {
+            report += line + '\n';
+        }
+        refuse_doubtful_data(std::cerr, imported.tables, options->strict, options->quiet, report);
         write_catalogue(imported.tables, options->output,
                         catalogue_output_rules(options->output, files, startup_design_point()));
         if (!options->quiet) {
-            for (const std::string& line : imported.report) {
-                std::cerr << line << '\n';
-            }
-            write_size_warnings(std::cerr, imported.tables);
+            std::size_t warnings = 0;
+            std::cerr << report << data_check_lines(imported.tables, false, warnings);
             std::cerr << "wrote " << options->output << '\n';
         }
     });

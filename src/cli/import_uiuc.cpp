@@ -75,11 +75,13 @@ void run(const Options& options) {
             [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },
             import_options);
     }
+    const std::string report = uiuc::report_text(result, options.verbose);
+    refuse_doubtful_data(std::cerr, result.tables, options.strict, options.quiet, report);
     write_catalogue(result.tables, options.output,
                     catalogue_output_rules(options.output, paths, startup_design_point()));
     if (!options.quiet) {
-        std::cerr << uiuc::report_text(result, options.verbose);
-        write_size_warnings(std::cerr, result.tables);
+        std::size_t warnings = 0;
+        std::cerr << report << data_check_lines(result.tables, false, warnings);
         std::cerr << "wrote " << options.output << "\n";
     }
 }
@@ -103,8 +105,8 @@ void add_import_uiuc_command(CLI::App& import) {
     command->add_flag("-v,--verbose", options->verbose,
                       "The long report: every merge and every skipped file");
     command->add_flag("--strict", options->strict,
-                      "Files of no known layout and propellers without usable size are errors, "
-                      "not skipped");
+                      "Files of no known layout, propellers without usable size and the data "
+                      "checks' warnings are errors: nothing is written");
     command->callback([options] { run(*options); });
 }
 

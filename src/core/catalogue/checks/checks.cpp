@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "core/catalogue/checks/data_checks.h"
 #include "core/catalogue/size_doubts.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/closest_point.h"
@@ -51,8 +52,9 @@ std::optional<Range> range_of(const NumberArray& table) {
 }
 
 // The SOURCE sheet, where the book has one: its texts counted, a fault a warning (the window
-// does not read the sheet).
-void check_sources(const std::filesystem::path& path, std::size_t propellers, CheckReport& report) {
+// does not read the sheet). Returns the texts.
+std::vector<std::string> check_sources(const std::filesystem::path& path, std::size_t propellers,
+                                       CheckReport& report) {
     std::vector<std::string> sources;
     try {
         sources = read_source_sheet(path.string(), propellers);
@@ -60,7 +62,7 @@ void check_sources(const std::filesystem::path& path, std::size_t propellers, Ch
         report.findings.push_back(Finding{finding_kind::unreadable_sheet,
                                           Finding::Severity::Warning, source_sheet, 0, 0,
                                           error.what()});
-        return;
+        return {};
     }
     if (sources.size() > propellers) {
         report.findings.push_back(Finding{
@@ -77,6 +79,7 @@ void check_sources(const std::filesystem::path& path, std::size_t propellers, Ch
         }
         ++it->second;
     }
+    return sources;
 }
 
 }  // namespace
@@ -152,17 +155,13 @@ CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint
 
     check_points(tables, report.findings);
     check_propellers(tables, names, report.findings);
-    for (const SizeDoubt& doubt : doubtful_sizes(tables)) {
-        const std::string name =
-            doubt.propeller < names.size() ? " (\"" + names[doubt.propeller] + "\")" : "";
-        report.findings.push_back(Finding{finding_kind::doubtful_size, Finding::Severity::Warning,
-                                          doubt.sheet, doubt.propeller + 2, doubt.propeller + 1,
-                                          sheet_location(doubt.sheet, doubt.propeller + 2) +
-                                              ": propeller " + std::to_string(doubt.propeller + 1) +
-                                              name + ": " + doubt.message});
+    tables.SOURCE = check_sources(path, tables.DIAMETER.size(), report);
+    for (DataWarning& w : data_warnings(tables, names)) {
+        report.findings.push_back(Finding{w.kind, Finding::Severity::Warning, w.sheet, w.row,
+                                          w.propeller + 1, std::move(w.message), w.first_row,
+                                          w.last_row});
     }
     report.summary = summarize(tables);
-    check_sources(path, tables.DIAMETER.size(), report);
     return report;
 }
 

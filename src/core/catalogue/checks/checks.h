@@ -29,6 +29,8 @@ struct Finding {
     std::size_t row = 0;        // the sheet row (the header is row 1), 0 when none applies
     std::size_t propeller = 0;  // 1-based propeller, 0 when none applies
     std::string message;        // for a person
+    std::size_t first_row = 0;  // the point rows a data check is about, 1-based, first to
+    std::size_t last_row = 0;   // last; 0 when none apply
 };
 
 const char* severity_name(Finding::Severity severity);
@@ -82,6 +84,8 @@ inline constexpr const char* blocks_overlap = "blocks-overlap";
 inline constexpr const char* repeated_name = "repeated-name";
 inline constexpr const char* block_order = "block-order";
 inline constexpr const char* doubtful_size = "doubtful-size";
+// The data checks' other kinds (doubtful-airspeed, runs-disagree, duplicate-propeller) are
+// in core/catalogue/checks/data_checks.h.
 inline constexpr const char* source_rows = "source-rows-unequal";
 }  // namespace finding_kind
 
