@@ -127,6 +127,7 @@ class tst_import_uiuc : public QObject {
     void import_rules();
     void sample_report_is_consistent();
     void shared_tree_matches_its_run_files();
+    void data_warnings_and_strict();
 };
 
 void tst_import_uiuc::file_names_data() {
@@ -796,6 +797,39 @@ void tst_import_uiuc::shared_tree_matches_its_run_files() {
             QVERIFY2(found, label.c_str());
         }
     }
+}
+
+// Two runs of one speed that disagree: a warning in the import's report and in check;
+// with --strict an error of the import, which then writes nothing, and a failed check.
+void tst_import_uiuc::data_warnings_and_strict() {
+    const QString in =
+        QString::fromStdString((fs::path(QUORRIN_TEST_DATA_DIR) / "uiuc_disagree").string());
+    QTemporaryDir dir;
+    const QString out = dir.filePath("props.xlsx");
+    int code = 0;
+    QString err;
+    run_tool({"import", "uiuc", in, "-o", out}, code, &err);
+    QCOMPARE(code, 0);
+    const QString line =
+        "propeller 1 (8 X 6 dd): the runs at 5000 and 5010 RPM (point rows 1 "
+        "to 6) give CT 0.0738 and 0.0660 at J 0.450, 10.5 % apart";
+    QVERIFY2(err.contains("\nwarning: " + line), qPrintable(err));
+    QVERIFY2(err.endsWith("wrote " + out + "\n"), qPrintable(err));
+
+    QString report = run_tool({"check", out, "--json"}, code);
+    QCOMPARE(code, 0);
+    QVERIFY2(report.contains("\"kind\": \"runs-disagree\""), qPrintable(report));
+    QVERIFY2(report.contains("\"rows\": [\n        1,\n        6\n      ]"), qPrintable(report));
+    run_tool({"check", out, "--strict"}, code);
+    QCOMPARE(code, 1);
+
+    QFile::remove(out);
+    run_tool({"import", "uiuc", in, "-o", out, "--strict"}, code, &err);
+    QCOMPARE(code, 1);
+    QVERIFY2(err.contains("\nerror: " + line), qPrintable(err));
+    QVERIFY2(err.contains("1 data check warning (errors under --strict); nothing written"),
+             qPrintable(err));
+    QVERIFY(!QFile::exists(out));
 }
 
 QTEST_GUILESS_MAIN(tst_import_uiuc)
