@@ -45,13 +45,11 @@ int report_error(const std::exception& error, std::ostream& err) {
     if (dynamic_cast<const CommandFailed*>(&error) != nullptr) {
         return 1;
     }
-    const std::string message = error.what();
-    std::size_t from = 0;
-    do {
-        const std::size_t end = message.find('\n', from);
-        err << "quorrin-catalogue: " << message.substr(from, end - from) << '\n';
-        from = end == std::string::npos ? end : end + 1;
-    } while (from != std::string::npos && from < message.size());
+    err << "quorrin-catalogue: " << error.what() << '\n';
+    const auto* advised = dynamic_cast<const IoErrorWithAdvice*>(&error);
+    if (advised != nullptr && !advised->advice().empty()) {
+        err << "quorrin-catalogue: " << advised->advice() << '\n';
+    }
     err.flush();
     return 1;
 }

@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
+
+#include "core/errors.h"
 
 #include "core/catalogue/prop_tables.h"
 
@@ -35,11 +38,22 @@ class CommandFailed : public std::exception {
     const char* what() const noexcept override { return "the command failed"; }
 };
 
+// A file or folder that cannot be written, with a line of advice on what to do about it.
+class IoErrorWithAdvice : public IoError {
+  public:
+    IoErrorWithAdvice(const std::string& message, std::string advice)
+        : IoError(message), advice_(std::move(advice)) {}
+    const std::string& advice() const noexcept { return advice_; }
+
+  private:
+    std::string advice_;
+};
+
 // The tool's one path from an error to what it says and its exit status: a command that
 // failed after its own report gives 1 and says nothing; every other error (bad input, a file
-// that cannot be read or written, a refused catalogue) gives 1 and one line on err
-// "quorrin-catalogue: MESSAGE" for each line of its message. Usage errors are the parser's
-// and give 2 (main).
+// that cannot be read or written, a refused catalogue) gives 1 and the line
+// "quorrin-catalogue: MESSAGE" on err, then "quorrin-catalogue: ADVICE" where the error has
+// advice. Usage errors are the parser's and give 2 (main).
 int report_error(const std::exception& error, std::ostream& err);
 
 // For an import's report: the data checks of the catalogue made (core/catalogue/checks/

@@ -80,22 +80,23 @@ std::filesystem::path link_target(const std::filesystem::path& path) {
     return resolved;
 }
 
-// Throws IoError saying why folder cannot be written, and how to install there.
+// Throws IoErrorWithAdvice saying why folder cannot be written, and how to install there.
 void refuse_unwritable(const std::filesystem::path& folder) {
     if (::access(folder.c_str(), W_OK) == 0) {
         return;
     }
     const int error = errno;
-    std::string message = "cannot write in " + folder.string() +
-                          ", the folder of the window's catalogue: " + std::strerror(error) +
-                          "; nothing installed";
+    const std::string message = "cannot write in " + folder.string() +
+                                ", the folder of the window's catalogue: " + std::strerror(error) +
+                                "; nothing installed";
+    std::string advice;
     if ((error == EACCES || error == EPERM) && ::geteuid() != 0) {
-        message +=
-            "\nthe folder belongs to another user; install as that user, for instance "
-            "with sudo: sudo " +
+        advice =
+            "the folder belongs to another user; install as that user, for instance with sudo: "
+            "sudo " +
             running_program() + " install ...";
     }
-    throw IoError(message);
+    throw IoErrorWithAdvice(message, advice);
 }
 
 // A file that install may swap with another: a regular file, not a link, with write

@@ -1,8 +1,11 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <QString>
 #include <charconv>
 #include <cmath>
+
+#include "core/design_number.h"
 
 namespace quorrin::cli {
 
@@ -10,30 +13,21 @@ BadInput::BadInput(const std::string& option, const std::string& message)
     : InputError(option + ": " + message) {}
 
 std::optional<double> number(const std::string& text) {
-    // The form is checked first, so that from_chars sees nothing but the form (it would
-    // take an exponent, "inf" and "nan").
-    std::size_t k = text.size() > 0 && text[0] == '-' ? 1 : 0;
-    std::size_t digits = 0;
-    std::size_t points = 0;
-    for (; k < text.size(); ++k) {
-        if (text[k] >= '0' && text[k] <= '9') {
-            ++digits;
-        } else if (text[k] == '.') {
-            ++points;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (digits == 0 || points > 1) {
+    // A leading minus sign, then the window's own number (core/design_number.h). Bytes
+    // that are not UTF-8 become U+FFFD, which is no digit.
+    const bool negative = !text.empty() && text[0] == '-';
+    const QString rest = QString::fromUtf8(
+        text.data() + (negative ? 1 : 0), static_cast<qsizetype>(text.size() - (negative ? 1 : 0)));
+    // A line feed is no part of an option's value, though the window lets one end a field.
+    if (rest.endsWith(u'\n')) {
         return std::nullopt;
     }
-    double value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
-        return std::nullopt;  // too large for a double
+    const std::optional<double> value = design_number(std::u16string_view(
+        reinterpret_cast<const char16_t*>(rest.utf16()), static_cast<std::size_t>(rest.size())));
+    if (!value || !std::isfinite(*value)) {
+        return std::nullopt;  // not a number, or too large for a double
     }
-    return value;
+    return negative ? -*value : *value;
 }
 
 namespace {

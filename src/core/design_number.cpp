@@ -32,18 +32,17 @@ locale_t c_numeric_locale() {
 
 }  // namespace
 
-double read_design_number(std::u16string_view text) {
+std::optional<std::string> design_number_form(std::u16string_view text) {
     // One final line feed is let through by the input fields and means nothing.
     if (!text.empty() && text.back() == u'\n') {
         text.remove_suffix(1);
     }
 
     // Rewrite the text as ASCII digits and at most one point, mapping decimal digits of
-    // any script by their digit value; anything else makes it not a number.
+    // any script by their digit value; anything else makes it not of the form.
     std::string ascii;
     ascii.reserve(text.size());
     bool seen_point = false;
-    bool seen_digit = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t c = text[i];
         if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
@@ -53,7 +52,7 @@ double read_design_number(std::u16string_view text) {
         }
         if (c == U'.') {
             if (seen_point) {
-                not_a_number();
+                return std::nullopt;
             }
             seen_point = true;
             ascii.push_back('.');
@@ -62,32 +61,43 @@ double read_design_number(std::u16string_view text) {
         // Only category Nd: superscripts, circled digits and the like carry a digit value
         // too but are not decimal digits. A lone surrogate is category Cs and fails here.
         if (QChar::category(c) != QChar::Number_DecimalDigit) {
-            not_a_number();
+            return std::nullopt;
         }
         const int value = QChar::digitValue(c);
         if (value < 0 || value > 9) {
-            not_a_number();
+            return std::nullopt;
         }
         ascii.push_back(static_cast<char>('0' + value));
-        seen_digit = true;
     }
-    if (!seen_digit) {
-        not_a_number();
-    }
+    return ascii;
+}
 
+std::optional<double> design_number(std::u16string_view text) {
+    const std::optional<std::string> ascii = design_number_form(text);
+    if (!ascii || ascii->find_first_of("0123456789") == std::string::npos) {
+        return std::nullopt;
+    }
     // What is left is plain decimal text, so none of strtod's other forms (signs, blanks,
     // exponents, hexadecimal, inf, nan) can occur. glibc rounds correctly however many
     // digits there are; overflow gives infinity and underflow 0 or the subnormal (with
     // ERANGE, which is no error here).
-    const char* begin = ascii.c_str();
+    const char* begin = ascii->c_str();
     char* end = nullptr;
     const int saved_errno = errno;
     const double value = strtod_l(begin, &end, c_numeric_locale());
     errno = saved_errno;
-    if (end != begin + ascii.size()) {
-        not_a_number();
+    if (end != begin + ascii->size()) {
+        return std::nullopt;
     }
     return value;
+}
+
+double read_design_number(std::u16string_view text) {
+    const std::optional<double> value = design_number(text);
+    if (!value) {
+        not_a_number();
+    }
+    return *value;
 }
 
 }  // namespace quorrin

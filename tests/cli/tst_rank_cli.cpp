@@ -85,6 +85,7 @@ class tst_rank_cli : public QObject {
     void plot_without_a_display();
     void bad_input_data();
     void bad_input();
+    void digits_of_other_scripts();
 
   private:
     QTemporaryDir dir_;
@@ -422,6 +423,10 @@ void tst_rank_cli::bad_input_data() {
         << 2 << "--point and --thrust cannot be combined";
     QTest::newRow("temperature without altitude")
         << point + QStringList{"--density", "1", "--temperature", "20"} << 2 << "--altitude";
+    QTest::newRow("superscript digit")
+        << QStringList{"--thrust", QString::fromUtf8("\u00B2"), "--velocity", "25", "--density",
+                       "1"}
+        << 1 << "is not a positive number";
     QTest::newRow("unknown format")
         << point + QStringList{"--density", "1", "--format", "xml"} << 2 << "--format";
     QTest::newRow("unknown score")
@@ -440,6 +445,22 @@ void tst_rank_cli::bad_input() {
     if (status == 1) {
         QCOMPARE(r.err.count('\n'), 1);  // one line
     }
+}
+
+// Options take the window's numbers: digits of other scripts read as their values, so the
+// ranking is the one of the ASCII digits.
+void tst_rank_cli::digits_of_other_scripts() {
+    const QStringList tail = {"--density", "1.225", "--format", "csv"};
+    const Run ascii = run(QStringList{book_, "--thrust", "1", "--velocity", "25.5"} + tail);
+    QCOMPARE(ascii.status, 0);
+    // Arabic-Indic 1, Devanagari 25.5.
+    const Run other = run(QStringList{book_, "--thrust", QString::fromUtf8("\u0661"), "--velocity",
+                                      QString::fromUtf8("\u0968\u096B.\u096B")} +
+                          tail);
+    QCOMPARE(other.status, 0);
+    QCOMPARE(other.err, ascii.err);
+    QCOMPARE(other.out, ascii.out);
+    QVERIFY(!other.out.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_rank_cli)

@@ -29,6 +29,7 @@ class TestRegexList : public QObject {
     void patterns();
     void pattern_texts();
     void unknown_kind_is_refused();
+    void number_grammar_agrees_with_the_patterns();
 };
 
 void TestRegexList::patterns_data() {
@@ -157,6 +158,45 @@ void TestRegexList::unknown_kind_is_refused() {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, pattern_for("real"));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, pattern_for(""));
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, pattern_for("Decimal"));
+}
+
+// The decimal kinds and "whole" are checked by the program's one number grammar, not by
+// their regular expressions: both must agree on every text of up to four characters drawn
+// from digits of three scripts (one outside the Basic Multilingual Plane), a superscript
+// two, the point, the minus sign, a line feed, a letter and a lone surrogate.
+void TestRegexList::number_grammar_agrees_with_the_patterns() {
+    const QStringList pieces = {"1",
+                                "0",
+                                arabic_2,
+                                QString::fromUcs4(U"\U0001D7D8"),  // mathematical double-struck 0
+                                QString(QChar(0x00B2)),            // superscript two, no Nd
+                                ".",
+                                "-",
+                                "\n",
+                                "a",
+                                QString(QChar(0xD835))};  // a lone high surrogate
+    QStringList texts = {QString()};
+    for (int length = 1; length <= 4; ++length) {
+        QStringList longer;
+        for (const QString& text : texts) {
+            if (text.size() >= length - 1) {
+                for (const QString& piece : pieces) {
+                    longer.append(text + piece);
+                }
+            }
+        }
+        texts += longer;
+        texts.removeDuplicates();
+    }
+    const char* kinds[] = {"positive_decimal", "negative_decimal", "decimal", "whole",
+                           "natural",          "negative_integer", "integer"};
+    for (const char* kind : kinds) {
+        const QRegularExpression& pattern = pattern_for(kind);
+        for (const QString& text : texts) {
+            QVERIFY2(matches_whole(pattern, text) == pattern.match(text).hasMatch(),
+                     qPrintable(QString("%1: \"%2\"").arg(kind, text)));
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestRegexList)

@@ -1,6 +1,10 @@
 #include "gui/widgets/regex_list.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
+
+#include "core/design_number.h"
 
 namespace quorrin {
 
@@ -47,7 +51,24 @@ const QRegularExpression& pattern_for(const QString& entryType) {
 }
 
 bool matches_whole(const QRegularExpression& pattern, const QString& text) {
-    // The patterns carry their own anchors; a match from offset 0 is all that is needed.
+    // The decimal kinds and "whole" are the program's one number grammar
+    // (core/design_number.h), which their patterns spell: its form, after a minus sign where
+    // the kind takes or needs one, without a point for "whole". The integer kinds, whose
+    // first digit is an ASCII one, are matched by their patterns, which carry their own
+    // anchors.
+    QStringView rest(text);
+    const bool signed_kind = &pattern == &decimal_regex || &pattern == &negative_decimal_regex;
+    if (signed_kind && rest.startsWith(u'-')) {
+        rest = rest.sliced(1);
+    } else if (&pattern == &negative_decimal_regex) {
+        return false;
+    }
+    if (signed_kind || &pattern == &positive_decimal_regex || &pattern == &whole_number_regex) {
+        const std::optional<std::string> form =
+            design_number_form(std::u16string_view(reinterpret_cast<const char16_t*>(rest.utf16()),
+                                                   static_cast<std::size_t>(rest.size())));
+        return form && (&pattern != &whole_number_regex || form->find('.') == std::string::npos);
+    }
     return pattern.match(text).hasMatch();
 }
 
