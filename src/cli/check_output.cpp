@@ -61,6 +61,8 @@ void print_check_text(std::ostream& out, const std::string& book, const CheckRep
         << plural(s.points, "point", "points") << "; " << range_text("diameter", s.diameter, " in")
         << ", " << range_text("pitch", s.pitch, " in") << ", " << range_text("RPM", s.rpm, "")
         << ", " << range_text("airspeed", airspeed, " mph") << '\n';
+    out << "static data: " << plural(s.static_propellers, "propeller", "propellers") << ", "
+        << plural(s.static_points, "static point", "static points") << '\n';
     for (const auto& [source, propellers] : report.sources) {
         out << "source: " << (source.empty() ? std::string("(none given)") : source) << ": "
             << plural(propellers, "propeller", "propellers") << '\n';
@@ -101,7 +103,9 @@ std::string check_json(const std::string& book, const CheckReport& report, bool 
           {"diameter_in", range_json(s.diameter)},
           {"pitch_in", range_json(s.pitch)},
           {"rpm", range_json(s.rpm)},
-          {"airspeed_mph", range_json(s.airspeed)}}},
+          {"airspeed_mph", range_json(s.airspeed)},
+          {"static_propellers", s.static_propellers},
+          {"static_points", s.static_points}}},
         {"sources", sources},
         {"findings", findings}};
     // Invalid UTF-8 from a workbook's texts is replaced rather than refused.

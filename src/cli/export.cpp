@@ -1,4 +1,4 @@
-// export [BOOK] -o DIR: a catalogue as propellers.csv and points.csv.
+// export [BOOK] -o DIR: a catalogue as propellers.csv, points.csv and static.csv.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <iostream>
@@ -10,6 +10,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/number_text.h"
 
 namespace quorrin::cli {
@@ -29,13 +30,14 @@ void add_export_command(CLI::App& tool) {
     CLI::App* command = tool.add_subcommand(
         "export",
         "Writes a catalogue's tables as propellers.csv (index, name, diameter, pitch, "
-        "first_point, last_point, source) and points.csv (row, v_mph, rpm, hp, eff) into DIR; "
-        "`import csv` reads the two back to the same catalogue.");
+        "first_point, last_point, source), points.csv (row, v_mph, rpm, hp, eff) and "
+        "static.csv (propeller, rpm, thrust, power) into DIR; `import csv` reads them back to "
+        "the same catalogue.");
     command->add_option("BOOK", options->book,
                         "Catalogue workbook (default: the installed PROP_DATA.xlsx)");
     command
         ->add_option("-o,--output", options->folder,
-                     "Folder for the two files (created when missing)")
+                     "Folder for the three files (created when missing)")
         ->type_name("DIR")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
@@ -43,14 +45,19 @@ void add_export_command(CLI::App& tool) {
         const std::filesystem::path book = catalogue_or_installed(options->book);
         PropTables tables = read_prop_tables(book.string(), nullptr);
         tables.SOURCE = read_source_sheet(book.string(), tables.DIAMETER.size());
+        read_static_sheets(book.string(), tables);
         export_catalogue_csv(tables, options->folder);
         if (!options->quiet) {
             const std::filesystem::path folder(options->folder);
             std::cerr << book.string() << ": "
                       << plural(tables.DIAMETER.size(), "propeller", "propellers") << ", "
-                      << plural(tables.point_rows(), "point", "points") << "\nwrote "
-                      << (folder / exported_propellers_file).string() << " and "
-                      << (folder / exported_points_file).string() << '\n';
+                      << plural(tables.point_rows(), "point", "points")
+                      << (tables.S_RPM.values.empty()
+                              ? std::string()
+                              : ", " + plural(tables.S_RPM.size(), "static point", "static points"))
+                      << "\nwrote " << (folder / exported_propellers_file).string() << ", "
+                      << (folder / exported_points_file).string() << " and "
+                      << (folder / exported_static_file).string() << '\n';
         }
     });
 }

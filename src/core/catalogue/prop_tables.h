@@ -35,6 +35,17 @@ struct PropTables {
     // from the optional SOURCE sheet; empty when the book has none. The window does not
     // read it.
     std::vector<std::string> SOURCE;
+    // Static measurements (airspeed 0, RPM swept), from the five optional sheets of
+    // core/catalogue/static_sheets.h; all empty when the book has none. The window does not
+    // read them. S_START and S_END: one element per propeller, the 1-based inclusive rows of
+    // its static points, both not-a-number where it has none (and short of the propellers at
+    // the end, as a sheet ends at its last value). S_RPM, S_THRUST (N) and S_POWER (shaft W):
+    // one element per static point, thrust and power at the reference density rho_ref.
+    NumberArray S_START;
+    NumberArray S_END;
+    NumberArray S_RPM;
+    NumberArray S_THRUST;
+    NumberArray S_POWER;
     std::string source;  // the workbook's name in messages; empty for tables made in code
 
     // The point rows that exist: the longest point table decides where a block is cut off;

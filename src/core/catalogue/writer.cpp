@@ -22,6 +22,7 @@
 
 #include "core/catalogue/deflated_part.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
 #include "core/input_file.h"
 #include "core/quoted_field.h"
@@ -324,6 +325,14 @@ void write_to(const PropTables& tables, const std::filesystem::path& file,
                              " propellers");
         }
         writer.texts(source_sheet, source_header, tables.SOURCE);
+    }
+    if (has_static_sheets(tables)) {
+        check_static_tables(tables, LayoutCheck::first_throws(target.string()));
+        const NumberArray* const columns[] = {&tables.S_START, &tables.S_END, &tables.S_RPM,
+                                              &tables.S_THRUST, &tables.S_POWER};
+        for (std::size_t s = 0; s < static_sheet_order.size(); ++s) {
+            writer.numbers(static_sheet_order[s], static_sheet_order[s], *columns[s]);
+        }
     }
     check(workbook_close(book.release()), target, "cannot write the workbook");
     rewrite_number_texts(file, writer.sheets(), target);

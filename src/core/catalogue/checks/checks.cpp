@@ -9,6 +9,7 @@
 #include "core/catalogue/checks/data_checks.h"
 #include "core/catalogue/size_doubts.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 
@@ -82,6 +83,23 @@ std::vector<std::string> check_sources(const std::filesystem::path& path, std::s
     return sources;
 }
 
+// The static sheets, where the book has them: each breach of their rules an error in the
+// reader's words (the tool's commands refuse such a book; the window does not read them).
+void check_static(const std::filesystem::path& path, PropTables& tables, CheckReport& report) {
+    std::unique_ptr<Workbook> book;
+    try {
+        book = std::make_unique<Workbook>(path.string());
+    } catch (const CatalogueError&) {
+        return;  // the window's refusal says it already
+    }
+    std::vector<LayoutFinding> layout;
+    read_static_sheets(*book, tables, LayoutCheck::listing_into(layout));
+    for (LayoutFinding& f : layout) {
+        report.findings.push_back(Finding{f.kind, Finding::Severity::Error, std::move(f.sheet),
+                                          f.row, 0, std::move(f.message)});
+    }
+}
+
 }  // namespace
 
 const char* severity_name(Finding::Severity severity) {
@@ -153,6 +171,7 @@ CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint
         }
     }
 
+    check_static(path, tables, report);
     check_points(tables, report.findings);
     check_propellers(tables, names, report.findings);
     tables.SOURCE = check_sources(path, tables.DIAMETER.size(), report);
@@ -162,6 +181,8 @@ CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint
                                           w.last_row});
     }
     report.summary = summarize(tables);
+    report.summary.static_propellers = static_propellers(tables);
+    report.summary.static_points = tables.S_RPM.size();
     return report;
 }
 

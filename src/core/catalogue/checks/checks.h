@@ -47,7 +47,9 @@ struct CatalogueSummary {
     std::optional<Range> diameter;  // numeric diameters, inches
     std::optional<Range> pitch;     // the number each pitch text starts with, inches
     std::optional<Range> rpm;
-    std::optional<Range> airspeed;  // miles per hour
+    std::optional<Range> airspeed;      // miles per hour
+    std::size_t static_propellers = 0;  // propellers with static points
+    std::size_t static_points = 0;      // rows of the static point sheets
 };
 
 struct CheckReport {

@@ -8,6 +8,7 @@
 
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/nominal_speed.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -80,6 +81,14 @@ class PropellerChecks {
     }
 
     void check_bounds(std::size_t p, double start, double end) {
+        // A propeller measured only at airspeed 0 has an empty forward-flight block, ENDNUM
+        // one below STARTNUM, wherever it stands.
+        if (end == start - 1) {
+            const Block rows = static_rows(t_, p);
+            if (rows.last > rows.first) {
+                return;
+            }
+        }
         if (end < start) {
             warn(finding_kind::end_before_start, "ENDNUM", p + 2, p,
                  "ENDNUM " + whole_text(end) + " is below STARTNUM " + whole_text(start) +

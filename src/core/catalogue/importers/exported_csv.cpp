@@ -1,5 +1,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 
+#include "core/catalogue/static_sheets.h"
+
 #include <QCryptographicHash>
 #include <algorithm>
 #include <array>
@@ -20,6 +22,7 @@ constexpr std::array<const char*, 7> propeller_columns{
 constexpr std::array<const char*, 6> propeller_columns_without_source{
     "index", "name", "diameter", "pitch", "first_point", "last_point"};
 constexpr std::array<const char*, 5> point_columns{"row", "v_mph", "rpm", "hp", "eff"};
+constexpr std::array<const char*, 4> static_columns{"propeller", "rpm", "thrust", "power"};
 
 template <std::size_t N>
 std::string joined(const std::array<const char*, N>& columns) {
@@ -189,6 +192,61 @@ void trim_trailing_empty(NumberArray& column) {
                                [](double v) { return std::isfinite(v) && v == std::trunc(v); });
 }
 
+// The static points back into the five static sheets: each row's propeller gives the block
+// it falls into. Blocks run in propeller order, each propeller's rows together.
+void read_static_rows(const CsvTable& table, PropTables& tables) {
+    const std::size_t header = header_index(table);
+    const std::size_t propellers = tables.DIAMETER.size();
+    std::vector<std::vector<StaticPoint>> blocks(propellers);
+    std::size_t last = 0;  // the propeller of the row before, 1-based
+    for (std::size_t k = header + 1; k < table.records.size(); ++k) {
+        const CsvRecord& r = table.records[k];
+        const auto fail = [&](const std::string& what) {
+            throw CatalogueError(line_location(table.display_name, r.line) + ": " + what);
+        };
+        if (r.fields.size() != static_columns.size()) {
+            fail(std::to_string(r.fields.size()) + " fields where the header has " +
+                 std::to_string(static_columns.size()));
+        }
+        const std::optional<double> propeller = csv_number(r.fields[0].text);
+        if (!propeller || !is_first_row(*propeller) ||
+            *propeller > static_cast<double>(propellers)) {
+            fail("the propeller " + quoted_field(r.fields[0].text) +
+                 " is no index of the propellers table (1 to " + std::to_string(propellers) + ")");
+        }
+        const auto p = static_cast<std::size_t>(*propeller);
+        if (p < last || (p != last && !blocks[p - 1].empty())) {
+            fail("propeller " + std::to_string(p) + " after propeller " + std::to_string(last) +
+                 " (the static points run in propeller order, each propeller's together)");
+        }
+        last = p;
+        StaticPoint point;
+        double* const values[] = {&point.rpm, &point.thrust, &point.power};
+        for (std::size_t c = 1; c < static_columns.size(); ++c) {
+            const std::optional<double> x = csv_number(r.fields[c].text);
+            if (!x) {
+                fail(std::string("column \"") + static_columns[c] +
+                     "\": " + quoted_field(r.fields[c].text) + " is not a number");
+            }
+            *values[c - 1] = *x;
+        }
+        blocks[p - 1].push_back(point);
+    }
+    PropTables staged;
+    for (const std::vector<StaticPoint>& points : blocks) {
+        staged.DIAMETER.emplace_back();
+        append_static_block(staged, points);
+    }
+    tables.S_START = std::move(staged.S_START);
+    tables.S_END = std::move(staged.S_END);
+    tables.S_RPM = std::move(staged.S_RPM);
+    tables.S_THRUST = std::move(staged.S_THRUST);
+    tables.S_POWER = std::move(staged.S_POWER);
+    drop_empty_static_sheets(tables);
+    trim_trailing_empty(tables.S_START);
+    trim_trailing_empty(tables.S_END);
+}
+
 std::string propellers_body(const PropTables& tables) {
     std::vector<std::string> names;
     try {
@@ -232,14 +290,34 @@ std::string points_body(const PropTables& tables) {
     return out;
 }
 
-// Both files begin with the same line naming the book: a digest of the two tables' text.
+std::string static_body(const PropTables& tables) {
+    std::string out = joined(static_columns) + "\n";
+    for (std::size_t p = 0; p < tables.DIAMETER.size(); ++p) {
+        const Block rows = static_rows(tables, p);
+        for (std::size_t k = rows.first; k < rows.last; ++k) {
+            out += std::to_string(p + 1);
+            for (const NumberArray* column : {&tables.S_RPM, &tables.S_THRUST, &tables.S_POWER}) {
+                out += ',';
+                out += csv_number_text(value_at(*column, k));
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+// Every file begins with the same line naming the book: a digest of the three tables' text.
 // Two exports of the same tables carry the same identity; halves of two different exports
 // carry different ones.
-std::string identity_line(const std::string& propellers, const std::string& points) {
+std::string identity_line(const std::string& propellers, const std::string& points,
+                          const std::string& static_points) {
     QCryptographicHash digest(QCryptographicHash::Sha256);
     digest.addData(QByteArrayView(propellers.data(), static_cast<qsizetype>(propellers.size())));
     digest.addData(QByteArrayView("\0", 1));
     digest.addData(QByteArrayView(points.data(), static_cast<qsizetype>(points.size())));
+    digest.addData(QByteArrayView("\0", 1));
+    digest.addData(
+        QByteArrayView(static_points.data(), static_cast<qsizetype>(static_points.size())));
     const QByteArray hex = digest.result().left(16).toHex();
     return std::string(exported_identity_lead) + std::string(hex.constData(), hex.size()) + "\n";
 }
@@ -248,12 +326,18 @@ std::string identity_line(const std::string& propellers, const std::string& poin
 
 std::string exported_propellers_csv(const PropTables& tables) {
     const std::string propellers = propellers_body(tables);
-    return identity_line(propellers, points_body(tables)) + propellers;
+    return identity_line(propellers, points_body(tables), static_body(tables)) + propellers;
 }
 
 std::string exported_points_csv(const PropTables& tables) {
     const std::string points = points_body(tables);
-    return identity_line(propellers_body(tables), points) + points;
+    return identity_line(propellers_body(tables), points, static_body(tables)) + points;
+}
+
+std::string exported_static_csv(const PropTables& tables) {
+    const std::string static_points = static_body(tables);
+    return identity_line(propellers_body(tables), points_body(tables), static_points) +
+           static_points;
 }
 
 void export_catalogue_csv(const PropTables& tables, const std::filesystem::path& folder) {
@@ -264,20 +348,26 @@ void export_catalogue_csv(const PropTables& tables, const std::filesystem::path&
     }
     const std::string propellers = propellers_body(tables);
     const std::string points = points_body(tables);
-    const std::string identity = identity_line(propellers, points);
-    // Both files are written whole before either is put in place, so that a failure while
-    // writing (a full file system) leaves both as they were. Only a kill between the two
-    // renames can leave halves of two exports; the identity line tells them apart.
+    const std::string static_points = static_body(tables);
+    const std::string identity = identity_line(propellers, points, static_points);
+    // The files are written whole before any is put in place, so that a failure while
+    // writing (a full file system) leaves all as they were. Only a kill between the
+    // renames can leave parts of two exports; the identity line tells them apart.
     OutputFile points_file(folder / exported_points_file);
     OutputFile propellers_file(folder / exported_propellers_file);
+    OutputFile static_file(folder / exported_static_file);
     points_file.write(identity);
     points_file.write(points);
     propellers_file.write(identity);
     propellers_file.write(propellers);
+    static_file.write(identity);
+    static_file.write(static_points);
     points_file.finish();
     propellers_file.finish();
+    static_file.finish();
     points_file.commit();
     propellers_file.commit();
+    static_file.commit();
 }
 
 ExportedTable exported_table_kind(const CsvTable& table) {
@@ -287,6 +377,9 @@ ExportedTable exported_table_kind(const CsvTable& table) {
     }
     if (has_header(table, point_columns)) {
         return ExportedTable::Points;
+    }
+    if (has_header(table, static_columns)) {
+        return ExportedTable::Static;
     }
     return ExportedTable::None;
 }
@@ -312,11 +405,12 @@ void check_same_book(const CsvTable& propellers, const CsvTable& points) {
 }
 
 std::string exported_headers_text() {
-    return "the header is neither \"" + joined(propeller_columns) + "\" nor \"" +
-           joined(point_columns) + "\"";
+    return "the header is none of \"" + joined(propeller_columns) + "\", \"" +
+           joined(point_columns) + "\" and \"" + joined(static_columns) + "\"";
 }
 
-PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points) {
+PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points,
+                             const CsvTable* static_points) {
     if (exported_table_kind(propellers) != ExportedTable::Propellers) {
         throw CatalogueError(line_location(propellers.display_name, 1) +
                              ": not a propellers table (header " + joined(propeller_columns) + ")");
@@ -326,6 +420,14 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points)
                              ": not a points table (header " + joined(point_columns) + ")");
     }
     check_same_book(propellers, points);
+    if (static_points != nullptr) {
+        if (exported_table_kind(*static_points) != ExportedTable::Static) {
+            throw CatalogueError(line_location(static_points->display_name, 1) +
+                                 ": not a static points table (header " + joined(static_columns) +
+                                 ")");
+        }
+        check_same_book(propellers, *static_points);
+    }
     PropTables tables;
     const bool with_source = has_header(propellers, propeller_columns);
     const TableReader props(
@@ -354,6 +456,9 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points)
     }
     for (NumberArray* column : {&tables.V, &tables.RPM, &tables.HP, &tables.EFF}) {
         trim_trailing_empty(*column);
+    }
+    if (static_points != nullptr) {
+        read_static_rows(*static_points, tables);
     }
     return tables;
 }

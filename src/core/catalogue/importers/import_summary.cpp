@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/catalogue/static_sheets.h"
 #include "core/number_text.h"
 
 namespace quorrin {
@@ -43,6 +44,12 @@ std::string catalogue_summary(const PropTables& tables) {
     }
     if (!rpm.empty()) {
         text += ", " + rpm;
+    }
+    if (!tables.S_RPM.values.empty()) {
+        text += "; static data for " +
+                plural(static_propellers(tables), "propeller", "propellers") + " (" +
+                plural(tables.S_RPM.size(), "point", "points") + ", " +
+                range_text(tables.S_RPM, 0, "RPM") + ")";
     }
     return text;
 }
