@@ -247,8 +247,10 @@ void tst_catalogue_csv::stand_import() {
     const Run run = run_tool({"import", "csv", dir.filePath("run1.csv"), dir.filePath("run2.csv"),
                               "-o", out, "--density", "1.1"});
     QVERIFY2(run.status == 0, qPrintable(run.err));
-    QVERIFY2(run.err.contains("run1.csv: 3 rows, 1 propeller (12x6), 2 points; dropped: 1 "
-                              "airspeed 0 or below; air density --density 1.1 kg/m^3"),
+    QVERIFY2(run.err.contains("run1.csv: 3 rows, 1 propeller (12x6), 3 points (1 static point); "
+                              "air density --density 1.1 kg/m^3"),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains("left out 1 static point of propellers measured at one RPM only"),
              qPrintable(run.err));
     QVERIFY2(run.err.contains("run2.csv: 2 rows, 2 propellers (12x6, 9x4.5 E), 1 point; "
                               "dropped: 1 exact repeat of points already read"),
@@ -319,21 +321,23 @@ void tst_catalogue_csv::bad_inputs_data() {
     QTest::newRow("only static rows")
         << QByteArray("Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,6000,8,0.3\n")
         << "out.xlsx"
-        << "in.csv: no measured point left to import: 1 row, 1 row dropped (1 airspeed 0 or "
-           "below)";
+        << "in.csv: no measured point left to import: 1 row, 1 row dropped (1 static point of a "
+           "propeller measured at one RPM only (a static curve needs two))";
     QTest::newRow("rows dropped for several reasons")
         << QByteArray(
                "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,6000,8,0.3\n"
                "12x6,10,0,8,0.3\n12x6,10,6000,,0.3\n12x6,-2,6000,8,0.3\n")
         << "out.xlsx"
         << "in.csv: no measured point left to import: 4 rows, 4 rows dropped (1 RPM 0 or below, "
-           "1 a value missing, 2 airspeed 0 or below)";
-    QTest::newRow("static test")
+           "1 a value missing, 1 airspeed 0 or below, 1 static point of a propeller measured at "
+           "one RPM only (a static curve needs two))";
+    QTest::newRow("static test without torque")
         << QByteArray(
-               "Propeller,Motor Optical Speed (RPM),Thrust (gf),Torque (N·m)\n"
-               "12x6,6000,800,0.3\n")
+               "Propeller,Motor Optical Speed (RPM),Thrust (gf),Mechanical power (W)\n"
+               "12x6,6000,800,100\n")
         << "out.xlsx"
-        << "in.csv:1: no airspeed column: a static test";
+        << "in.csv:1: no torque column: a static test needs a torque column to give the shaft "
+           "power";
     QTest::newRow("electrical speed only")
         << QByteArray(
                "Propeller,Airspeed (m/s),Motor Optical Speed (RPM),"
@@ -395,7 +399,7 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"import", "csv", dir.filePath("propellers.csv"), dir.filePath("points.csv"),
                     dir.filePath("stand.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
-    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ":1: the header is neither"),
+    QVERIFY2(run.err.contains(dir.filePath("stand.csv") + ":1: the header is none of"),
              qPrintable(run.err));
     QVERIFY(!QFile::exists(dir.filePath("out.xlsx")));
 

@@ -12,6 +12,7 @@
 #include "core/catalogue/importers/apc_table.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
 #include "gui/state/startup_design.h"
 #include "tool_run.h"
@@ -71,7 +72,9 @@ void tst_import_apc::sample_table() {
     QCOMPARE(t.blocks, std::size_t(2));
     QCOMPARE(t.rows, std::size_t(10));
     QCOMPARE(t.cut_short, std::size_t(2));
-    QCOMPARE(t.static_rows, std::size_t(2));
+    // Each block's V = 0 row is its static point: thrust (N) and power (W) as given.
+    QCOMPARE(t.static_rows, std::size_t(0));
+    QCOMPARE(t.static_points, (std::vector<StaticPoint>{{1000, 0.193, 0.2}, {2000, 0.775, 1.8}}));
     QCOMPARE(t.no_efficiency, std::size_t(1));
     QCOMPARE(t.no_power, std::size_t(0));
     const std::vector<StandPoint> expected{{1.1, 1000, 0.2 / 745.7, 0.29},
@@ -147,13 +150,16 @@ void tst_import_apc::command_end_to_end() {
     const ToolRun run = run_tool({"import", "apc", folder, "-o", out});
     QCOMPARE(run.status, 0);
     QVERIFY(run.out.isEmpty());
-    QVERIFY2(run.err.contains(folder + ": 2 tables, 6 points; dropped 3 static rows (V = 0), 1 "
-                                       "row with Pe <= 0 and 2 rows cut short; skipped 1 file\n"),
+    QVERIFY2(run.err.contains(folder + ": 2 tables, 6 points and 3 static points; dropped 1 row "
+                                       "with Pe <= 0 and 2 rows cut short; skipped 1 file\n"),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains("left out 1 static point of propellers with one RPM block only"),
              qPrintable(run.err));
     QVERIFY2(run.err.contains("  skipped " + folder + "/index.txt: not a performance table"),
              qPrintable(run.err));
     QVERIFY2(run.err.contains("catalogue: 2 propellers, 6 points, airspeed 1.10 to 4.40 mph, "
-                              "1000 to 2000 RPM\n"),
+                              "1000 to 2000 RPM; static data for 1 propeller (2 points, 1000 to "
+                              "2000 RPM)\n"),
              qPrintable(run.err));
 
     const PropTables t = read_prop_tables(out.toStdString(), {});
@@ -161,6 +167,13 @@ void tst_import_apc::command_end_to_end() {
     QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 6}));
     QCOMPARE(t.ENDNUM.values, std::vector<double>({5, 6}));
     QCOMPARE(t.RPM.values, std::vector<double>({1000, 1000, 1000, 2000, 2000, 2000}));
+    PropTables with_static = t;
+    read_static_sheets(out.toStdString(), with_static);
+    QCOMPARE(with_static.S_RPM.values, std::vector<double>({1000, 2000}));
+    QCOMPARE(with_static.S_THRUST.values, std::vector<double>({0.193, 0.775}));
+    QCOMPARE(with_static.S_POWER.values, std::vector<double>({0.2, 1.8}));
+    QCOMPARE(static_rows(with_static, 0).last, std::size_t(2));
+    QCOMPARE(static_rows(with_static, 1).last, std::size_t(0));
     QCOMPARE(read_source_sheet(out.toStdString(), 2),
              std::vector<std::string>({"maker's performance table, computed (PER3_105x45.dat)",
                                        "maker's performance table, computed (PER3_10x7E.dat)"}));

@@ -24,6 +24,7 @@
 #include "core/catalogue/importers/uiuc_names.h"
 #include "core/catalogue/importers/uiuc_tables.h"
 #include "core/catalogue/prop_tables.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
 #include "tool_run.h"
 
@@ -243,8 +244,8 @@ void tst_import_uiuc::sample_run_files() {
                            {"UIUC propeller data, measured (run files of sample)",
                             "UIUC propeller data, measured (run files of sample)",
                             "UIUC propeller data, measured (run files of sample)",
-                            "UIUC propeller data, measured (run files of sample, run files of "
-                            "extra)",
+                            "UIUC propeller data, measured (run files of sample, static files of "
+                            "sample, run files of extra)",
                             "UIUC propeller data, measured (run files of sample)"}));
     QCOMPARE(t.STARTNUM.values, std::vector<double>({1, 2, 4, 5, 13}));
     QCOMPARE(t.ENDNUM.values, std::vector<double>({1, 3, 4, 12, 13}));
@@ -313,9 +314,10 @@ void tst_import_uiuc::sample_run_files() {
     // The short report counts what the long one lists; a file of no known layout is named
     // in both.
     const QString report = QString::fromStdString(quorrin::uiuc::report_text(result));
-    QVERIFY2(report.contains("7 run files, 5 propellers, 12 points; skipped 1 static file, 1 "
-                             "geometry file, 1 file of no known layout and 1 run file without "
-                             "usable size; dropped 1 point with J <= 0 and 1 point with eta <= 0"),
+    QVERIFY2(report.contains("7 run files and 1 static file, 5 propellers, 12 points and 2 static "
+                             "points; skipped 1 geometry file, 1 file of no known layout and 1 "
+                             "run file without usable size; dropped 1 point with J <= 0 and 1 "
+                             "point with eta <= 0"),
              qPrintable(report));
     QVERIFY2(report.contains("notes.txt: not a UIUC data file"), qPrintable(report));
     QVERIFY2(report.contains("merged 1 propeller found in more than one input, dropping 1 exact "
@@ -327,7 +329,16 @@ void tst_import_uiuc::sample_run_files() {
     QVERIFY2(report.contains("catalogue: 5 propellers, 13 points, airspeed "), qPrintable(report));
     const QString verbose = QString::fromStdString(quorrin::uiuc::report_text(result, true));
     QVERIFY2(verbose.contains("abc 10x7: run files of "), qPrintable(verbose));
-    QVERIFY2(verbose.contains("abc_10x7_static_0100xx.txt: static test"), qPrintable(verbose));
+    // The static file's points under the propeller its name gives (abc 10x7, the fourth):
+    // T = CT rho n^2 D^4 and P = CP rho n^3 D^5 at the reference density.
+    QCOMPARE(quorrin::static_propellers(t), std::size_t(1));
+    QCOMPARE(quorrin::static_rows(t, 3).first, std::size_t(0));
+    QCOMPARE(quorrin::static_rows(t, 3).last, std::size_t(2));
+    QCOMPARE(t.S_RPM.values, std::vector<double>({2000, 3000}));
+    const double d = 10 * 0.0254;
+    const double n = 3000 / 60.0;
+    QVERIFY(close(t.S_THRUST.values[1], 0.1120 * kRho * n * n * std::pow(d, 4), 1e-14));
+    QVERIFY(close(t.S_POWER.values[1], 0.0610 * kRho * n * n * n * std::pow(d, 5), 1e-14));
     QVERIFY2(verbose.contains("notes.txt: not a UIUC data file"), qPrintable(verbose));
 }
 
@@ -343,7 +354,11 @@ void tst_import_uiuc::volume_export() {
     QVERIFY(close(t.HP.values[0], hp(0.05, 4010, 12 * 0.0254), 1e-14));
     const auto& s = result.sources[0];
     QCOMPARE(s.exports, std::size_t(1));
-    QCOMPARE(s.dropped_j, std::size_t(1));        // the static row
+    // The static row: a static point, left out as the propeller's only static RPM.
+    QCOMPARE(s.dropped_j, std::size_t(0));
+    QCOMPARE(s.static_points, std::size_t(1));
+    QCOMPARE(result.single_speed_static, std::size_t(1));
+    QVERIFY(t.S_RPM.values.empty());
     QCOMPARE(s.dropped_repeats, std::size_t(1));  // the padding row
     QCOMPARE(s.no_size_rows.size(), std::size_t(1));
     QCOMPARE(s.no_size_rows[0].second, std::size_t(1));
@@ -354,8 +369,8 @@ void tst_import_uiuc::volume_export() {
 void tst_import_uiuc::names_stay_unique() {
     auto gathered = [](const std::string& file) {
         const FileName name = quorrin::uiuc::parse_file_name(file);
-        quorrin::uiuc::Run run{name.propeller, name.rpm, {{0.3, 0.08, 0.05, 0.5}}};
-        return quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured"};
+        quorrin::uiuc::Run run{name.propeller, name.rpm, {{0.3, 0.08, 0.05, 0.5}}, {}};
+        return quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured", {}};
     };
     const quorrin::PropTables t = quorrin::uiuc::to_tables(
         {gathered("gwsdd_5x4.3_0101rd_5000.txt"), gathered("gwsdd_5x4.3_spec2_0102rd_5000.txt"),
@@ -383,23 +398,28 @@ void tst_import_uiuc::whole_numbers_of_any_size() {
     QFETCH(double, rpm);
     QFETCH(bool, whole);
     const FileName name = quorrin::uiuc::parse_file_name("apce_10x7_0001rd_4000.txt");
-    const quorrin::uiuc::Run run{name.propeller, rpm, {{0.3, 0.08, 0.05, 0.5}}};
+    const quorrin::uiuc::Run run{name.propeller, rpm, {{0.3, 0.08, 0.05, 0.5}}, {}};
     const quorrin::PropTables t = quorrin::uiuc::to_tables(
-        {quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured"}});
+        {quorrin::uiuc::Gathered{name.propeller, {run}, "UIUC propeller data, measured", {}}});
     QCOMPARE(t.RPM.values, std::vector<double>{rpm});
     QCOMPARE(t.RPM.whole, whole);
 }
 
-// A volume export's static rows each carry their own measured RPM; once dropped they leave
-// no run behind, so they cannot open a nominal speed of their own. Here a static row at
-// 3940 RPM would otherwise take 4015 into its speed and push 4041 (within 2.5 % of 4015)
-// into the next one.
+// A volume export's static rows each carry their own measured RPM; they become static points
+// and leave no run behind, so they cannot open a nominal speed of their own. Here a static
+// row at 3940 RPM would otherwise take 4015 into its speed and push 4041 (within 2.5 % of
+// 4015) into the next one.
 void tst_import_uiuc::static_rows_form_no_speed() {
     const auto result = quorrin::uiuc::import_uiuc({kData / "volume_static_speeds.csv"});
     const quorrin::PropTables& t = result.tables;
     QCOMPARE(t.RPM.values, std::vector<double>({4015, 4041, 4015}));
     QCOMPARE(t.EFF.values, std::vector<double>({0.4, 0.551, 0.667}));
-    QCOMPARE(result.sources[0].dropped_j, std::size_t(2));
+    QCOMPARE(result.sources[0].dropped_j, std::size_t(0));
+    QCOMPARE(t.S_RPM.values, std::vector<double>({3940, 4486}));
+    const double d = 10 * 0.0254;
+    const double n = 4486 / 60.0;
+    QVERIFY(close(t.S_THRUST.values[1], 0.118 * kRho * n * n * std::pow(d, 4), 1e-14));
+    QVERIFY(close(t.S_POWER.values[1], 0.059 * kRho * n * n * n * std::pow(d, 5), 1e-14));
 }
 
 void tst_import_uiuc::command_end_to_end() {
@@ -474,7 +494,7 @@ void tst_import_uiuc::bad_inputs_data() {
     QTest::newRow("folder with no run files")
         << "notes/readme.txt"
         << "nothing here\n"
-        << true << "in: no UIUC run files or volume exports found";
+        << true << "in: no UIUC run files, static files or volume exports found";
     QTest::newRow("empty run file") << "apce_10x7_0001rd_4000.txt"
                                     << "" << true << "apce_10x7_0001rd_4000.txt:1: empty file";
     QTest::newRow("text in a number column")
@@ -499,7 +519,7 @@ void tst_import_uiuc::bad_inputs_data() {
     QTest::newRow("static table under a run file's name")
         << "apce_10x7_0001rd_4000.txt"
         << "RPM CT CP\n2000 0.1 0.05\n"
-        << true << "in: no UIUC run files or volume exports found";
+        << true << "in: no UIUC run files, static files or volume exports found";
     QTest::newRow("damaged row after the RPM average")
         << "apce_10x7_0001rd_4000.txt"
         << QString::fromStdString("RPM average = 4010\n" + header + "0.1 0.09 0.05 0.2\n0.2 0.08\n")

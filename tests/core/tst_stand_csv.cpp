@@ -15,6 +15,7 @@
 #include "core/catalogue/importers/stand_book.h"
 #include "core/catalogue/importers/stand_columns.h"
 #include "core/catalogue/importers/stand_csv.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/closest_point.h"
 #include "core/errors.h"
 #include "core/units.h"
@@ -35,6 +36,9 @@ PropTables tables_of(const StandFileResult& file) {
     StandBook book;
     for (const auto& [propeller, points] : file.propellers) {
         book.add(propeller, points);
+    }
+    for (const auto& [propeller, points] : file.static_points) {
+        book.add_static(propeller, points);
     }
     return book.tables();
 }
@@ -59,6 +63,8 @@ class tst_stand_csv : public QObject {
     void window_shows_measurement_data();
     void window_shows_measurement();
     void dropped_rows();
+    void static_points_data();
+    void static_points();
     void block_order_by_nominal_speed();
     void names_and_merging();
     void column_choice();
@@ -303,7 +309,7 @@ void tst_stand_csv::window_shows_measurement() {
 void tst_stand_csv::dropped_rows() {
     const StandFileResult file = read(
         "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n"
-        "12x6,0,6000,8,0.3\n"      // static
+        "12x6,0,6000,8,0.3\n"      // static: a static point
         "12x6,-1,6000,8,0.3\n"     // below 0
         "12x6,10,0,8,0.3\n"        // not turning
         "12x6,20,6000,-0.5,0.1\n"  // windmilling: no thrust
@@ -313,12 +319,64 @@ void tst_stand_csv::dropped_rows() {
     QCOMPARE(file.rows, std::size_t(7));
     QCOMPARE(file.propellers.size(), std::size_t(1));
     QCOMPARE(file.propellers[0].second.size(), std::size_t(1));
-    const std::map<std::string, std::size_t> expected{{"airspeed 0 or below", 2},
+    QCOMPARE(file.static_points.size(), std::size_t(1));
+    QCOMPARE(file.static_points[0].second.size(), std::size_t(1));
+    const std::map<std::string, std::size_t> expected{{"airspeed 0 or below", 1},
                                                       {"RPM 0 or below", 1},
                                                       {"thrust 0 or below", 1},
                                                       {"shaft power 0 or below", 1},
                                                       {"a value missing", 1}};
     QCOMPARE(file.dropped, expected);
+}
+
+// A static stand test, or the airspeed-0 rows of a tunnel test, become static points at the
+// reference density: shaft power = |Q| 2 pi n, thrust and power times rho_ref / rho.
+void tst_stand_csv::static_points_data() {
+    QTest::addColumn<QString>("csv");
+    QTest::addColumn<double>("density");  // 0: none given
+    QTest::addColumn<int>("forward");     // forward-flight points kept
+    QTest::addColumn<double>("torque");   // N·m of the second static point, as its magnitude
+    const double no_density = 0;
+    QTest::newRow("static test, torque positive")
+        << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,5000,6,0.2\n12x6,6000,8,0.3\n"
+        << no_density << 0 << 0.3;
+    QTest::newRow("static test, torque negative on every loaded row")
+        << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,5000,6,-0.2\n12x6,6000,8,-0.3\n"
+           "12x6,0,0,0.01\n"
+        << no_density << 0 << 0.3;
+    QTest::newRow("at the test's density")
+        << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,5000,6,0.2\n12x6,6000,8,0.3\n"
+        << 1.1 << 0 << 0.3;
+    QTest::newRow("static and forward-flight rows")
+        << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,0,5000,6,0.2\n"
+           "12x6,10,6000,5,0.25\n12x6,0,6000,8,0.3\n"
+        << no_density << 1 << 0.3;
+}
+
+void tst_stand_csv::static_points() {
+    QFETCH(QString, csv);
+    QFETCH(double, density);
+    QFETCH(int, forward);
+    QFETCH(double, torque);
+    StandOptions options;
+    if (density > 0) {
+        options.density = density;
+    }
+    const StandFileResult file = read(csv.toStdString(), options);
+    const double to_reference = rho_ref / (density > 0 ? density : rho_ref);
+    QCOMPARE(file.static_points.size(), std::size_t(1));
+    const std::vector<StaticPoint>& points = file.static_points[0].second;
+    QCOMPARE(points.size(), std::size_t(2));
+    QCOMPARE(points[1].rpm, 6000.0);
+    QVERIFY(close(points[1].thrust, 8 * to_reference));
+    QVERIFY(close(points[1].power, torque * 2 * M_PI * 100 * to_reference));
+    QCOMPARE(file.propellers.empty() ? 0 : int(file.propellers[0].second.size()), forward);
+
+    // In the tables: the static block beside the forward one, or an empty forward block.
+    const PropTables t = tables_of(file);
+    QCOMPARE(t.S_RPM.values, std::vector<double>({5000, 6000}));
+    QCOMPARE(static_rows(t, 0).last, std::size_t(2));
+    QCOMPARE(t.ENDNUM.values[0] - t.STARTNUM.values[0] + 1, double(forward));
 }
 
 void tst_stand_csv::block_order_by_nominal_speed() {
@@ -421,7 +479,11 @@ void tst_stand_csv::stand_export_layout() {
     QCOMPARE(file.propellers.size(), std::size_t(1));
     QCOMPARE(file.propellers[0].second.size(), std::size_t(1));
     QCOMPARE(file.propellers[0].second[0].rpm, rpm);
-    QCOMPARE(file.dropped, (std::map<std::string, std::size_t>{{"airspeed 0 or below", 1}}));
+    // The row at airspeed 0 is a static point: 900 gf at the same shaft speed.
+    QVERIFY(file.dropped.empty());
+    QCOMPARE(file.static_points.size(), std::size_t(1));
+    QCOMPARE(file.static_points[0].second[0].rpm, rpm);
+    QVERIFY(close(file.static_points[0].second[0].thrust, 900 * 9.80665 / 1000));
     // P = 2π·(rpm/60)·0.3, η = T·V/P with T = 815.77 gf.
     const double power = 2 * M_PI * rpm / 60 * 0.3;
     QVERIFY(close(file.propellers[0].second[0].eff, 815.77 * 9.80665 / 1000 * 15 / power));
@@ -492,10 +554,23 @@ void tst_stand_csv::errors_data() {
         << false
         << QStringList{":1: column \"Motor Electrical Speed (RPM)\" is the only rotation",
                        "--poles P"};
-    QTest::newRow("static test") << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,6000,8,0.3\n"
-                                 << false
-                                 << QStringList{":1: no airspeed column: a static test",
-                                                "forward flight", "wind-tunnel", "m/s, km/h"};
+    QTest::newRow("static test without torque")
+        << "Propeller,RPM,Thrust (N),Shaft power (W)\n12x6,6000,8,190\n12x6,7000,11,300\n"
+        << false
+        << QStringList{
+               ":1: no torque column: a static test needs a torque column to give the "
+               "shaft power",
+               "torque", "N·m"};
+    QTest::newRow("static rows only, no torque")
+        << "Propeller,Airspeed (m/s),RPM,Thrust (N),Efficiency\n12x6,0,6000,8,0\n"
+        << false << QStringList{":1: no torque column: a static test needs a torque column"};
+    QTest::newRow("static torque of both signs")
+        << "Propeller,RPM,Thrust (N),Torque (N·m)\n12x6,5000,6,-0.2\n12x6,6000,8,0.3\n"
+           "12x6,7000,11,-0.4\n12x6,0,0,0.01\n"
+        << false
+        << QStringList{
+               ":3: the torque of the static rows has both signs (positive on line 3, "
+               "negative on lines 2, 4)"};
     QTest::newRow("label without size")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\nmy prop,15,6000,8,0.3\n"
         << false << QStringList{":2: column \"Propeller\": \"my prop\" does not give"};

@@ -52,6 +52,7 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
     for (std::size_t p = 0; p < paths.size(); ++p) {
         std::size_t tables = 0;
         std::size_t points = 0;
+        std::size_t static_points = 0;
         Table dropped;  // the counts only
         std::vector<std::string> strays;
         std::vector<std::string> read;
@@ -81,9 +82,13 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
             dropped.static_rows += table.static_rows;
             dropped.no_efficiency += table.no_efficiency;
             dropped.no_power += table.no_power;
-            const std::size_t repeats =
+            std::size_t repeats =
                 book.add(table.propeller, table.points, source_kind, file.filename().string());
             points += table.points.size() - repeats;
+            const std::size_t static_repeats = book.add_static(
+                table.propeller, table.static_points, source_kind, file.filename().string());
+            static_points += table.static_points.size() - static_repeats;
+            repeats += static_repeats;
             const bool again = std::find(seen.begin(), seen.end(), table.propeller) != seen.end();
             if (again) {
                 merges.push_back(file.string());
@@ -98,6 +103,9 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
         }
         report << paths[p].string() << ": " << plural(tables, "table", "tables") << ", "
                << plural(points, "point", "points");
+        if (static_points > 0) {
+            report << " and " << plural(static_points, "static point", "static points");
+        }
         const std::string skipped =
             listed({counted(dropped.static_rows, "static row (V = 0)", "static rows (V = 0)"),
                     counted(dropped.no_efficiency, "row with Pe <= 0", "rows with Pe <= 0"),
@@ -132,10 +140,14 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
             }
         }
     }
-    if (book.points() == 0) {
+    if (book.points() == 0 && book.static_points() == book.single_speed_static_points()) {
         throw CatalogueError(paths.front().string() +
                              (paths.size() > 1 ? " and the other inputs" : std::string()) +
                              ": no point left to import");
+    }
+    if (const std::size_t single = book.single_speed_static_points(); single > 0) {
+        report << "left out " << plural(single, "static point", "static points")
+               << " of propellers with one RPM block only (a static curve needs two)\n";
     }
     Import out;
     out.tables = book.tables();

@@ -45,10 +45,11 @@ std::optional<std::string_view> block_rpm_text(std::string_view line) {
 // Where the columns used lie in a block's rows, from its two header lines.
 struct Columns {
     std::size_t count = 0;
-    std::size_t v = 0;   // (mph)
-    std::size_t j = 0;   // J
-    std::size_t pe = 0;  // Pe
-    std::size_t w = 0;   // PWR (W)
+    std::size_t v = 0;                  // (mph)
+    std::size_t j = 0;                  // J
+    std::size_t pe = 0;                 // Pe
+    std::size_t w = 0;                  // PWR (W)
+    std::optional<std::size_t> thrust;  // Thrust (N)
 };
 
 std::optional<std::size_t> index_of(const std::vector<std::string_view>& w, std::string_view name) {
@@ -126,8 +127,9 @@ Table parse_table(const std::string& text, const std::string& file) {
                          "the units line \"(mph) (Adv_Ratio) - - - (Hp) ... (W) ...\" "
                          "with a unit for every column is due below the column header");
                 }
-                columns =
-                    Columns{w.size(), *mph, *index_of(names, "J"), *index_of(names, "Pe"), *watts};
+                columns = Columns{
+                    w.size(),          *mph, *index_of(names, "J"), *index_of(names, "Pe"), *watts,
+                    index_of(w, "(N)")};
                 expect = Expect::Rows;
                 return true;
             }
@@ -155,6 +157,14 @@ Table parse_table(const std::string& text, const std::string& file) {
         };
         const double v = value(columns.v, "V");
         value(columns.j, "J");
+        if (v == 0 && columns.thrust) {
+            const double thrust = value(*columns.thrust, "Thrust (N)");
+            const double watts = value(columns.w, "PWR (W)");
+            if (thrust > 0 && watts > 0) {
+                table.static_points.push_back(StaticPoint{rpm, thrust, watts});
+                return true;
+            }
+        }
         if (!(v > 0)) {
             ++table.static_rows;
             return true;

@@ -21,10 +21,12 @@ inline constexpr const char* family = "apc";
 struct Table {
     StandPropeller propeller;        // size from line 1; variant: the model suffix ("E", "SF")
     std::vector<StandPoint> points;  // in file order
+    // The V = 0 row of each block: thrust from the (N) column, power from the (W) column.
+    std::vector<StaticPoint> static_points;
     std::size_t blocks = 0;
     std::size_t rows = 0;
     std::size_t cut_short = 0;      // a block's last row cut to V and J: skipped
-    std::size_t static_rows = 0;    // V = 0: dropped
+    std::size_t static_rows = 0;    // V = 0 without thrust or power above 0: dropped
     std::size_t no_efficiency = 0;  // Pe <= 0: dropped
     std::size_t no_power = 0;       // the watts column <= 0: dropped
 };
@@ -35,9 +37,10 @@ bool looks_like_table(const std::string& text);
 
 // Reads a table: V from the mph column, RPM from the block's line, EFF = Pe and HP = the
 // watts column / 745.7 (the horsepower column has three decimals only and reads 0.000 at
-// low speeds). Throws CatalogueError naming file and line for a damaged table: a header
-// of another layout, a row of another length, a field that is not a number, an RPM that
-// is not above 0.
+// low speeds). A row at V = 0 is the block's static point: its thrust in newtons and
+// power in watts as the table gives them. Throws CatalogueError naming file and line for a damaged
+// table: a header of another layout, a row of another length, a field that is not a number, an RPM
+// that is not above 0.
 Table parse_table(const std::string& text, const std::string& file);
 
 }  // namespace quorrin::apc

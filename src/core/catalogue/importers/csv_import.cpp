@@ -6,6 +6,7 @@
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -25,28 +26,37 @@ std::string propeller_label(const StandPropeller& p) {
 CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOptions& options) {
     const CsvTable* propellers = nullptr;
     const CsvTable* points = nullptr;
+    const CsvTable* static_points = nullptr;
+    const auto name_of = [](ExportedTable kind) {
+        return kind == ExportedTable::Propellers ? "propellers"
+               : kind == ExportedTable::Points   ? "points"
+                                                 : "static points";
+    };
     for (const CsvTable& table : tables) {
         const ExportedTable kind = exported_table_kind(table);
         if (kind == ExportedTable::None) {
             throw CatalogueError(line_location(table.display_name, 1) + ": " +
                                  exported_headers_text() +
-                                 "; an exported catalogue is read back from its two tables "
+                                 "; an exported catalogue is read back from its tables "
                                  "alone, with no other file beside them");
         }
-        const CsvTable*& slot = kind == ExportedTable::Propellers ? propellers : points;
+        const CsvTable*& slot = kind == ExportedTable::Propellers ? propellers
+                                : kind == ExportedTable::Points   ? points
+                                                                  : static_points;
         if (slot != nullptr) {
-            throw CatalogueError(table.display_name + ": a second exported " +
-                                 (kind == ExportedTable::Propellers ? "propellers" : "points") +
+            throw CatalogueError(table.display_name + ": a second exported " + name_of(kind) +
                                  " table (the first is " + slot->display_name + ")");
         }
         slot = &table;
     }
     if (propellers == nullptr || points == nullptr) {
         const CsvTable& given = tables.front();
-        throw CatalogueError(given.display_name + ": an exported " +
-                             (propellers == nullptr ? "points" : "propellers") +
+        const ExportedTable kind = exported_table_kind(given);
+        throw CatalogueError(given.display_name + ": an exported " + name_of(kind) +
                              " table needs its " +
-                             (propellers == nullptr ? "propellers" : "points") +
+                             (propellers == nullptr && points == nullptr ? "propellers and points"
+                              : propellers == nullptr                    ? "propellers"
+                                                                         : "points") +
                              " table beside it on the command line");
     }
     if (options.diameter || options.density || options.poles) {
@@ -56,13 +66,30 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
             "not to an exported catalogue");
     }
     CsvImport result;
-    result.tables = read_exported_csv(*propellers, *points);
+    result.tables = read_exported_csv(*propellers, *points, static_points);
     const std::size_t rows = result.tables.point_rows();
-    result.report.push_back(propellers->display_name + ", " + points->display_name +
-                            ": exported catalogue, " +
-                            plural(result.tables.DIAMETER.size(), "propeller", "propellers") +
-                            ", " + plural(rows, "point", "points"));
+    std::string line = propellers->display_name + ", " + points->display_name;
+    if (static_points != nullptr) {
+        line += ", " + static_points->display_name;
+    }
+    line += ": exported catalogue, " +
+            plural(result.tables.DIAMETER.size(), "propeller", "propellers") + ", " +
+            plural(rows, "point", "points");
+    if (static_points != nullptr) {
+        line += ", " + plural(static_propellers(result.tables), "propeller", "propellers") +
+                " with " + plural(result.tables.S_RPM.size(), "static point", "static points");
+    }
+    result.report.push_back(line);
     return result;
+}
+
+// The file's propellers that have static points only.
+std::size_t static_only(const StandFileResult& file) {
+    return static_cast<std::size_t>(
+        std::count_if(file.static_points.begin(), file.static_points.end(), [&](const auto& entry) {
+            return std::none_of(file.propellers.begin(), file.propellers.end(),
+                                [&](const auto& other) { return other.first == entry.first; });
+        }));
 }
 
 CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& options) {
@@ -82,16 +109,35 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
             points += measured.size();
             labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
         }
+        std::size_t static_points = 0;
+        std::size_t static_repeats = 0;
+        for (const auto& [propeller, measured] : file.static_points) {
+            static_repeats +=
+                book.add_static(propeller, measured, "test-stand export, measured",
+                                std::filesystem::path(table.display_name).filename().string());
+            static_points += measured.size();
+            const std::string label = propeller_label(propeller);
+            if (std::none_of(file.propellers.begin(), file.propellers.end(),
+                             [&](const auto& entry) { return entry.first == propeller; })) {
+                labels += (labels.empty() ? "" : ", ") + label;
+            }
+        }
+        repeats += static_repeats;
         if (book.points() > max_value_rows) {
             throw CatalogueError(table.display_name + ": with the files before it, " +
                                  std::to_string(book.points()) +
                                  " measured points, more than a catalogue sheet holds (" +
                                  std::to_string(max_value_rows) + ")");
         }
-        std::string line = table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
-                           plural(file.propellers.size(), "propeller", "propellers") +
-                           (labels.empty() ? "" : " (" + labels + ")") + ", " +
-                           plural(points - repeats, "point", "points");
+        std::string line =
+            table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
+            plural(file.propellers.size() + static_only(file), "propeller", "propellers") +
+            (labels.empty() ? "" : " (" + labels + ")") + ", " +
+            plural(points + static_points - repeats, "point", "points");
+        if (static_points > 0) {
+            line += " (" + plural(static_points - static_repeats, "static point", "static points") +
+                    ")";
+        }
         std::string dropped;
         all_rows += file.rows;
         for (const auto& [reason, count] : file.dropped) {
@@ -121,7 +167,13 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         }
         result.report.push_back(line);
     }
-    if (book.points() == 0) {
+    const std::size_t single_speed = book.single_speed_static_points();
+    if (single_speed > 0) {
+        all_dropped["static " + std::string(single_speed == 1 ? "point" : "points") +
+                    " of a propeller measured at one RPM only (a static curve needs two)"] +=
+            single_speed;
+    }
+    if (book.points() == 0 && book.static_points() == single_speed) {
         std::string why;
         std::size_t dropped = 0;
         for (const auto& [reason, count] : all_dropped) {
@@ -136,6 +188,11 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                            : ", " + plural(dropped, "row", "rows") + " dropped (" + why + ")"));
     }
     result.tables = book.tables();
+    if (single_speed > 0) {
+        result.report.push_back(
+            "left out " + plural(single_speed, "static point", "static points") +
+            " of propellers measured at one RPM only (a static curve needs two)");
+    }
     result.report.push_back("in all: " + catalogue_summary(result.tables));
     return result;
 }

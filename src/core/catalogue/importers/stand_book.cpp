@@ -20,24 +20,32 @@ void add_number(NumberArray& column, double value) {
 
 }  // namespace
 
-std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
-                           const std::string& source_kind, const std::string& input) {
+StandBook::Entry& StandBook::entry_for(const StandPropeller& propeller,
+                                       const std::string& source_kind, const std::string& input) {
     auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
         return e.propeller == propeller && e.source_kind == source_kind;
     });
     if (entry == entries_.end()) {
-        entries_.push_back(Entry{propeller, {}, source_kind, {}});
+        entries_.push_back(Entry{propeller, {}, {}, source_kind, {}});
         entry = entries_.end() - 1;
     }
     if (!input.empty() &&
         std::find(entry->inputs.begin(), entry->inputs.end(), input) == entry->inputs.end()) {
         entry->inputs.push_back(input);
     }
-    std::set<StandPoint> held(entry->points.begin(), entry->points.end());
+    return *entry;
+}
+
+namespace {
+
+// Appends the points not held yet; returns how many were exact repeats.
+template <typename Point>
+std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& points) {
+    std::set<Point> held(held_points.begin(), held_points.end());
     std::size_t repeats = 0;
-    for (const StandPoint& point : points) {
+    for (const Point& point : points) {
         if (held.insert(point).second) {
-            entry->points.push_back(point);
+            held_points.push_back(point);
         } else {
             ++repeats;
         }
@@ -45,10 +53,49 @@ std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<St
     return repeats;
 }
 
+}  // namespace
+
+std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
+                           const std::string& source_kind, const std::string& input) {
+    return add_new(entry_for(propeller, source_kind, input).points, points);
+}
+
+std::size_t StandBook::add_static(const StandPropeller& propeller,
+                                  const std::vector<StaticPoint>& points,
+                                  const std::string& source_kind, const std::string& input) {
+    return add_new(entry_for(propeller, source_kind, input).static_points, points);
+}
+
 std::size_t StandBook::points() const {
     std::size_t count = 0;
     for (const Entry& e : entries_) {
         count += e.points.size();
+    }
+    return count;
+}
+
+namespace {
+
+bool single_speed(const std::vector<StaticPoint>& points) {
+    return !points.empty() && std::all_of(points.begin(), points.end(), [&](const StaticPoint& p) {
+        return p.rpm == points.front().rpm;
+    });
+}
+
+}  // namespace
+
+std::size_t StandBook::single_speed_static_points() const {
+    std::size_t count = 0;
+    for (const Entry& e : entries_) {
+        count += single_speed(e.static_points) ? e.static_points.size() : 0;
+    }
+    return count;
+}
+
+std::size_t StandBook::static_points() const {
+    std::size_t count = 0;
+    for (const Entry& e : entries_) {
+        count += e.static_points.size();
     }
     return count;
 }
@@ -87,6 +134,10 @@ PropTables StandBook::tables() const {
     PropTables t;
     double row = 1;
     for (const Entry& e : entries_) {
+        const bool no_static = e.static_points.empty() || single_speed(e.static_points);
+        if (e.points.empty() && no_static) {
+            continue;
+        }
         const bool shared_name =
             std::count_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
                 return other.propeller.diameter == e.propeller.diameter &&
@@ -107,6 +158,10 @@ PropTables StandBook::tables() const {
             pitch.text += " " + e.propeller.variant;
         }
         t.PITCH.push_back(pitch);
+        std::vector<StaticPoint> by_rpm = no_static ? std::vector<StaticPoint>() : e.static_points;
+        std::stable_sort(by_rpm.begin(), by_rpm.end(),
+                         [](const StaticPoint& a, const StaticPoint& b) { return a.rpm < b.rpm; });
+        append_static_block(t, by_rpm);
         std::string source = e.source_kind;
         for (std::size_t i = 0; i < e.inputs.size(); ++i) {
             source += (i == 0 ? " (" : ", ") + e.inputs[i];
@@ -123,6 +178,7 @@ PropTables StandBook::tables() const {
             add_number(t.EFF, e.points[k].eff);
         }
     }
+    drop_empty_static_sheets(t);
     return t;
 }
 

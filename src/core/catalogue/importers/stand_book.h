@@ -20,22 +20,36 @@ class StandBook {
     std::size_t add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
                     const std::string& source_kind = "test-stand export, measured",
                     const std::string& input = "");
+    // The same for static points (airspeed 0); a propeller may have these alone.
+    std::size_t add_static(const StandPropeller& propeller, const std::vector<StaticPoint>& points,
+                           const std::string& source_kind = "test-stand export, measured",
+                           const std::string& input = "");
 
     std::size_t propellers() const { return entries_.size(); }
-    std::size_t points() const;
+    std::size_t points() const;  // forward-flight points
+    std::size_t static_points() const;
+    // Static points of propellers measured at one RPM only: a static curve needs two, so
+    // the tables leave them out (and a propeller with nothing else).
+    std::size_t single_speed_static_points() const;
 
     // The catalogue tables. Each propeller's block runs by nominal speed (points sorted by
     // RPM; a point joins the current speed while its RPM is within 2.5 % of that speed's
     // lowest), then by airspeed, then in the order read. DIAMETER holds numbers and PITCH
     // the pitch text followed by the family ("4.5 apc"); where two propellers would share
     // a name, each pitch text carries the propeller's variant after them ("6 E",
-    // "7 apc E"). SOURCE holds each propeller's source text.
+    // "7 apc E"). SOURCE holds each propeller's source text. A propeller's static points
+    // run by RPM in the static sheets; one without forward-flight points has an empty
+    // block (ENDNUM = STARTNUM - 1). Without any static point the book has no static sheets.
     PropTables tables() const;
 
   private:
+    struct Entry;
+    Entry& entry_for(const StandPropeller& propeller, const std::string& source_kind,
+                     const std::string& input);
     struct Entry {
         StandPropeller propeller;
         std::vector<StandPoint> points;
+        std::vector<StaticPoint> static_points;
         std::string source_kind;
         std::vector<std::string> inputs;
     };

@@ -51,8 +51,14 @@ class FileReader {
     void find_columns(StandFileResult& result);
     bool has_nonzero_value(const Column& c) const;
     void choose_rotation(StandFileResult& result);
-    void require_airspeed() const;
+    void require_static_torque() const;
     bool any_field_missing(const CsvRecord& r) const;
+    bool is_static_row(const CsvRecord& r) const;
+    bool static_field_missing(const CsvRecord& r) const;
+    StandPropeller propeller_of(const CsvRecord& r) const;
+    double density_of(const CsvRecord& r) const;
+    void read_static_row(const CsvRecord& r, StandFileResult& result);
+    void finish_static(StandFileResult& result);
     void require(StandQuantity q) const;
     std::optional<double> value(const CsvRecord& r, StandQuantity q) const;
     double required_value(const CsvRecord& r, StandQuantity q) const;
@@ -66,6 +72,15 @@ class FileReader {
     std::array<std::optional<Column>, quantity_count> columns_;
     std::size_t points_ = 0;         // points kept so far
     std::vector<Column> rotations_;  // every rotation speed column, in header order
+    // The loaded static rows in file order, torque with its sign, and their lines.
+    struct StaticRow {
+        StandPropeller propeller;
+        StaticPoint point;  // power from the signed torque
+        std::size_t line = 0;
+    };
+    std::vector<StaticRow> static_rows_;
+    std::size_t forward_points_ = 0;
+    std::size_t static_without_torque_ = 0;  // airspeed-0 rows dropped for want of torque
 };
 
 StandUnit FileReader::unit_of(std::size_t line, const std::string& text, const StandHeader& split,
@@ -185,18 +200,19 @@ void FileReader::choose_rotation(StandFileResult& result) {
     columns_[static_cast<std::size_t>(StandQuantity::Rotation)] = column;
 }
 
-void FileReader::require_airspeed() const {
-    if (column(StandQuantity::Airspeed)) {
+// A static test gives no power but through its torque: thrust and RPM alone leave the
+// shaft power unknown.
+void FileReader::require_static_torque() const {
+    if (column(StandQuantity::Torque)) {
         return;
     }
     fail(table_.records.front().line,
-         "no airspeed column: a static test (thrust at zero airspeed) cannot be imported. The "
-         "catalogue holds points of forward flight, whose thrust is derived from efficiency, "
-         "power and airspeed (T = eta x P / V), so a point at no airspeed gives no thrust. An "
-         "export of a wind-tunnel test needs an airspeed column (" +
-             stand_accepted_names(StandQuantity::Airspeed) + ", in " +
-             stand_accepted_units(StandQuantity::Airspeed) +
-             ") beside rotation speed, thrust and torque or power");
+         "no torque column: a static test needs a torque column to give the shaft power "
+         "(P = 2 pi n |Q|); accepted names: " +
+             stand_accepted_names(StandQuantity::Torque) + " (" +
+             stand_accepted_units(StandQuantity::Torque) +
+             "). A test with an airspeed column gives forward-flight points from power or "
+             "efficiency as well");
 }
 
 bool FileReader::any_field_missing(const CsvRecord& r) const {
@@ -238,44 +254,47 @@ double FileReader::required_value(const CsvRecord& r, StandQuantity q) const {
     return *value(r, q);
 }
 
-void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
+// Without an airspeed column every row is static; with one, a row whose airspeed reads 0.
+bool FileReader::is_static_row(const CsvRecord& r) const {
+    const std::optional<Column>& c = column(StandQuantity::Airspeed);
+    if (!c) {
+        return true;
+    }
+    const std::string text(c->index < r.fields.size() ? r.fields[c->index].text : "");
+    const std::optional<double> x = csv_number(trim(text));
+    return x && *x == 0;
+}
+
+// A static point needs the propeller, rotation, thrust, torque and air state of its row.
+bool FileReader::static_field_missing(const CsvRecord& r) const {
     using Q = StandQuantity;
-    if (r.fields.size() > table_.records.front().fields.size()) {
-        for (std::size_t k = table_.records.front().fields.size(); k < r.fields.size(); ++k) {
-            if (!trim(r.fields[k].text).empty()) {
-                fail(r.line, std::to_string(r.fields.size()) + " fields where the header has " +
-                                 std::to_string(table_.records.front().fields.size()));
-            }
+    for (Q q : {Q::Propeller, Q::Rotation, Q::Thrust, Q::Torque, Q::Density, Q::Temperature,
+                Q::Pressure}) {
+        const std::optional<Column>& c = column(q);
+        if (c && (c->index >= r.fields.size() || trim(r.fields[c->index].text).empty())) {
+            return true;
         }
     }
+    return false;
+}
 
-    if (any_field_missing(r)) {
-        ++result.dropped["a value missing"];
-        return;
-    }
-
-    StandPropeller propeller;
+StandPropeller FileReader::propeller_of(const CsvRecord& r) const {
     if (options_.diameter) {
-        propeller = StandPropeller{*options_.diameter, trim(options_.pitch), "", ""};
-    } else {
-        const Column& c = *column(Q::Propeller);
-        const std::string label(c.index < r.fields.size() ? r.fields[c.index].text : "");
-        const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
-        if (!parsed) {
-            fail(r.line, "column " + quoted_field(c.header) + ": " + quoted_field(label) +
-                             " does not give the size as DIAMETERxPITCH in inches (12x6, "
-                             "9x4.5E)");
-        }
-        propeller = *parsed;
+        return StandPropeller{*options_.diameter, trim(options_.pitch), "", ""};
     }
+    const Column& c = *column(StandQuantity::Propeller);
+    const std::string label(c.index < r.fields.size() ? r.fields[c.index].text : "");
+    const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
+    if (!parsed) {
+        fail(r.line, "column " + quoted_field(c.header) + ": " + quoted_field(label) +
+                         " does not give the size as DIAMETERxPITCH in inches (12x6, "
+                         "9x4.5E)");
+    }
+    return *parsed;
+}
 
-    const double airspeed = required_value(r, Q::Airspeed);  // m/s
-    const double rpm = required_value(r, Q::Rotation);
-    const double thrust = required_value(r, Q::Thrust);  // N
-    const std::optional<double> torque = value(r, Q::Torque);
-    const std::optional<double> power_column = value(r, Q::Power);
-    const std::optional<double> efficiency = value(r, Q::Efficiency);
-
+double FileReader::density_of(const CsvRecord& r) const {
+    using Q = StandQuantity;
     double rho = rho_ref;
     if (options_.density) {
         rho = *options_.density;
@@ -287,6 +306,120 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
     if (!(rho > 0) || !std::isfinite(rho)) {
         fail(r.line, "the air density of the row is not above 0");
     }
+    return rho;
+}
+
+void FileReader::read_static_row(const CsvRecord& r, StandFileResult& result) {
+    using Q = StandQuantity;
+    if (!column(Q::Torque)) {
+        ++static_without_torque_;
+        ++result.dropped["airspeed 0 or below"];
+        return;
+    }
+    if (static_field_missing(r)) {
+        ++result.dropped["a value missing"];
+        return;
+    }
+    const StandPropeller propeller = propeller_of(r);
+    const double rpm = required_value(r, Q::Rotation);
+    const double thrust = required_value(r, Q::Thrust);  // N
+    const double torque = required_value(r, Q::Torque);  // N·m, either sign
+    const double rho = density_of(r);
+    const char* dropped = nullptr;
+    if (!(rpm > 0)) {
+        dropped = "RPM 0 or below";
+    } else if (!(thrust > 0)) {
+        dropped = "thrust 0 or below";
+    } else if (torque == 0 || std::isnan(torque)) {
+        dropped = "static torque 0";
+    }
+    if (dropped != nullptr) {
+        ++result.dropped[dropped];
+        return;
+    }
+    const double to_reference = rho_ref / rho;
+    StaticPoint point;
+    point.rpm = rpm;
+    point.thrust = thrust * to_reference;
+    point.power = 2 * std::numbers::pi * (rpm / seconds_per_minute) * torque * to_reference;
+    if (!std::isfinite(point.thrust) || !std::isfinite(point.power)) {
+        fail(r.line,
+             "the row's thrust or shaft power comes out beyond the largest number (the values "
+             "are too large)");
+    }
+    if (++points_ > max_value_rows) {
+        fail(r.line, "more measured points than a catalogue sheet holds (" +
+                         std::to_string(max_value_rows) + ")");
+    }
+    static_rows_.push_back(StaticRow{propeller, point, r.line});
+}
+
+// The static rows' torque has one sign, or the file is refused naming the lines of each.
+void FileReader::finish_static(StandFileResult& result) {
+    std::vector<std::size_t> positive;
+    std::vector<std::size_t> negative;
+    for (const StaticRow& row : static_rows_) {
+        (row.point.power > 0 ? positive : negative).push_back(row.line);
+    }
+    if (!positive.empty() && !negative.empty()) {
+        const auto lines = [](const std::vector<std::size_t>& of) {
+            std::string out = of.size() == 1 ? "line " : "lines ";
+            for (std::size_t k = 0; k < of.size() && k < 5; ++k) {
+                out += (k == 0 ? "" : ", ") + std::to_string(of[k]);
+            }
+            return out + (of.size() > 5 ? " and " + std::to_string(of.size() - 5) + " more" : "");
+        };
+        fail(positive.size() <= negative.size() ? positive.front() : negative.front(),
+             "the torque of the static rows has both signs (positive on " + lines(positive) +
+                 ", negative on " + lines(negative) +
+                 "); a stand mounted one way gives one sign on every loaded row, so the "
+                 "rows of two mountings or a damaged column cannot be told apart");
+    }
+    if (forward_points_ == 0 && static_rows_.empty() && static_without_torque_ > 0) {
+        require_static_torque();
+    }
+    for (StaticRow& row : static_rows_) {
+        row.point.power = std::abs(row.point.power);
+        auto known = std::find_if(result.static_points.begin(), result.static_points.end(),
+                                  [&](const auto& entry) { return entry.first == row.propeller; });
+        if (known == result.static_points.end()) {
+            result.static_points.push_back({row.propeller, {}});
+            known = result.static_points.end() - 1;
+        }
+        known->second.push_back(row.point);
+    }
+}
+
+void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
+    using Q = StandQuantity;
+    if (r.fields.size() > table_.records.front().fields.size()) {
+        for (std::size_t k = table_.records.front().fields.size(); k < r.fields.size(); ++k) {
+            if (!trim(r.fields[k].text).empty()) {
+                fail(r.line, std::to_string(r.fields.size()) + " fields where the header has " +
+                                 std::to_string(table_.records.front().fields.size()));
+            }
+        }
+    }
+
+    if (is_static_row(r)) {
+        read_static_row(r, result);
+        return;
+    }
+    if (any_field_missing(r)) {
+        ++result.dropped["a value missing"];
+        return;
+    }
+
+    const StandPropeller propeller = propeller_of(r);
+
+    const double airspeed = required_value(r, Q::Airspeed);  // m/s
+    const double rpm = required_value(r, Q::Rotation);
+    const double thrust = required_value(r, Q::Thrust);  // N
+    const std::optional<double> torque = value(r, Q::Torque);
+    const std::optional<double> power_column = value(r, Q::Power);
+    const std::optional<double> efficiency = value(r, Q::Efficiency);
+
+    const double rho = density_of(r);
 
     std::optional<double> power;  // W
     if (torque) {
@@ -336,6 +469,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
                          std::to_string(max_value_rows) + ")");
     }
 
+    ++forward_points_;
     for (auto& [known, points] : result.propellers) {
         if (known == propeller) {
             points.push_back(point);
@@ -352,10 +486,19 @@ StandFileResult FileReader::read() {
         fail(1, "the file is empty (no header row)");
     }
     find_columns(result);
-    require_airspeed();
     choose_rotation(result);
     require(Q::Rotation);
     require(Q::Thrust);
+    if (!column(Q::Airspeed)) {
+        require_static_torque();
+        // Power and efficiency belong to forward flight: a static test's power is its torque's.
+        for (Q q : {Q::Power, Q::Efficiency}) {
+            if (column(q)) {
+                result.unused_columns.push_back(column(q)->header);
+                columns_[static_cast<std::size_t>(q)].reset();
+            }
+        }
+    }
     if (!column(Q::Torque) && !column(Q::Power) && !column(Q::Efficiency)) {
         fail(table_.records.front().line,
              "no torque, shaft power or efficiency column; accepted names: " +
@@ -410,6 +553,7 @@ StandFileResult FileReader::read() {
         ++result.rows;
         read_row(table_.records[k], result);
     }
+    finish_static(result);
     return result;
 }
 

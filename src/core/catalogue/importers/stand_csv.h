@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/catalogue/importers/csv.h"
+#include "core/catalogue/static_sheets.h"
 
 namespace quorrin {
 
@@ -48,6 +49,9 @@ struct StandFileResult {
     std::size_t rows = 0;  // data rows read
     // The file's propellers in order of first appearance, each with its points in row order.
     std::vector<std::pair<StandPropeller, std::vector<StandPoint>>> propellers;
+    // The file's propellers with static points (airspeed 0), the same way; thrust and shaft
+    // power at the reference density.
+    std::vector<std::pair<StandPropeller, std::vector<StaticPoint>>> static_points;
     std::map<std::string, std::size_t> dropped;  // rows left out, by reason
     std::vector<std::string> unused_columns;     // headers of the columns not used
     std::vector<std::string> notes;              // columns read in a way worth telling
@@ -72,11 +76,17 @@ struct StandFileResult {
 // other than 0; a motor's electrical speed only with options.poles (mechanical speed =
 // electrical x 2 / poles), and refused with a message naming it when it is the only one
 // with values. A column of thrust per power (gf/W, ...) is no efficiency: left out with a
-// note. A file without airspeed column (a static test) is refused.
+// note.
 //
-// Rows at an airspeed of 0 or below, rows whose RPM, thrust, power or efficiency is 0 or
-// below, and rows with an empty field in a column used are dropped and counted: the
-// thrust of the first two cannot be derived from efficiency.
+// A row at airspeed 0, and every row of a file without airspeed column (a static test), is
+// a static point: thrust above 0, RPM above 0 and the torque, shaft power = |Q|·2π·n, thrust
+// and power scaled to the reference density. The torque's sign depends on how the stand is
+// mounted: its magnitude is used where every loaded static row has the same sign; both
+// signs are refused naming the lines. A static test without torque column is refused; in a
+// file with forward-flight rows, airspeed-0 rows without a torque column are dropped.
+//
+// Rows at an airspeed below 0, forward-flight rows whose RPM, thrust, power or efficiency is
+// 0 or below, and rows with an empty field in a column used are dropped and counted.
 // Throws CatalogueError naming the file, line and column for a missing required column,
 // an unknown unit, a field that is not a number, or a propeller label that is no size.
 StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options);

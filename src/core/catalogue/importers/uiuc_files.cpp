@@ -169,6 +169,38 @@ RunFile parse_run_file(const std::string& text, const std::string& file) {
     return out;
 }
 
+std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file) {
+    std::vector<RawStatic> out;
+    bool header = false;
+    for_each_line(text, [&](std::string_view raw, std::size_t n) {
+        const std::string_view line = without_bom(raw, n);
+        const std::vector<std::string_view> w = words(line);
+        if (w.empty()) {
+            return true;
+        }
+        if (!header) {
+            if (w.size() != 3 || w[0] != "RPM" || w[1] != "CT" || w[2] != "CP") {
+                fail(file, n, "the header is not \"RPM CT CP\" (not a UIUC static file)");
+            }
+            header = true;
+            return true;
+        }
+        if (w.size() != 3) {
+            fail(file, n, std::to_string(w.size()) + " columns where a static file has 3");
+        }
+        out.push_back(RawStatic{number(w[0], "RPM", file, n), number(w[1], "CT", file, n),
+                                number(w[2], "CP", file, n)});
+        return true;
+    });
+    if (!header) {
+        fail(file, 1, "empty file, where a static file starts with the header \"RPM CT CP\"");
+    }
+    if (out.empty()) {
+        fail(file, 2, "no points below the header");
+    }
+    return out;
+}
+
 TextKind text_kind(const std::string& text) {
     TextKind kind = TextKind::Empty;
     for_each_line(text, [&](std::string_view raw, std::size_t n) {
@@ -270,9 +302,13 @@ VolumeExport parse_volume_export(const std::string& text, const std::string& fil
         p.eta = number(f[eta_at], "eta", file, n);
         if (out.runs.empty() || !(out.runs.back().propeller == *last_propeller) ||
             out.runs.back().rpm != rpm) {
-            out.runs.push_back(Run{*last_propeller, rpm, {}});
+            out.runs.push_back(Run{*last_propeller, rpm, {}, {}});
         }
-        out.runs.back().points.push_back(p);
+        if (p.J == 0.0) {
+            out.runs.back().static_points.push_back(RawStatic{rpm, p.CT, p.CP});
+        } else {
+            out.runs.back().points.push_back(p);
+        }
         return true;
     });
     if (columns == 0) {

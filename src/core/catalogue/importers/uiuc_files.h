@@ -19,11 +19,22 @@ struct RawPoint {
     double eta = 0.0;
 };
 
+// One static point as a static file gives it: RPM with the thrust and power coefficients
+// at airspeed 0.
+struct RawStatic {
+    double rpm = 0.0;
+    double CT = 0.0;
+    double CP = 0.0;
+    auto operator<=>(const RawStatic&) const = default;
+};
+
 // The points of one run: one propeller at one RPM, tunnel speed swept.
 struct Run {
     Propeller propeller;
     double rpm = 0.0;
     std::vector<RawPoint> points;
+    // A volume export's static rows (J = 0) of this propeller at this measured RPM.
+    std::vector<RawStatic> static_points;
 };
 
 // A run file's points, and the mean RPM measured over the run when the file gives it in
@@ -38,6 +49,11 @@ struct RunFile {
 // and a UTF-8 byte order mark ignored. Throws CatalogueError naming the file and line.
 RunFile parse_run_file(const std::string& text, const std::string& file);
 
+// Reads a static file's text: a header line "RPM CT CP", then three numbers a line, blanks,
+// line ends and a byte order mark as in run files. Throws CatalogueError naming the file
+// and line.
+std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file);
+
 // What a .txt data file holds, told by its first line that is neither blank nor the
 // "RPM average" line: "J CT CP eta" a run, "RPM CT CP" a static test, a line starting
 // with "r/R" a blade geometry; anything else is no file of the data's layout. Empty: no
@@ -50,8 +66,9 @@ enum class CsvKind { VolumeExport, Geometry, Other };
 CsvKind csv_kind(const std::string& text);
 
 // Reads a volume export (PropName,BladeName,Family,B,D,P,J,N,CT,CP,eta): the rows of one
-// propeller at one N form a run. Rows whose PropName gives no usable size are counted in
-// no_size, with their number of rows. Throws CatalogueError naming the file and line.
+// propeller at one N form a run; a row at J = 0 is a static point of the run, at its N. Rows whose
+// PropName gives no usable size are counted in no_size, with their number of rows. Throws
+// CatalogueError naming the file and line.
 struct VolumeExport {
     std::vector<Run> runs;
     std::vector<std::pair<std::string, std::size_t>> no_size;

@@ -47,7 +47,8 @@ using PointKey = std::array<double, 5>;  // rpm, J, CT, CP, eta
 struct PropellerState {
     Gathered gathered;
     std::map<PointKey, std::size_t> seen;  // each point's first input
-    std::vector<std::size_t> inputs;       // inputs with points, in order
+    std::set<RawStatic> seen_static;
+    std::vector<std::size_t> inputs;  // inputs with points, in order
     std::size_t merge_repeats = 0;
 };
 
@@ -61,15 +62,16 @@ class Importer {
         report.path = path.string();
         const bool folder = files.size() != 1 || files.front() != path;
         std::size_t run_input = kNone;
+        std::size_t static_input = kNone;
         for (const fs::path& file : files) {
-            read_file(file, report, run_input);
+            read_file(file, report, run_input, static_input);
             ++done;
             if (progress) {
                 progress(done, total);
             }
         }
-        if (report.run_files == 0 && report.exports == 0 && folder) {
-            fail(path, "no UIUC run files or volume exports found");
+        if (report.run_files == 0 && report.exports == 0 && report.static_files == 0 && folder) {
+            fail(path, "no UIUC run files, static files or volume exports found");
         }
         result_.sources.push_back(std::move(report));
     }
@@ -100,7 +102,15 @@ class Importer {
             for (const Run& run : state.gathered.runs) {
                 points += run.points.size();
             }
-            if (points > 0) {
+            // A static curve needs two RPMs; a single one is left out.
+            std::vector<RawStatic>& statics = state.gathered.static_points;
+            if (std::all_of(statics.begin(), statics.end(),
+                            [&](const RawStatic& p) { return p.rpm == statics.front().rpm; })) {
+                result_.single_speed_static += statics.size();
+                statics.clear();
+            }
+            if (points > 0 || !statics.empty()) {
+                result_.static_points += statics.size();
                 result_.points += points;
                 state.gathered.source = "UIUC propeller data, measured";
                 for (std::size_t k = 0; k < state.inputs.size(); ++k) {
@@ -156,7 +166,9 @@ class Importer {
     void drop_exported_runs() {
         std::vector<Propeller> raw;
         for (const Pending& p : pending_) {
-            if (p.raw && std::find(raw.begin(), raw.end(), p.run.propeller) == raw.end()) {
+            // A static file alone describes no forward flight: the export's runs stay.
+            if (p.raw && !p.run.points.empty() &&
+                std::find(raw.begin(), raw.end(), p.run.propeller) == raw.end()) {
                 raw.push_back(p.run.propeller);
             }
         }
@@ -216,15 +228,15 @@ class Importer {
         }
     }
 
-    void read_file(const fs::path& file, SourceReport& report, std::size_t& run_input) {
+    void read_file(const fs::path& file, SourceReport& report, std::size_t& run_input,
+                   std::size_t& static_input) {
         if (has_extension(file, ".csv")) {
             read_csv(file, report);
             return;
         }
         const FileName name = parse_file_name(file.filename().string());
         if (name.kind == FileName::Kind::Static) {
-            ++report.static_files;
-            report.skipped.push_back(file.string() + ": static test");
+            read_static(file, name, report, static_input);
             return;
         }
         if (name.kind == FileName::Kind::Geometry) {
@@ -237,8 +249,10 @@ class Importer {
         const std::string text = read_input_bytes(file);
         switch (text_kind(text)) {
             case TextKind::Static:
-                ++report.static_files;
-                report.skipped.push_back(file.string() + ": static test");
+                stray(file,
+                      "a static table (RPM CT CP) under a name that gives no static test "
+                      "({family}_{size}_static_{test id}.txt)",
+                      report);
                 return;
             case TextKind::Geometry:
                 ++report.geometry_files;
@@ -276,7 +290,7 @@ class Importer {
         check_input_name(file.filename().string(), file.string());
         RunFile parsed =
             parse_run_file(std::string(checked_text(text, file.string())), file.string());
-        Run run{name.propeller, name.rpm, std::move(parsed.points)};
+        Run run{name.propeller, name.rpm, std::move(parsed.points), {}};
         if (parsed.rpm_average) {
             run.rpm = *parsed.rpm_average;
             ++report.rpm_averages;
@@ -288,6 +302,36 @@ class Importer {
         }
         ++report.run_files;
         pending_.push_back({std::move(run), run_input, result_.sources.size(), true, false});
+    }
+
+    // A static file (RPM CT CP) under the propeller its name gives.
+    void read_static(const fs::path& file, const FileName& name, SourceReport& report,
+                     std::size_t& static_input) {
+        if (!name.sized) {
+            if (options_.strict) {
+                fail(file, "the file name gives no usable propeller size (--strict)");
+            }
+            ++report.static_no_size;
+            report.skipped.push_back(file.string() + ": static test without usable size");
+            return;
+        }
+        const std::string text = read_input_bytes(file);
+        if (text_kind(text) != TextKind::Static) {
+            stray(file, "a static file's name over a table that is no static test (RPM CT CP)",
+                  report);
+            return;
+        }
+        check_input_name(file.filename().string(), file.string());
+        std::vector<RawStatic> points =
+            parse_static_file(std::string(checked_text(text, file.string())), file.string());
+        if (static_input == kNone) {
+            static_input = inputs_.size();
+            inputs_.push_back("static files of " + report.path);
+            input_names_.push_back("static files of " + last_name(report.path));
+        }
+        ++report.static_files;
+        Run run{name.propeller, 0.0, {}, std::move(points)};
+        pending_.push_back({std::move(run), static_input, result_.sources.size(), true, false});
     }
 
     void read_csv(const fs::path& file, SourceReport& report) {
@@ -345,7 +389,8 @@ class Importer {
             propellers_.begin(), propellers_.end(),
             [&](const PropellerState& s) { return s.gathered.propeller == run.propeller; });
         if (it == propellers_.end()) {
-            propellers_.push_back(PropellerState{Gathered{run.propeller, {}, {}}, {}, {}, 0});
+            propellers_.push_back(
+                PropellerState{Gathered{run.propeller, {}, {}, {}}, {}, {}, {}, 0});
             it = propellers_.end() - 1;
         }
         PropellerState& state = *it;
@@ -374,12 +419,29 @@ class Importer {
         if (std::find(state.inputs.begin(), state.inputs.end(), input) == state.inputs.end()) {
             state.inputs.push_back(input);
         }
-        if (!kept.empty()) {
+        std::size_t static_kept = 0;
+        for (const RawStatic& p : run.static_points) {
+            if (!(p.rpm > 0.0) || !(p.CT > 0.0) || !(p.CP > 0.0)) {
+                ++report.dropped_static;
+                continue;
+            }
+            if (!state.seen_static.insert(p).second) {
+                ++report.dropped_repeats;
+                continue;
+            }
+            state.gathered.static_points.push_back(p);
+            ++static_kept;
+        }
+        report.static_points += static_kept;
+        if (!kept.empty() || static_kept > 0) {
             source_propellers.insert(static_cast<std::size_t>(it - propellers_.begin()));
         }
         report.points += kept.size();
         run.points = std::move(kept);
-        state.gathered.runs.push_back(std::move(run));
+        run.static_points.clear();
+        if (!run.points.empty() || run.rpm > 0.0) {
+            state.gathered.runs.push_back(std::move(run));
+        }
     }
 
     // A run read, waiting for the exports' runs to be weighed against the run files'.
@@ -463,16 +525,21 @@ std::string report_text(const ImportResult& result, bool verbose) {
         }
         out << s.path << ": "
             << listed({counted(s.run_files, "run file", "run files"),
+                       counted(s.static_files, "static file", "static files"),
                        counted(s.exports, "volume export", "volume exports")})
-            << (s.run_files + s.exports == 0 ? "no data files" : "") << ", "
+            << (s.run_files + s.exports + s.static_files == 0 ? "no data files" : "") << ", "
             << plural(s.propellers, "propeller", "propellers") << ", "
             << plural(s.points, "point", "points");
+        if (s.static_points > 0) {
+            out << " and " << plural(s.static_points, "static point", "static points");
+        }
         if (s.rpm_averages > 0) {
             out << " (the RPM of " << plural(s.rpm_averages, "run file", "run files")
                 << " from its \"RPM average\" line)";
         }
         const std::string skipped =
-            listed({counted(s.static_files, "static file", "static files"),
+            listed({counted(s.static_no_size, "static file without usable size",
+                            "static files without usable size"),
                     counted(s.geometry_files, "geometry file", "geometry files"),
                     counted(s.strays.size(), "file of no known layout", "files of no known layout"),
                     counted(s.unnamed_runs.size(), "run table under a name that gives no propeller",
@@ -488,6 +555,8 @@ std::string report_text(const ImportResult& result, bool verbose) {
         }
         const std::string dropped =
             listed({counted(s.dropped_j, "point with J <= 0", "points with J <= 0"),
+                    counted(s.dropped_static, "static point with RPM, CT or CP <= 0",
+                            "static points with RPM, CT or CP <= 0"),
                     counted(s.dropped_eta, "point with eta <= 0", "points with eta <= 0"),
                     counted(s.dropped_repeats, "exact repeat", "exact repeats")});
         if (!dropped.empty()) {
@@ -553,6 +622,10 @@ std::string report_text(const ImportResult& result, bool verbose) {
             }
             out << " (" << plural(m.repeats, "exact repeat", "exact repeats") << ")\n";
         }
+    }
+    if (result.single_speed_static > 0) {
+        out << "left out " << plural(result.single_speed_static, "static point", "static points")
+            << " of propellers measured at one RPM only (a static curve needs two)\n";
     }
     out << "catalogue: " << catalogue_summary(result.tables) << "\n";
     return out.str();

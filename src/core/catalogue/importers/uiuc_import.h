@@ -16,21 +16,24 @@ struct SourceReport {
     std::string path;
     std::size_t run_files = 0;       // run files read
     std::size_t exports = 0;         // volume CSV exports read
-    std::size_t static_files = 0;    // skipped: no run data
+    std::size_t static_files = 0;    // static files read (RPM CT CP)
     std::size_t geometry_files = 0;  // skipped: no run data
     std::size_t rpm_averages = 0;    // run files whose RPM is their "RPM average" line's
     // Files skipped as of no known layout, each with the reason.
     std::vector<std::pair<std::string, std::string>> strays;
     // Run tables (J CT CP eta) skipped because their file name gives no propeller.
     std::vector<std::string> unnamed_runs;
-    std::vector<std::string> skipped;  // the static and geometry files, for the long report
+    std::vector<std::string> skipped;  // the geometry files and others, for the long report
     // Propellers skipped for want of a usable size: name stems with their run files, and
     // export PropNames with their rows.
     std::vector<std::pair<std::string, std::size_t>> no_size_files;
     std::vector<std::pair<std::string, std::size_t>> no_size_rows;
     std::size_t propellers = 0;       // propellers with points from this source
     std::size_t points = 0;           // points kept from this source
-    std::size_t dropped_j = 0;        // J <= 0 (the exports' static rows among them)
+    std::size_t static_points = 0;    // static points kept (static files, exports' J = 0 rows)
+    std::size_t dropped_static = 0;   // static points with RPM, CT or CP <= 0
+    std::size_t static_no_size = 0;   // static files whose name gives no usable size
+    std::size_t dropped_j = 0;        // J <= 0 in run files, J < 0 in exports
     std::size_t dropped_eta = 0;      // eta <= 0
     std::size_t dropped_repeats = 0;  // exact repeats within the source
 };
@@ -64,6 +67,9 @@ struct ImportResult {
     std::size_t export_propellers_dropped = 0;  // the export's propellers they belonged to
     std::size_t propellers = 0;
     std::size_t points = 0;
+    std::size_t static_points = 0;
+    // Static points of propellers measured at one RPM only, left out (a curve needs two).
+    std::size_t single_speed_static = 0;
 };
 
 // Called after each file with the files done and the files in all.

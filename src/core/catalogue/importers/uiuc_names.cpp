@@ -235,8 +235,20 @@ FileName parse_file_name(const std::string& name) {
         out.kind = FileName::Kind::Geometry;
         return out;
     }
-    if (std::find(tokens.begin() + 1, tokens.end(), "static") != tokens.end()) {
+    if (const auto at = std::find(tokens.begin() + 1, tokens.end(), "static"); at != tokens.end()) {
         out.kind = FileName::Kind::Static;
+        // {fam}_{size}[_{n}b][_{variant}]_static_{testid}: the propeller as a run file names it.
+        std::optional<Propeller> p =
+            propeller_from(tokens[0], std::vector<std::string>(tokens.begin() + 1, at));
+        if (p) {
+            out.propeller = std::move(*p);
+            out.sized = true;
+        } else {
+            out.stem = tokens[0];
+            for (auto t = tokens.begin() + 1; t != at; ++t) {
+                out.stem += "_" + *t;
+            }
+        }
         return out;
     }
     double rpm = 0.0;

@@ -48,7 +48,8 @@ struct FileName {
         Other,     // not a UIUC data file name
     };
     Kind kind = Kind::Other;
-    Propeller propeller;  // Run only (NoSize: the family alone)
+    Propeller propeller;  // Run, Static when sized (NoSize: the family alone)
+    bool sized = false;   // Static: whether the name gives a usable propeller size
     double rpm = 0.0;     // Run and NoSize: the run's mean RPM
     std::string stem;     // NoSize: the propeller part of the name ("pl_triturbo")
 };

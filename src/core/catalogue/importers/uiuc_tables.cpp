@@ -6,6 +6,7 @@
 
 #include "core/catalogue/layout.h"
 #include "core/catalogue/nominal_speed.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/units.h"
 
 namespace quorrin::uiuc {
@@ -36,6 +37,20 @@ Point convert(const RawPoint& raw, double rpm, double diameter_m) {
     const double d5 = diameter_m * diameter_m * diameter_m * diameter_m * diameter_m;
     const double power = raw.CP * rho_ref * n * n * n * d5;
     return {v / Kv, rpm, power / watts_per_horsepower, raw.eta};
+}
+
+std::vector<StaticPoint> static_block(std::vector<RawStatic> raw, double diameter_m) {
+    std::stable_sort(raw.begin(), raw.end(),
+                     [](const RawStatic& a, const RawStatic& b) { return a.rpm < b.rpm; });
+    const double d4 = diameter_m * diameter_m * diameter_m * diameter_m;
+    std::vector<StaticPoint> out;
+    out.reserve(raw.size());
+    for (const RawStatic& r : raw) {
+        const double n = r.rpm / seconds_per_minute;
+        out.push_back(StaticPoint{r.rpm, r.CT * rho_ref * n * n * d4,
+                                  r.CP * rho_ref * n * n * n * d4 * diameter_m});
+    }
+    return out;
 }
 
 // The block of one propeller in catalogue order.
@@ -115,6 +130,7 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
         const std::vector<Point> points = block(std::move(propellers[i].runs), p.diameter_m);
         t.DIAMETER.push_back(number_cell(p.diameter_in));
         t.PITCH.push_back(text_cell(pitches[i]));
+        append_static_block(t, static_block(std::move(propellers[i].static_points), p.diameter_m));
         t.SOURCE.push_back(propellers[i].source);
         t.STARTNUM.values.push_back(static_cast<double>(t.V.size() + 1));
         for (const Point& point : points) {
@@ -131,6 +147,7 @@ PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>*
     for (NumberArray* a : {&t.STARTNUM, &t.ENDNUM, &t.V, &t.RPM, &t.HP, &t.EFF}) {
         a->whole = whole(*a);
     }
+    drop_empty_static_sheets(t);
     return t;
 }
 
