@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <iostream>
+#include <limits>
 #include <string_view>
 
 #include "core/catalogue/prop_tables.h"
@@ -181,6 +182,11 @@ void App::calculate() {
         OPERATING_STATE.T_design = read_design_number(as_utf16(Thrust_design->get()));
         OPERATING_STATE.V_design = read_design_number(as_utf16(Velocity_design->get()));
         const double rho = read_design_number(as_utf16(Density_design->get()));
+        const Block block = select_block(PROP_TABLES, p);
+        if (block.last <= block.first) {
+            show_no_forward_flight();
+            return;
+        }
         const ClosestPoint closest = closest_operating_point(PROP_TABLES, p, rho, OPERATING_STATE);
         closest_V = closest.closest_V;
         closest_T = closest.closest_T;
@@ -195,7 +201,21 @@ void App::calculate() {
     }
 }
 
-void App::announce_results() {
+void App::show_no_forward_flight() {
+    // The previous propeller's results would stand under this one's name: the values go
+    // empty and the plots keep only the design point, its lines and the zoom window.
+    OPERATING_STATE.VELOCITY.clear();
+    OPERATING_STATE.T.clear();
+    closest_V = std::numeric_limits<double>::quiet_NaN();
+    closest_T = std::numeric_limits<double>::quiet_NaN();
+    closest_EFF->set(QString());
+    closest_RPM->set(QString());
+    closest_TORQUE->set(QString());
+    update_plot();
+    announce_results(QStringLiteral("no forward-flight data for this propeller"));
+}
+
+void App::announce_results(const QString& message) {
     const QStringList inputs{Thrust_design->get(), Velocity_design->get(), Density_design->get(),
                              QString::number(prop_index->get())};
     const bool first = !announced_inputs_.has_value();
@@ -205,6 +225,10 @@ void App::announce_results() {
     announced_inputs_ = inputs;
     if (first) {
         return;  // the results the window opens with are read with the window itself
+    }
+    if (!message.isEmpty()) {
+        announcer_->announce(message);
+        return;
     }
     QStringList parts;
     for (qsizetype i = 0; i < outputLabel_list.size(); ++i) {

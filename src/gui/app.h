@@ -98,8 +98,11 @@ class App : public QWidget {
     void place_theme_switch();
     void build_footer();
     void add_close_keys();
-    // Tells screen readers the new results once the inputs or the propeller have changed.
-    void announce_results();
+    // Tells screen readers the new results once the inputs or the propeller have changed,
+    // or message in their place when given.
+    void announce_results(const QString& message = {});
+    // A propeller measured at airspeed 0 only: no closest point to show.
+    void show_no_forward_flight();
 
     GridLayout* grid_ = nullptr;
     ResultAnnouncer* announcer_ = nullptr;

@@ -196,6 +196,16 @@ void clear_plot(FigureCanvas* fig) {
 
 namespace {
 
+// Where the full plot's axis ends: at the curve's largest finite value; without a curve (a
+// propeller measured at airspeed 0 only) at the far side of the zoom window, so that the
+// design point, its lines and the window outline stay in view.
+double full_plot_top(const std::vector<double>& curve, double design, bool airspeed) {
+    if (!curve.empty()) {
+        return largest_finite(curve);
+    }
+    return design + (airspeed ? zoom_window.velocity : zoom_window.thrust);
+}
+
 // The full plot's elements, ranges and style, without repainting.
 void build_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
                      double closest_T) {
@@ -206,8 +216,8 @@ void build_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_
     add_zoom_outline(fig, s);
     add_closest_cross(fig, closest_V, closest_T);
 
-    set_axis_range(fig->xAxis, fig->xAxis2, 0.0, largest_finite(s.VELOCITY));
-    set_axis_range(fig->yAxis, fig->yAxis2, 0.0, largest_finite(s.T));
+    set_axis_range(fig->xAxis, fig->xAxis2, 0.0, full_plot_top(s.VELOCITY, s.V_design, true));
+    set_axis_range(fig->yAxis, fig->yAxis2, 0.0, full_plot_top(s.T, s.T_design, false));
 
     style_axes(fig, AxisSizes{});
 }
@@ -361,8 +371,8 @@ void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& 
     // Whether a plot's ranges can be set is known before anything changes: the canvases
     // that a failure will leave unrepainted keep their pictures. The others stay live, and
     // their next paint draws the new plot straight onto the window.
-    const bool full_fails =
-        !valid_limits(0.0, largest_finite(s.VELOCITY)) || !valid_limits(0.0, largest_finite(s.T));
+    const bool full_fails = !valid_limits(0.0, full_plot_top(s.VELOCITY, s.V_design, true)) ||
+                            !valid_limits(0.0, full_plot_top(s.T, s.T_design, false));
     const bool zoom_fails =
         !valid_limits(s.V_design - zoom_window.velocity, s.V_design + zoom_window.velocity) ||
         !valid_limits(s.T_design - zoom_window.thrust, s.T_design + zoom_window.thrust);

@@ -16,6 +16,7 @@
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/reader/workbook.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/catalogue/writer.h"
 #include "tool_run.h"
 
@@ -139,6 +140,7 @@ class tst_catalogue_csv : public QObject {
     void round_trip_data();
     void round_trip();
     void exported_fields();
+    void static_data_round_trip();
     void stand_import();
     void doubtful_size_warned();
     void bad_inputs_data();
@@ -229,6 +231,88 @@ void tst_catalogue_csv::exported_fields() {
                                            "2,0.30000000000000004,5000,0.3333333333333333,0.6",
                                            "3,,6000.5,0.3,0.7"}));
     QCOMPARE(lines[6], QString("6,40,8000,,0.7"));
+}
+
+// A book with static data: export writes static.csv beside the pair under one book line,
+// the three files import back to the same workbook, the pair alone to the book without static
+// data, and a static.csv of another export is refused beside them.
+void tst_catalogue_csv::static_data_round_trip() {
+    QTemporaryDir dir;
+    PropTables t;
+    for (const double d : {10.0, 12.0}) {
+        t.DIAMETER.push_back(number(d));
+        t.PITCH.push_back(text("6"));
+    }
+    t.STARTNUM = numbers({1, 3});  // the second measured at airspeed 0 only
+    t.ENDNUM = numbers({2, 2});
+    t.V = numbers({10, 20});
+    t.RPM = numbers({5000, 5000});
+    t.HP = numbers({0.1, 0.12});
+    t.EFF = numbers({0.5, 0.6});
+    t.S_START = numbers({1, 3});
+    t.S_END = numbers({2, 5});
+    t.S_RPM = numbers({3000, 4000, 2000, 3000, 4000.5});
+    t.S_THRUST = numbers({1.5, 0.1 + 0.2, 2, 4.5, 8});
+    t.S_POWER = numbers({12, 30, 9, 31, 70});
+    for (NumberArray* a : {&t.S_START, &t.S_END, &t.S_RPM, &t.S_THRUST, &t.S_POWER}) {
+        a->whole = std::all_of(a->values.begin(), a->values.end(), is_row_number);
+    }
+    const QString book = dir.filePath("static.xlsx");
+    write_catalogue(t, book.toStdString());
+    const Run checked = run_tool({"check", book});
+    QVERIFY2(checked.out.contains("static data: 2 propellers, 5 static points\n"),
+             qPrintable(checked.out));
+
+    const Run exported = run_tool({"export", book, "-o", dir.filePath("tables")});
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+    QVERIFY2(exported.err.contains("2 propellers, 2 points, 5 static points\nwrote "),
+             qPrintable(exported.err));
+    const auto lines = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n')
+                                              : QStringList();
+    };
+    const QStringList statics = lines(dir.filePath("tables/static.csv"));
+    QCOMPARE(statics.mid(1), QStringList({"propeller,rpm,thrust,power", "1,3000,1.5,12",
+                                          "1,4000,0.30000000000000004,30", "2,2000,2,9",
+                                          "2,3000,4.5,31", "2,4000.5,8,70", ""}));
+    QCOMPARE(lines(dir.filePath("tables/propellers.csv")).front(), statics.front());
+    QCOMPARE(lines(dir.filePath("tables/points.csv")).front(), statics.front());
+
+    const QString propellers = dir.filePath("tables/propellers.csv");
+    const QString points = dir.filePath("tables/points.csv");
+    const QString out = dir.filePath("back.xlsx");
+    Run imported = run_tool(
+        {"import", "csv", propellers, points, dir.filePath("tables/static.csv"), "-o", out});
+    QVERIFY2(imported.status == 0, qPrintable(imported.err));
+    QVERIFY2(imported.err.contains("2 propellers with 5 static points"), qPrintable(imported.err));
+    PropTables back = read_prop_tables(out.toStdString(), nullptr);
+    read_static_sheets(out.toStdString(), back);
+    for (auto table : {&PropTables::S_START, &PropTables::S_END, &PropTables::S_RPM,
+                       &PropTables::S_THRUST, &PropTables::S_POWER}) {
+        QVERIFY(same_numbers(t.*table, back.*table));
+    }
+    QVERIFY(first_difference(book.toStdString(), out.toStdString()).isEmpty());
+
+    // The pair alone: the same book without static data.
+    imported = run_tool({"import", "csv", propellers, points, "-o", out});
+    QVERIFY2(imported.status == 0, qPrintable(imported.err));
+    back = read_prop_tables(out.toStdString(), nullptr);
+    read_static_sheets(out.toStdString(), back);
+    QVERIFY(back.S_RPM.values.empty());
+
+    // The book line covers static.csv: an export differing only in one static thrust has
+    // another, and its static.csv is refused beside this pair.
+    t.S_THRUST.values[4] = 8.5;
+    const QString other = dir.filePath("other.xlsx");
+    write_catalogue(t, other.toStdString());
+    QCOMPARE(run_tool({"export", other, "-o", dir.filePath("other"), "-q"}).status, 0);
+    QVERIFY(lines(dir.filePath("other/static.csv")).front() != statics.front());
+    imported = run_tool(
+        {"import", "csv", propellers, points, dir.filePath("other/static.csv"), "-o", out});
+    QCOMPARE(imported.status, 1);
+    QVERIFY2(imported.err.contains("are not the two tables of one export"),
+             qPrintable(imported.err));
 }
 
 void tst_catalogue_csv::stand_import() {

@@ -407,9 +407,10 @@ void tst_plots::redraw_states_data() {
     s = base;
     s.VELOCITY.clear();
     s.T.clear();
-    QTest::newRow("empty curve: fails before any repaint")
-        << s << 26.0 << 0.7 << true << 0 << 0 << QCPRange() << QCPRange() << false << QCPRange()
-        << QCPRange();
+    // A propeller measured at airspeed 0 only: no curve, the design point in view.
+    QTest::newRow("empty curve: axes to the far side of the zoom window")
+        << s << not_a_number << not_a_number << false << 1 << 1 << QCPRange(0, 30)
+        << QCPRange(0, 2) << false << QCPRange(20, 30) << QCPRange(0, 2);
 
     s = base;
     for (double& t : s.T) {

@@ -33,9 +33,13 @@ double at(const NumberArray& column, std::size_t k) {
     return k < column.size() ? column.values[k] : nan;
 }
 
+// Rows of each static point sheet already reported as text cells.
+using TextRows = std::array<std::vector<std::size_t>, 3>;
+
 class Rules {
   public:
-    Rules(const PropTables& t, const LayoutCheck& check) : t_(t), check_(check) {}
+    Rules(const PropTables& t, const LayoutCheck& check, const TextRows& texts)
+        : t_(t), check_(check), texts_(texts) {}
 
     void run() const {
         const std::size_t propellers = t_.DIAMETER.size();
@@ -111,7 +115,9 @@ class Rules {
         const std::size_t rows = std::max({t_.S_RPM.size(), t_.S_THRUST.size(), t_.S_POWER.size()});
         const std::array<std::pair<const char*, const NumberArray*>, 3> sheets{
             {{"S_RPM", &t_.S_RPM}, {"S_THRUST", &t_.S_THRUST}, {"S_POWER", &t_.S_POWER}}};
-        for (const auto& [name, sheet] : sheets) {
+        for (std::size_t s = 0; s < sheets.size(); ++s) {
+            const auto& [name, sheet] = sheets[s];
+            const std::vector<std::size_t>& texts = texts_[s];
             if (sheet->size() < rows) {
                 report(name, sheet->size(),
                        "no value, but another static point sheet has one there (sheet \"" +
@@ -120,6 +126,9 @@ class Rules {
             }
             for (std::size_t k = 0; k < sheet->size(); ++k) {
                 const double x = sheet->values[k];
+                if (std::find(texts.begin(), texts.end(), k) != texts.end()) {
+                    continue;  // named as a text already
+                }
                 if (std::isnan(x)) {
                     report(name, k, "empty cell where a static point's value is expected");
                 } else if (!std::isfinite(x) || !(x > 0)) {
@@ -145,12 +154,13 @@ class Rules {
 
     const PropTables& t_;
     const LayoutCheck& check_;
+    const TextRows& texts_;
 };
 
 // The cells of one static sheet as numbers; a text cell is a finding and reads as
 // not-a-number.
 NumberArray numbers_of(const std::vector<Cell>& cells, const std::string& sheet,
-                       const LayoutCheck& check) {
+                       const LayoutCheck& check, std::vector<std::size_t>& text_rows) {
     NumberArray out;
     for (std::size_t k = 0; k < cells.size(); ++k) {
         const Cell& cell = cells[k];
@@ -159,6 +169,7 @@ NumberArray numbers_of(const std::vector<Cell>& cells, const std::string& sheet,
                                        value_location(sheet, k) + ": the text \"" + cell.text +
                                            "\" where a number is expected"});
             add_number(out, nan);
+            text_rows.push_back(k);
         } else if (cell.kind == Cell::Kind::Empty) {
             add_number(out, nan);
         } else {
@@ -226,7 +237,7 @@ void drop_empty_static_sheets(PropTables& tables) {
 
 void check_static_tables(const PropTables& tables, const LayoutCheck& check) {
     if (has_static_sheets(tables)) {
-        Rules(tables, check).run();
+        Rules(tables, check, TextRows{}).run();
     }
 }
 
@@ -254,6 +265,7 @@ void read_static_sheets(const Workbook& book, PropTables& tables, const LayoutCh
     }
     NumberArray* const columns[] = {&tables.S_START, &tables.S_END, &tables.S_RPM, &tables.S_THRUST,
                                     &tables.S_POWER};
+    std::array<std::vector<std::size_t>, 5> text_rows;
     for (std::size_t s = 0; s < static_sheet_order.size(); ++s) {
         const std::string sheet = static_sheet_order[s];
         std::vector<Cell> cells;
@@ -269,9 +281,11 @@ void read_static_sheets(const Workbook& book, PropTables& tables, const LayoutCh
             }
             return;
         }
-        *columns[s] = numbers_of(cells, sheet, check);
+        *columns[s] = numbers_of(cells, sheet, check, text_rows[s]);
     }
-    check_static_tables(tables, check);
+    if (text_rows[0].empty() && text_rows[1].empty()) {
+        Rules(tables, check, TextRows{text_rows[2], text_rows[3], text_rows[4]}).run();
+    }
 }
 
 void read_static_sheets(const std::string& path, PropTables& tables) {
