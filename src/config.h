@@ -3,8 +3,8 @@
 namespace quorrin::config {
 
 // Whether error reports carry the call trace of where the error arose. True in the
-// delivered build; a build configured with -DQUORRIN_DEBUG=OFF reports only the error's
-// kind and message.
+// delivered program; a program compiled with QUORRIN_DEBUG_OFF defined (the test suite's
+// quorrin_nodebug, src/CMakeLists.txt) reports only the error's kind and message.
 #ifdef QUORRIN_DEBUG_OFF
 inline constexpr bool DEBUG = false;
 #else

@@ -60,7 +60,9 @@ class CatalogueError : public Error {
 };
 
 // The one failure that the calculation absorbs: a design input that is not a number,
-// a block with no usable row, or a plot limit that is not finite. Only calculate catches it.
+// a block with no usable row, or a plot limit that is not finite. The window's calculate
+// ends silently on it, the plots skip a drawing for it; the ranking and the catalogue check,
+// which compute as the window does, record it as the reason a propeller has no result.
 class ValueError : public Error {
   public:
     using Error::Error;
