@@ -48,8 +48,8 @@ void add_import_apc_command(CLI::App& import) {
     command->callback([options] {
         const std::vector<std::filesystem::path> paths(options->paths.begin(),
                                                        options->paths.end());
-        const apc::Import imported =
-            apc::import_tables(paths, apc::ImportOptions{options->strict, options->verbose});
+        const apc::Import imported = apc::import_tables(
+            paths, apc::ImportOptions{options->strict, options->verbose, "--strict"});
         refuse_doubtful_data(std::cerr, imported.tables, options->strict, options->quiet,
                              imported.report);
         write_catalogue(imported.tables, options->output,

@@ -70,6 +70,7 @@ void add_import_csv_command(CLI::App& import) {
                       "The data checks' warnings are errors: nothing is written");
     command->callback([options, diameter, density, poles] {
         StandOptions stand;
+        stand.names = {"--diameter", "--pitch", "--density", "--poles"};
         if (diameter->count() > 0) {
             stand.diameter = positive("--diameter", options->diameter);
             stand.pitch = options->pitch;

@@ -70,6 +70,7 @@ void run(const Options& options) {
         ProgressLine progress(!options.quiet && stderr_is_terminal());
         uiuc::ImportOptions import_options;
         import_options.strict = options.strict;
+        import_options.strict_name = "--strict";
         result = uiuc::import_uiuc(
             paths,
             [&progress](std::size_t done, std::size_t total) { progress.update(done, total); },

@@ -322,6 +322,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     query.points = points;
     query.window = window;
     query.filter = propeller_filter(o, command);
+    query.max_rpm_name = "--max-rpm";
     query.max_rpm = command.count("--max-rpm") > 0 ? positive("--max-rpm", o.max_rpm)
                                                    : std::numeric_limits<double>::infinity();
     query.score = o.score == "mean" ? Score::mean : Score::min;

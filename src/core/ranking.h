@@ -49,7 +49,7 @@ struct Ranking {
 // the window's own call, so each result's texts are what the window shows for that
 // propeller and design point. A ValueError or CatalogueError of a propeller's calculation
 // makes that propeller's result unusable with the error's message; nothing else is caught.
-// A closest point above max_rpm makes the result unusable too ("above --max-rpm").
+// A closest point above max_rpm makes the result unusable too ("above the RPM limit").
 Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>& points,
                         const MatchWindow& window = {}, Score score = Score::min,
                         double max_rpm = std::numeric_limits<double>::infinity());

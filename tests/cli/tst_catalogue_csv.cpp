@@ -429,7 +429,14 @@ void tst_catalogue_csv::bad_inputs_data() {
                "12x6,15,0,42000,8,0.3\n")
         << "out.xlsx"
         << "in.csv:1: column \"Motor Electrical Speed (RPM)\" is the only rotation speed "
-           "with values, and it is the motor's electrical speed";
+           "with values, and it is the motor's electrical speed (pole pairs times the shaft's); "
+           "give --poles P, the motor's magnet poles, to read the shaft's speed as electrical x "
+           "2 / P";
+    // The tool names the inputs by its options.
+    QTest::newRow("no propeller column")
+        << QByteArray("Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n15,6000,8,0.3\n") << "out.xlsx"
+        << "in.csv:1: no propeller column (\"propeller\", \"prop\", \"name\", \"propeller name\", "
+           "\"prop name\", with sizes such as 12x6); or give --diameter and --pitch";
     QTest::newRow("output folder missing") << good << "missing/out.xlsx"
                                            << "missing/out.xlsx: cannot create a file in";
     QTest::newRow("output folder is a file") << good << "in.csv/out.xlsx"
@@ -477,6 +484,14 @@ void tst_catalogue_csv::export_failures() {
     run = run_tool({"import", "csv", dir.filePath("points.csv"), "-o", dir.filePath("out.xlsx")});
     QCOMPARE(run.status, 1);
     QVERIFY2(run.err.contains("needs its propellers table"), qPrintable(run.err));
+    // A stand file's options given to an exported pair: named by the tool's options.
+    write_text(dir.filePath("points.csv"), "row,v_mph,rpm,hp,eff\n1,10,5000,0.1,0.5\n");
+    run = run_tool({"import", "csv", "--density", "1.1", dir.filePath("propellers.csv"),
+                    dir.filePath("points.csv"), "-o", dir.filePath("out.xlsx")});
+    QCOMPARE(run.status, 1);
+    QCOMPARE(run.err, "quorrin-catalogue: " + dir.filePath("propellers.csv") +
+                          ": --diameter, --pitch, --density and --poles apply to test-stand "
+                          "files, not to an exported catalogue\n");
     write_text(dir.filePath("stand.csv"),
                "Propeller,Airspeed (m/s),RPM,Thrust (N),Efficiency\n"
                "12x6,10,5000,1,0.5\n");

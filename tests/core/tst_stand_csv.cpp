@@ -553,7 +553,7 @@ void tst_stand_csv::errors_data() {
            "Thrust (N),Torque (N·m)\n12x6,15,0,42000,8,0.3\n"
         << false
         << QStringList{":1: column \"Motor Electrical Speed (RPM)\" is the only rotation",
-                       "--poles P"};
+                       "give poles P, the motor's magnet poles"};
     QTest::newRow("static test without torque")
         << "Propeller,RPM,Thrust (N),Shaft power (W)\n12x6,6000,8,190\n12x6,7000,11,300\n"
         << false
@@ -577,7 +577,7 @@ void tst_stand_csv::errors_data() {
     QTest::newRow("no propeller") << "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n15,6000,8,0.3\n"
                                   << false
                                   << QStringList{":1: no propeller column",
-                                                 "--diameter and --pitch"};
+                                                 "or give diameter and pitch"};
     QTest::newRow("temperature without pressure")
         << "Airspeed (m/s),RPM,Thrust (N),Torque (N·m),Temperature (°C)\n15,6000,8,0.3,15\n"
         << true << QStringList{":1: no air pressure column", "hPa"};

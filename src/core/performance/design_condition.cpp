@@ -65,7 +65,7 @@ std::string_view design_reason_text(DesignReason reason) {
         case DesignReason::tip_mach:
             return "tip Mach number above the limit";
         case DesignReason::above_max_rpm:
-            return "above --max-rpm";
+            return "above the RPM limit";
     }
     return "";
 }

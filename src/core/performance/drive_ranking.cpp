@@ -81,8 +81,8 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
         throw std::length_error(std::to_string(propellers) + " propellers with " +
                                 std::to_string(motors.size()) + " motors are more than " +
                                 std::to_string(std::min(most_pairs, max_drive_pairs)) +
-                                " combinations; narrow the propellers with --diameter, --pitch "
-                                "or --name, or shorten the motor list");
+                                " combinations; narrow the propellers by diameter, pitch or "
+                                "name, or shorten the motor list");
     }
     DriveRanking ranking;
     std::vector<std::uint32_t> kept;

@@ -145,16 +145,24 @@ const Motor* Answer::motor(std::size_t i) const {
 }
 
 std::string Answer::reason(std::size_t p) const {
+    // The RPM limit by the query's own name for it.
+    const std::string above_limit = "above " + query_.max_rpm_name;
     if (order() == Order::closest) {
         return reasons_of(points().size(), [&](std::size_t k) -> std::optional<std::string> {
             const PointResult& r = closest(p, k);
-            return r.usable ? std::nullopt : std::optional<std::string>(r.reason);
+            if (r.usable) {
+                return std::nullopt;
+            }
+            return r.reason == design_reason_text(DesignReason::above_max_rpm) ? above_limit
+                                                                               : r.reason;
         });
     }
     return reasons_of(points().size(), [&](std::size_t k) -> std::optional<std::string> {
         const DesignResult& r = design(p, k);
-        return r.status != DesignStatus::none ? std::nullopt
-                                              : std::optional<std::string>(design_reason_text(r));
+        if (r.status != DesignStatus::none) {
+            return std::nullopt;
+        }
+        return r.reason == DesignReason::above_max_rpm ? above_limit : design_reason_text(r);
     });
 }
 

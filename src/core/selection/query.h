@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/match_window.h"
@@ -45,6 +46,8 @@ struct Query {
     MatchWindow window;  // the closest order's match window
     Score score = Score::min;
     double max_rpm = std::numeric_limits<double>::infinity();
+    // How a reason names that limit, "above the RPM limit"; a front end gives its own.
+    std::string max_rpm_name = "the RPM limit";
     DriveQuery drive;     // with motors the order is the design order
     DesignLimits limits;  // beyond them an operating point counts as none
     Lift lift;

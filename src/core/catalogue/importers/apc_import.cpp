@@ -65,7 +65,7 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
                     "not a performance table (a size such as 10.5x4.5 on line 1 and "
                     "\"PROP RPM =\" lines)";
                 if (options.strict) {
-                    fail(file, why + " (--strict)");
+                    fail(file, why + " (" + options.strict_name + ")");
                 }
                 strays.push_back(file.string() + ": " + why);
                 continue;

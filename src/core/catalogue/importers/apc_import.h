@@ -11,6 +11,8 @@ namespace quorrin::apc {
 struct ImportOptions {
     bool strict = false;   // a file that is no performance table is an error, not skipped
     bool verbose = false;  // the report names every file read and every merge
+    // How a refusal under strict names the rule: "... (strict)"; a front end gives its own.
+    std::string strict_name = "strict";
 };
 
 struct Import {

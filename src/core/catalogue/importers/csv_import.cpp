@@ -60,10 +60,10 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
                              " table beside it on the command line");
     }
     if (options.diameter || options.density || options.poles) {
-        throw CatalogueError(
-            propellers->display_name +
-            ": --diameter, --pitch, --density and --poles apply to test-stand files, "
-            "not to an exported catalogue");
+        const StandOptions::Names& names = options.names;
+        throw CatalogueError(propellers->display_name + ": " + names.diameter + ", " + names.pitch +
+                             ", " + names.density + " and " + names.poles +
+                             " apply to test-stand files, not to an exported catalogue");
     }
     CsvImport result;
     result.tables = read_exported_csv(*propellers, *points, static_points);

@@ -172,8 +172,9 @@ void FileReader::choose_rotation(StandFileResult& result) {
         fail(table_.records.front().line,
              "column " + quoted_field(electrical_with_values->header) +
                  " is the only rotation speed with values, and it is the motor's electrical "
-                 "speed (pole pairs times the shaft's); give --poles P, the motor's magnet "
-                 "poles, to read the shaft's speed as electrical x 2 / P");
+                 "speed (pole pairs times the shaft's); give " +
+                 options_.names.poles +
+                 " P, the motor's magnet poles, to read the shaft's speed as electrical x 2 / P");
     }
     if (chosen == nullptr && !by_rank.empty()) {
         chosen = by_rank.front();
@@ -191,7 +192,7 @@ void FileReader::choose_rotation(StandFileResult& result) {
         column.unit.factor *= 2.0 / *options_.poles;
         result.notes.push_back("column " + quoted_field(column.header) +
                                " read as the shaft's speed: electrical RPM x 2 / " +
-                               std::to_string(*options_.poles) + " (--poles " +
+                               std::to_string(*options_.poles) + " (" + options_.names.poles + " " +
                                std::to_string(*options_.poles) + ")");
     }
     if (rotations_.size() > 1) {
@@ -520,11 +521,13 @@ StandFileResult FileReader::read() {
     } else if (!column(Q::Propeller)) {
         fail(table_.records.front().line,
              "no propeller column (" + stand_accepted_names(Q::Propeller) +
-                 ", with sizes such as 12x6); or give --diameter and --pitch");
+                 ", with sizes such as 12x6); or give " + options_.names.diameter + " and " +
+                 options_.names.pitch);
     }
 
     if (options_.density) {
-        result.density_source = "--density " + whole_text(*options_.density) + " kg/m^3";
+        result.density_source =
+            options_.names.density + " " + whole_text(*options_.density) + " kg/m^3";
         for (Q q : {Q::Density, Q::Temperature, Q::Pressure}) {
             if (column(q)) {
                 result.unused_columns.push_back(column(q)->header);

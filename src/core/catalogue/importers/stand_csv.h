@@ -11,12 +11,21 @@
 
 namespace quorrin {
 
-// What the command line adds to test-stand files.
+// The inputs of a test-stand import besides its files, each optional.
 struct StandOptions {
     std::optional<double> diameter;  // inches; with pitch, names the propeller of every row
     std::string pitch;
     std::optional<double> density;  // kg/m^3 of the test, over any density columns
     std::optional<int> poles;       // the motor's magnet poles, for an electrical speed column
+
+    // How messages, notes and the SOURCE text name these inputs: plain words here; a front
+    // end gives its own (the tool its options).
+    struct Names {
+        std::string diameter = "diameter";
+        std::string pitch = "pitch";
+        std::string density = "density";
+        std::string poles = "poles";
+    } names;
 };
 
 // A propeller as a stand file names it: "APC 9x4.5E" has diameter 9, pitch text "4.5"

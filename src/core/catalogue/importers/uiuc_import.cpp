@@ -134,14 +134,15 @@ class Importer {
     // A file of no known layout: named in the report, or an error under --strict.
     void stray(const fs::path& file, const std::string& why, SourceReport& report) {
         if (options_.strict) {
-            fail(file, why + " (--strict)");
+            fail(file, why + " (" + options_.strict_name + ")");
         }
         report.strays.emplace_back(file.string(), why);
     }
 
     void no_size(const fs::path& file, const FileName& name, SourceReport& report) {
         if (options_.strict) {
-            fail(file, "the file name gives no usable propeller size (--strict)");
+            fail(file,
+                 "the file name gives no usable propeller size (" + options_.strict_name + ")");
         }
         count_no_size(report.no_size_files, name.stem, 1);
         NoSizePropeller& entry = no_size_entry(name.stem);
@@ -281,7 +282,8 @@ class Importer {
             if (options_.strict) {
                 fail(file,
                      "a run table under a name that gives no propeller "
-                     "({family}_{size}_{test id}_{RPM}.txt) (--strict)");
+                     "({family}_{size}_{test id}_{RPM}.txt) (" +
+                         options_.strict_name + ")");
             }
             report.unnamed_runs.push_back(file.string());
             return;
@@ -309,7 +311,8 @@ class Importer {
                      std::size_t& static_input) {
         if (!name.sized) {
             if (options_.strict) {
-                fail(file, "the file name gives no usable propeller size (--strict)");
+                fail(file,
+                     "the file name gives no usable propeller size (" + options_.strict_name + ")");
             }
             ++report.static_no_size;
             report.skipped.push_back(file.string() + ": static test without usable size");
@@ -357,7 +360,8 @@ class Importer {
         ++report.exports;
         for (const auto& [stem, rows] : exported.no_size) {
             if (options_.strict) {
-                fail(file, "\"" + stem + "\" gives no usable propeller size (--strict)");
+                fail(file, "\"" + stem + "\" gives no usable propeller size (" +
+                               options_.strict_name + ")");
             }
             count_no_size(report.no_size_rows, stem, rows);
         }

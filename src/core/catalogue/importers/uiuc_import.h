@@ -78,6 +78,8 @@ using Progress = std::function<void(std::size_t done, std::size_t total)>;
 struct ImportOptions {
     // Files of no known layout and propellers without usable size are errors, not skipped.
     bool strict = false;
+    // How a refusal under strict names the rule: "... (strict)"; a front end gives its own.
+    std::string strict_name = "strict";
 };
 
 // Imports UIUC run files (folders searched recursively) and volume CSV exports into the
