@@ -9,6 +9,7 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/help_format.h"
+#include "core/input_file.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     quorrin::cli::add_install_command(tool);
     quorrin::cli::add_rank_command(tool);
     name_positionals(tool);
+    // Every file a command reads is an input that none of its outputs may replace.
+    const quorrin::InputRecord inputs;
     try {
         refuse_unknown_command(tool, argc, argv);
         tool.parse(argc, argv);

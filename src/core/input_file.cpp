@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "core/errors.h"
 
@@ -102,7 +103,67 @@ std::size_t sequence_length(std::string_view text, std::size_t i) {
     return length;
 }
 
+// The inputs of the running command (InputRecord). Sheets are read on worker threads, so
+// every access holds the lock.
+struct Inputs {
+    std::mutex lock;
+    int records = 0;
+    int pauses = 0;
+    std::vector<InputIdentity> files;
+};
+
+Inputs& inputs() {
+    static Inputs all;
+    return all;
+}
+
+void record_input(const struct stat& st, const std::string& name) {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    if (all.records == 0 || all.pauses > 0) {
+        return;
+    }
+    for (const InputIdentity& file : all.files) {
+        if (file.device == st.st_dev && file.inode == st.st_ino) {
+            return;
+        }
+    }
+    all.files.push_back(InputIdentity{st.st_dev, st.st_ino, name});
+}
+
 }  // namespace
+
+InputRecord::InputRecord() {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    ++all.records;
+}
+
+InputRecord::~InputRecord() {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    if (--all.records == 0) {
+        all.files.clear();
+    }
+}
+
+InputRecordPause::InputRecordPause() {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    ++all.pauses;
+}
+
+InputRecordPause::~InputRecordPause() {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    --all.pauses;
+}
+
+std::vector<InputIdentity> recorded_inputs() {
+    Inputs& all = inputs();
+    const std::lock_guard<std::mutex> hold(all.lock);
+    return all.files;
+}
 
 std::string read_input_bytes(const std::filesystem::path& path, std::uint64_t max_bytes) {
     const std::string name = path.string();
@@ -122,6 +183,7 @@ std::string read_input_bytes(const std::filesystem::path& path, std::uint64_t ma
         fail(name, "cannot read the file: " + std::string(std::strerror(errno)));
     }
     check_regular(name, st, max_bytes);
+    record_input(st, name);
 
     std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
     std::size_t size = 0;

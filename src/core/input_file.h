@@ -5,6 +5,8 @@
 // Text inputs are also checked as text: UTF-8 throughout, no NUL byte, no line beyond a
 // length limit. Every refusal is a CatalogueError whose message starts with the file's name.
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -23,11 +25,45 @@ inline constexpr std::uint64_t max_input_bytes = std::uint64_t{1} << 30;
 // near it, and the parsers behind never meet an unbounded line.
 inline constexpr std::size_t max_line_bytes = std::size_t{1} << 20;
 
+// The identity of a file that was read: its device and inode as opened, and the name it
+// was read by (for messages).
+struct InputIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;
+};
+
+// While one lives, every file that read_input_bytes opens is recorded as an input of the
+// running command, however it was named (given, found in a folder, reached through a link):
+// the safe-write primitive (safe_write.h) refuses to write onto any of them. A command of
+// the tool runs inside one; without one nothing is recorded.
+class InputRecord {
+  public:
+    InputRecord();
+    ~InputRecord();
+    InputRecord(const InputRecord&) = delete;
+    InputRecord& operator=(const InputRecord&) = delete;
+};
+
+// While one lives, files read are not recorded: a file the command wrote itself, read back
+// to check it, is an output and no input.
+class InputRecordPause {
+  public:
+    InputRecordPause();
+    ~InputRecordPause();
+    InputRecordPause(const InputRecordPause&) = delete;
+    InputRecordPause& operator=(const InputRecordPause&) = delete;
+};
+
+// The inputs recorded so far, in the order first read; empty without a live InputRecord.
+std::vector<InputIdentity> recorded_inputs();
+
 // The bytes of the file at path, whole. Refused before anything is opened: a path that
 // does not exist or cannot be reached (a loop of symbolic links is named as such), and
 // one that is not a regular file (a folder, FIFO, device or socket), so that nothing
 // blocks on a pipe or reads a device without end. A file beyond max_bytes is refused
-// with the limit; a file that grows beyond it while being read is refused too.
+// with the limit; a file that grows beyond it while being read is refused too. The file is
+// recorded as an input (InputRecord).
 std::string read_input_bytes(const std::filesystem::path& path,
                              std::uint64_t max_bytes = max_input_bytes);
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/input_file.h"
 
 namespace quorrin {
 
@@ -179,6 +180,9 @@ OutputFile::OutputFile(const std::filesystem::path& target, const OutputRules& r
             exists = true;
             break;
         }
+        if (!rules.follow_links) {
+            break;  // the link is replaced as if no file were there
+        }
         if (hops == max_link_hops) {
             fail(
                 "too many levels of symbolic links (the link loops back on itself or its "
@@ -210,6 +214,12 @@ OutputFile::OutputFile(const std::filesystem::path& target, const OutputRules& r
             if (::stat(input.c_str(), &si) == 0 && si.st_dev == st.st_dev &&
                 si.st_ino == st.st_ino) {
                 fail("is also an input of this command (" + input.string() +
+                     "); nothing written, choose another output");
+            }
+        }
+        for (const InputIdentity& input : recorded_inputs()) {
+            if (input.device == st.st_dev && input.inode == st.st_ino) {
+                fail("is also an input of this command (" + input.name +
                      "); nothing written, choose another output");
             }
         }
@@ -332,6 +342,8 @@ void OutputFile::finish() {
     }
     ::close(fd);
     if (verify_) {
+        // The command's own output read back: not an input.
+        const InputRecordPause own_output;
         verify_(temporary_);
     }
     finished_ = true;

@@ -7,8 +7,10 @@
 //    renamed over the target;
 //  - a target that exists and is not a regular file (a device, a FIFO, a folder, a socket)
 //    is refused, as is one without any write permission and one that is the same file
-//    (device and inode) as an input of the command;
-//  - a symbolic link is written through: its final target is replaced, the link stays;
+//    (device and inode) as an input of the command: one of rules.inputs or any file the
+//    command has read (InputRecord, input_file.h), whichever way it was named;
+//  - a symbolic link is written through: its final target is replaced, the link stays
+//    (unless rules.follow_links is false: then the link itself is replaced);
 //  - the temporary file is made with mode 0600 and, once complete, given the mode the file
 //    keeps: that of the file it replaces, or for a new file 0666 less the umask, which is
 //    read, never set (other threads may be creating files meanwhile); the temporary file is
@@ -40,8 +42,13 @@ inline constexpr std::string_view temporary_marker = ".quorrin-";
 
 // What a write must respect besides the target itself.
 struct OutputRules {
-    // Files the command reads: the output may be none of them (compared by device and inode).
+    // Files the command reads besides those recorded as read (InputRecord): the output may
+    // be none of them (compared by device and inode).
     std::vector<std::filesystem::path> inputs;
+    // Whether a target that is a symbolic link is written through (its final target is
+    // replaced). When false the link itself is replaced by the new file: for a file that is
+    // the program's own, such as a backup, which a link must not redirect into a user's file.
+    bool follow_links = true;
     // Runs on the complete temporary file before it replaces the target; throws to refuse it.
     std::function<void(const std::filesystem::path& written)> verify;
 };
