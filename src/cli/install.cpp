@@ -165,7 +165,7 @@ void copy_in(const std::filesystem::path& source, const std::filesystem::path& t
     if (had_previous) {
         write_file_safely(
             backup, [&](OutputFile& file) { file.copy_from(target); },
-            OutputRules{.inputs = {target}, .verify = {}});
+            OutputRules{.inputs = {target}, .follow_links = false, .verify = {}});
     }
     installed.commit();
 }
