@@ -1,6 +1,8 @@
 // quorrin-catalogue: builds, checks, exports, installs and ranks Quorrin's propeller
 // catalogues, on the same core library as the window.
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -45,6 +47,21 @@ void refuse_unknown_command(const CLI::App& tool, int argc, char** argv) {
                                "' (commands: import, check, export, install, rank)");
 }
 
+// Whether everything printed on standard output reached it; says so on standard error when
+// not (a full disk, a closed file), since a report lost without a word reads as success.
+bool standard_output_written() {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout) {
+        return true;
+    }
+    const int error = errno;
+    std::cerr << "quorrin-catalogue: cannot write to standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string())
+              << "; the output is incomplete\n";
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,9 +82,10 @@ int main(int argc, char** argv) {
         tool.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
         // Help goes to standard output with status 0; a usage error to standard error.
-        return tool.exit(error) == 0 ? 0 : 2;
+        const int exit = tool.exit(error) == 0 ? 0 : 2;
+        return exit == 0 && !standard_output_written() ? 1 : exit;
     } catch (const std::exception& error) {
         return quorrin::cli::report_error(error, std::cerr);
     }
-    return 0;
+    return standard_output_written() ? 0 : 1;
 }
