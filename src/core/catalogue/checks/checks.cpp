@@ -52,17 +52,18 @@ std::optional<Range> range_of(const NumberArray& table) {
     return range;
 }
 
-// The SOURCE sheet, where the book has one: its texts counted, a fault a warning (the window
-// does not read the sheet). Returns the texts.
+// The SOURCE sheet, where the book has one: its texts counted; a sheet that cannot be read is
+// an error (the window does not read it, but rank and export do). Returns the texts.
 std::vector<std::string> check_sources(const std::filesystem::path& path, std::size_t propellers,
                                        CheckReport& report) {
     std::vector<std::string> sources;
     try {
         sources = read_source_sheet(path.string(), propellers);
     } catch (const CatalogueError& error) {
-        report.findings.push_back(Finding{finding_kind::unreadable_sheet,
-                                          Finding::Severity::Warning, source_sheet, 0, 0,
-                                          error.what()});
+        // An error, not a warning: the tool's commands that read the sources (rank, export)
+        // refuse such a book, so a book that passes is one that every command reads.
+        report.findings.push_back(Finding{finding_kind::unreadable_sheet, Finding::Severity::Error,
+                                          source_sheet, 0, 0, error.what()});
         return {};
     }
     if (sources.size() > propellers) {

@@ -69,7 +69,8 @@ struct CheckReport {
 
 // Kinds of finding.
 namespace finding_kind {
-// Errors: the window refuses the book, or a point is corrupt.
+// Errors: the window refuses the book, a point is corrupt, or the SOURCE sheet, which the
+// tool's commands read, cannot be read.
 // The layout rules' kinds (unreadable-sheet, missing-sheet, no-propellers,
 // propeller-rows-unequal, bad-name-cell, bad-row-number, corrupt-point) are in
 // core/catalogue/layout.h.
