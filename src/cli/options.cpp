@@ -1,11 +1,10 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
-#include <QString>
 #include <charconv>
 #include <cmath>
 
-#include "core/design_number.h"
+#include "core/typed_number.h"
 
 namespace quorrin::cli {
 
@@ -13,37 +12,18 @@ BadInput::BadInput(const std::string& option, const std::string& message)
     : InputError(option + ": " + message) {}
 
 std::optional<double> number(const std::string& text) {
-    // A leading minus sign, then the window's own number (core/design_number.h). Bytes
-    // that are not UTF-8 become U+FFFD, which is no digit.
-    const bool negative = !text.empty() && text[0] == '-';
-    const QString rest = QString::fromUtf8(
-        text.data() + (negative ? 1 : 0), static_cast<qsizetype>(text.size() - (negative ? 1 : 0)));
-    // A line feed is no part of an option's value, though the window lets one end a field.
-    if (rest.endsWith(u'\n')) {
-        return std::nullopt;
-    }
-    const std::optional<double> value = design_number(std::u16string_view(
-        reinterpret_cast<const char16_t*>(rest.utf16()), static_cast<std::size_t>(rest.size())));
-    if (!value || !std::isfinite(*value)) {
-        return std::nullopt;  // not a number, or too large for a double
-    }
-    return negative ? -*value : *value;
+    return typed_number(text);
 }
 
 namespace {
 
-// The largest magnitude an option's number may have. Far beyond any thrust, airspeed,
-// density or temperature, and small enough that every result prints in plain digits and
-// no product of two of them overflows.
-constexpr double max_option_magnitude = 1e15;
-
-// The number of an option: refused when it is none or beyond max_option_magnitude.
+// The number of an option: refused when it is none or beyond max_typed_magnitude.
 double option_number(const std::string& option, const std::string& text, const char* what) {
     const std::optional<double> value = number(text);
     if (!value) {
         throw BadInput(option, "\"" + text + "\" is not " + what);
     }
-    if (std::abs(*value) > max_option_magnitude) {
+    if (std::abs(*value) > max_typed_magnitude) {
         throw BadInput(option, "\"" + text + "\" is beyond the largest accepted magnitude, 1e15");
     }
     return *value;

@@ -26,11 +26,7 @@ class BadInput : public InputError {
     BadInput(const std::string& option, const std::string& message);
 };
 
-// A number as the tool reads it, the whole text: an optional minus sign, then a number of
-// the window's own grammar (core/design_number.h: decimal digits of any script with at
-// most one point and at least one digit: "25", "1.225", ".5", "-10", "١٢"). No exponent,
-// no plus sign, no spaces, no line feed, no infinity or not-a-number, nothing too large for
-// a double, locale-independent.
+// A number as the tool reads it, the whole text: typed_number (core/typed_number.h).
 std::optional<double> number(const std::string& text);
 
 // The value of option as a positive number, any number, or a whole number from 1 up to

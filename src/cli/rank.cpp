@@ -15,6 +15,7 @@
 #include "cli/rank_format.h"
 #include "cli/rank_plot.h"
 #include "core/atmosphere.h"
+#include "core/catalogue/importers/motor_list.h"
 #include "core/number_text.h"
 #include "core/selection/answer.h"
 #include "core/selection/answer_table.h"

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/catalogue/importers/motor_list.h"
 #include "core/errors.h"
 #include "core/performance/motor.h"
 #include "test_support.h"
@@ -355,7 +356,7 @@ void tst_motor::motor_list() {
         "\n"
         "700,C,y,0.05,0.8, 45 \n");
     file.close();
-    const std::vector<Motor> motors = read_motor_list(path.toStdString());
+    std::vector<Motor> motors = read_motor_list(path.toStdString());
     QCOMPARE(motors.size(), std::size_t(3));
     QCOMPARE(motors[0].name, std::string("A"));
     QCOMPARE(motors[0].kv, 900.0);
@@ -365,6 +366,18 @@ void tst_motor::motor_list() {
     QVERIFY(!motors[1].max_current);
     QCOMPARE(motors[2].i0, 0.8);
     QCOMPARE(motors[2].max_current, std::optional<double>(45.0));
+
+    // Headers match as test-stand headers do: any case, blanks and '_' alike, a byte order
+    // mark before the header skipped.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(
+        "\xEF\xBB\xBF"
+        " Name ,KV,Rm,I0,Max Current\nD,1000,0.1,0.5,20\n");
+    file.close();
+    motors = read_motor_list(path.toStdString());
+    QCOMPARE(motors.size(), std::size_t(1));
+    QCOMPARE(motors[0].name, std::string("D"));
+    QCOMPARE(motors[0].max_current, std::optional<double>(20.0));
 }
 
 void tst_motor::motor_list_errors_data() {
@@ -382,6 +395,40 @@ void tst_motor::motor_list_errors_data() {
                              << "bad.csv:2: Kv 0.0 is not a positive number";
     QTest::newRow("short row") << QByteArray("name,kv,rm,i0,max_current\nA,900,0.1\n")
                                << "bad.csv:2: the row has no i0 field";
+    // The numbers --motor takes, and no others.
+    const QByteArray header = "name,kv,rm,i0,max_current\n";
+    QTest::newRow("exponent") << header + "A,1e3,0.1,0.5,\n"
+                              << "bad.csv:2: kv \"1e3\" is not a number";
+    QTest::newRow("exponent beyond a double") << header + "A,900,1e308,0.5,\n"
+                                              << "bad.csv:2: rm \"1e308\" is not a number";
+    QTest::newRow("inf") << header + "A,900,0.1,inf,\n"
+                         << "bad.csv:2: i0 \"inf\" is not a number";
+    QTest::newRow("plus sign") << header + "A,+900,0.1,0.5,\n"
+                               << "bad.csv:2: kv \"+900\" is not a number";
+    QTest::newRow("beyond 1e15") << header + "A,900,0.1,0.5,1" + QByteArray(16, '0') + "\n"
+                                 << "bad.csv:2: max_current \"10000000000000000\" is beyond the "
+                                    "largest accepted magnitude, 1e15";
+    QTest::newRow("300 digits") << header + "A,1" + QByteArray(300, '0') + ",0.1,0.5,\n"
+                                << "is beyond the largest accepted magnitude, 1e15";
+    QTest::newRow("empty Kv") << header + "A,,0.1,0.5,\n"
+                              << "bad.csv:2: kv \"\" is not a number";
+    // Header rules.
+    QTest::newRow("column twice") << QByteArray("name,kv,rm,KV,i0,max_current\nA,9,0.1,8,0.5,\n")
+                                  << "bad.csv:1: columns 2 (\"kv\") and 4 (\"KV\") both name the "
+                                     "column \"kv\"";
+    // Names that would reach a terminal raw.
+    QTest::newRow("escape in a name") << header + "A\x1b[31m,900,0.1,0.5,\n"
+                                      << "bad.csv:2: the name \"A\x1b[31m\" holds the character "
+                                         "U+001B";
+    QTest::newRow("byte order mark in a name") << header +
+                                                      "\xEF\xBB\xBF"
+                                                      "B,900,0.1,0.5,\n"
+                                               << "bad.csv:2: the name \"\xEF\xBB\xBF"
+                                                  "B\" holds the character U+FEFF";
+    QTest::newRow("C1 control in a name") << header +
+                                                 "A\xC2\x9B"
+                                                 "1m,900,0.1,0.5,\n"
+                                          << "holds the character U+009B";
 }
 
 void tst_motor::motor_list_errors() {

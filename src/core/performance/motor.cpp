@@ -1,14 +1,10 @@
 #include "core/performance/motor.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <numbers>
 
-#include "core/catalogue/importers/csv.h"
-#include "core/errors.h"
 #include "core/number_text.h"
-#include "core/quoted_field.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -149,70 +145,6 @@ std::string motor_problem(const Motor& motor) {
                " is not a positive number";
     }
     return {};
-}
-
-std::vector<Motor> read_motor_list(const std::filesystem::path& path) {
-    const CsvTable table = read_csv_file(path);
-    const std::string& file = table.display_name;
-    if (table.records.empty()) {
-        throw CatalogueError(file +
-                             ": the motor list is empty; its first line names the columns "
-                             "name,kv,rm,i0,max_current");
-    }
-    constexpr std::array<const char*, 5> names = {"name", "kv", "rm", "i0", "max_current"};
-    std::array<std::size_t, 5> column{};
-    const CsvRecord& header = table.records.front();
-    for (std::size_t c = 0; c < names.size(); ++c) {
-        std::size_t found = header.fields.size();
-        for (std::size_t f = 0; f < header.fields.size(); ++f) {
-            if (header.fields[f].text == names[c]) {
-                found = f;
-                break;
-            }
-        }
-        if (found == header.fields.size()) {
-            throw CatalogueError(line_location(file, header.line) +
-                                 ": the header has no column \"" + names[c] +
-                                 "\" (expected name,kv,rm,i0,max_current)");
-        }
-        column[c] = found;
-    }
-
-    std::vector<Motor> motors;
-    for (std::size_t r = 1; r < table.records.size(); ++r) {
-        const CsvRecord& record = table.records[r];
-        const std::string where = line_location(file, record.line) + ": ";
-        const auto field = [&](std::size_t c) -> std::string_view {
-            if (column[c] >= record.fields.size()) {
-                throw CatalogueError(where + "the row has no " + names[c] + " field");
-            }
-            return record.fields[column[c]].text;
-        };
-        const auto number = [&](std::size_t c) {
-            const std::optional<double> value = csv_number(field(c));
-            if (!value) {
-                throw CatalogueError(where + names[c] + " " + quoted_field(field(c)) +
-                                     " is not a number");
-            }
-            return *value;
-        };
-        Motor motor;
-        motor.name = field(0);
-        motor.kv = number(1);
-        motor.rm = number(2);
-        motor.i0 = number(3);
-        if (field(4).find_first_not_of(" \t") != std::string_view::npos) {
-            motor.max_current = number(4);
-        }
-        if (const std::string problem = motor_problem(motor); !problem.empty()) {
-            throw CatalogueError(where + problem);
-        }
-        motors.push_back(std::move(motor));
-    }
-    if (motors.empty()) {
-        throw CatalogueError(file + ": the motor list holds no motor");
-    }
-    return motors;
 }
 
 }  // namespace quorrin

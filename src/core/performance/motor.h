@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/performance/design_condition.h"
 
@@ -116,10 +114,5 @@ std::string drive_limit_text(const Drive& drive, const Motor& motor, const Suppl
 // Whether the figures are usable: Kv > 0, Rm >= 0, I0 >= 0, a limit > 0, all finite. The
 // message when not names the first bad figure; empty when usable.
 std::string motor_problem(const Motor& motor);
-
-// A motor list: a CSV file with the columns name, kv, rm, i0 and max_current (which may be
-// empty) in any order, extra columns ignored. Throws CatalogueError naming the file and line
-// for a missing column, a short row or a bad value.
-std::vector<Motor> read_motor_list(const std::filesystem::path& path);
 
 }  // namespace quorrin

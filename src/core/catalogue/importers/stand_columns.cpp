@@ -230,6 +230,10 @@ std::string_view trimmed(std::string_view text) {
 
 }  // namespace
 
+std::string stand_header_name_key(std::string_view name) {
+    return name_key(name);
+}
+
 StandHeader split_stand_header(std::string_view header) {
     const std::string_view text = trimmed(header);
     StandHeader out;

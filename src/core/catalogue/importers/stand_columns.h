@@ -23,6 +23,10 @@ enum class StandQuantity {
     Density,      // kg/m^3 (the last: the reader counts the quantities by it)
 };
 
+// A header name as headers are compared: lower case, '_', '-', '.' and tabs read as blanks,
+// blanks collapsed and trimmed ("Max_Current " and "max current" alike).
+std::string stand_header_name_key(std::string_view name);
+
 // A header split into its name and unit: "Thrust [kgf]" gives "Thrust" and "kgf".
 struct StandHeader {
     std::string name;
