@@ -53,6 +53,26 @@ inline Catalogue sound_catalogue() {
             {0.5, 0.6, 0.55, 0.65, 0.5, 0.6, 0.55, 0.65}};
 }
 
+// The sheets as raw worksheet parts (numbers and inline strings), for a book with a part
+// spoilt byte by byte.
+inline std::vector<testwb::RawSheet> raw_sheets(const std::vector<testwb::Sheet>& sheets) {
+    std::vector<testwb::RawSheet> raw;
+    for (const testwb::Sheet& sheet : sheets) {
+        std::string rows;
+        for (std::size_t k = 0; k < sheet.rows.size(); ++k) {
+            const double* x = std::get_if<double>(&sheet.rows[k]);
+            const std::string* t = std::get_if<std::string>(&sheet.rows[k]);
+            const std::string r = std::to_string(k + 2);
+            rows += x ? "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(*x) +
+                            "</v></c></row>"
+                      : "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + *t +
+                            "</t></is></c></row>";
+        }
+        raw.push_back({sheet.name, testwb::sheet_xml(rows)});
+    }
+    return raw;
+}
+
 // What the window does with the catalogue at start-up; the message that stops it, or an
 // empty text when it starts.
 inline std::string window_start_message(const std::string& path) {

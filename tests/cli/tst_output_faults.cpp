@@ -52,7 +52,15 @@ class tst_output_faults : public QObject {
     void concurrent_installs_keep_every_previous_catalogue();
     void killed_export_is_refused_on_import();
     void export_on_a_full_file_system_changes_neither_file();
+    void plot_on_a_full_file_system_data();
     void plot_on_a_full_file_system();
+    void inputs_are_never_replaced_data();
+    void inputs_are_never_replaced();
+    void install_replaces_a_backup_link_not_its_target();
+    void standard_output_on_a_full_disk_data();
+    void standard_output_on_a_full_disk();
+    void unreadable_source_sheet_data();
+    void unreadable_source_sheet();
     void outputs_that_are_not_regular_files_data();
     void outputs_that_are_not_regular_files();
     void import_refuses_books_the_window_refuses_data();
@@ -338,21 +346,172 @@ void tst_output_faults::export_on_a_full_file_system_changes_neither_file() {
     QCOMPARE(tree(tables), before);
 }
 
-// The PNG is encoded in memory and written through the checked writes: a full disk is
-// reported, no file is left (under the sanitizers: nothing leaks in Qt's PNG writer).
+// The plot is encoded in memory (PNG and PDF alike) and written through the checked writes:
+// a full disk is reported, and an existing plot stays as it was, with no file left beside it
+// (under the sanitizers: nothing leaks in Qt's PNG writer).
+void tst_output_faults::plot_on_a_full_file_system_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("limit");  // bytes written before the disk is full
+    QTest::newRow("png") << "plot.png"
+                         << "20000";
+    QTest::newRow("pdf, nothing written") << "plot.pdf"
+                                          << "0";
+    QTest::newRow("pdf, cut mid-object") << "plot.pdf"
+                                         << "12288";
+}
+
 void tst_output_faults::plot_on_a_full_file_system() {
+    QFETCH(QString, name);
+    QFETCH(QString, limit);
     const QTemporaryDir here;
     QVERIFY(here.isValid());
-    const QString plot = here.filePath("plot.png");
-    const ToolRun r =
-        run({"rank", shipped_book_, "--point", "1,25", "--density", "1.225", "--plot", plot},
-            faults({{"QUORRIN_FAULT_WRITE_LIMIT", "20000"}}));
+    const QString plot = here.filePath(name);
+    const QStringList arguments{"rank",      shipped_book_, "--point", "1,25",
+                                "--density", "1.225",       "--plot",  plot};
+    QCOMPARE(run(arguments).status, 0);
+    const QMap<QString, QByteArray> before = tree(here.path());
+    QVERIFY(before.value(name).size() > 12288);
+    const ToolRun r = run(arguments, faults({{"QUORRIN_FAULT_WRITE_LIMIT", limit}}));
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains(plot + ": cannot write the file: No space left on device"),
              qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
-    QCOMPARE(QDir(here.path()).entryList(QDir::Hidden | QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList());
+    QCOMPARE(tree(here.path()), before);
+}
+
+// Every file a command reads is one of its inputs, however it was named: an output that is
+// one of them (found in a folder, reached through a link, or named so) is refused with the
+// file named, and every file stays as it was.
+void tst_output_faults::inputs_are_never_replaced_data() {
+    QTest::addColumn<QStringList>("arguments");  // <here> is the test's folder
+    QTest::addColumn<QString>("message");
+    const QStringList rank{"rank", "<here>/book.xlsx", "--thrust", "1", "--velocity",
+                           "25",   "--density",        "1.225"};
+    QTest::newRow("import apc, a table found in the folder")
+        << QStringList{"import", "apc", "<here>/apc", "-o", "<here>/apc/PER3_105x45.dat"}
+        << "<here>/apc/PER3_105x45.dat: is also an input of this command "
+           "(<here>/apc/PER3_105x45.dat)";
+    QTest::newRow("import uiuc, a run file found in the folder")
+        << QStringList{"import", "uiuc", "<here>/uiuc", "-o",
+                       "<here>/uiuc/abc_10x7_0101xx_5000.txt"}
+        << "is also an input of this command (<here>/uiuc/abc_10x7_0101xx_5000.txt)";
+    QTest::newRow("import csv, the output a link to the input")
+        << QStringList{"import", "csv", "<here>/in.csv", "-o", "<here>/link-to-in.xlsx"}
+        << "<here>/link-to-in.xlsx: is also an input of this command (<here>/in.csv)";
+    QTest::newRow("rank, the plot a link to the motor list")
+        << rank +
+               QStringList{"--motors", "<here>/motors.csv", "--plot", "<here>/link-to-motors.png"}
+        << "<here>/link-to-motors.png: is also an input of this command (<here>/motors.csv)";
+    QTest::newRow("rank, the motor list named as the plot")
+        << rank + QStringList{"--motors", "<here>/motors.png", "--plot", "<here>/motors.png"}
+        << "<here>/motors.png: is also an input of this command (<here>/motors.png)";
+    QTest::newRow("rank, the plot a link to the book")
+        << rank + QStringList{"--plot", "<here>/link-to-book.png"}
+        << "<here>/link-to-book.png: is also an input of this command";
+    QTest::newRow("export, points.csv a link to the book")
+        << QStringList{"export", "<here>/book.xlsx", "-o", "<here>/out"}
+        << "<here>/out/points.csv: is also an input of this command (<here>/book.xlsx)";
+}
+
+void tst_output_faults::inputs_are_never_replaced() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const QTemporaryDir here;
+    QVERIFY(here.isValid());
+    const QString h = here.path();
+    QVERIFY(QFile::copy(shipped_book_, h + "/book.xlsx"));
+    QVERIFY(QDir().mkpath(h + "/apc") && QDir().mkpath(h + "/uiuc") && QDir().mkpath(h + "/out"));
+    for (const char* table : {"PER3_105x45.dat", "PER3_10x7E.dat"}) {
+        QVERIFY(QFile::copy(QString(QUORRIN_TEST_DATA_DIR "/apc/") + table, h + "/apc/" + table));
+    }
+    write_bytes(h + "/uiuc/abc_10x7_0101xx_5000.txt",
+                "J CT CP eta\n0.2 0.1 0.05 0.4\n0.3 0.09 0.05 0.54\n");
+    write_bytes(h + "/in.csv", stand_csv);
+    const QByteArray motors = "name,kv,rm,i0,max_current\nA,900,0.1,0.5,30\n";
+    write_bytes(h + "/motors.csv", motors);
+    write_bytes(h + "/motors.png", motors);
+    QVERIFY(QFile::link("in.csv", h + "/link-to-in.xlsx"));
+    QVERIFY(QFile::link("motors.csv", h + "/link-to-motors.png"));
+    QVERIFY(QFile::link("book.xlsx", h + "/link-to-book.png"));
+    QVERIFY(QFile::link("../book.xlsx", h + "/out/points.csv"));
+    const QMap<QString, QByteArray> before = tree(h);
+    arguments.replaceInStrings("<here>", h);
+    const ToolRun r = run(arguments);
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains(QString(message).replace("<here>", h)), qPrintable(r.err));
+    QVERIFY2(r.err.contains("nothing written"), qPrintable(r.err));
+    QCOMPARE(tree(h), before);
+}
+
+// The backup is install's own file: a link there is replaced by the previous catalogue,
+// and the file it named stays as it was.
+void tst_output_faults::install_replaces_a_backup_link_not_its_target() {
+    const QString user_file = dir_.filePath("notes.txt");
+    write_bytes(user_file, "the user's own notes\n");
+    QVERIFY(QFile::link(user_file, backup()));
+    const QByteArray previous = bytes_of(installed());
+    const ToolRun r = run({"install", book()});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(bytes_of(user_file), QByteArray("the user's own notes\n"));
+    QVERIFY(!QFileInfo(backup()).isSymLink());
+    QCOMPARE(bytes_of(backup()), previous);
+}
+
+// A report that cannot be written is an error, with a message: nothing is lost silently.
+void tst_output_faults::standard_output_on_a_full_disk_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("check") << QStringList{"check", "<shipped>"};
+    QTest::newRow("check --json") << QStringList{"check", "<shipped>", "--json"};
+    QTest::newRow("rank") << QStringList{"rank", "<shipped>", "--point",
+                                         "1,25", "--density", "1.225"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("help of a command") << QStringList{"check", "--help"};
+}
+
+void tst_output_faults::standard_output_on_a_full_disk() {
+    QFETCH(QStringList, arguments);
+    arguments.replaceInStrings("<shipped>", shipped_book_);
+    QProcess process;
+    process.setStandardOutputFile("/dev/full");
+    process.start(tool(), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("standard output"), qPrintable(err));
+}
+
+// A SOURCE sheet that cannot be read: rank and export refuse the book, so check fails it
+// and install leaves the installed catalogue as it was.
+void tst_output_faults::unreadable_source_sheet_data() {
+    QTest::addColumn<QStringList>("arguments");  // <book> is the book made below
+    QTest::addColumn<QString>("message");
+    QTest::newRow("check") << QStringList{"check", "<book>"}
+                           << "error: <book>: sheet \"SOURCE\": xl/worksheets/sheet9.xml is not "
+                              "well-formed XML";
+    QTest::newRow("install") << QStringList{"install", "<book>"} << "<book> is not installed";
+    QTest::newRow("rank") << QStringList{"rank", "<book>", "--point", "1,25", "--density", "1.225"}
+                          << "<book>: sheet \"SOURCE\"";
+    QTest::newRow("export") << QStringList{"export", "<book>", "-o", "<book>.tables"}
+                            << "<book>: sheet \"SOURCE\"";
+}
+
+void tst_output_faults::unreadable_source_sheet() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    std::vector<testwb::RawSheet> raw =
+        checkbooks::raw_sheets(checkbooks::sound_catalogue().sheets());
+    raw.push_back({"SOURCE", testwb::sheet_xml("<row r=\"2\"><c r=\"A2\" t=\"inlineStr\">")});
+    const QString path = dir_.filePath("bad-source.xlsx");
+    const std::string bytes = testwb::raw_workbook(raw);
+    write_bytes(path, QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QMap<QString, QByteArray> before = tree(prefix_);
+    arguments.replaceInStrings("<book>", path);
+    const ToolRun r = run(arguments);
+    QCOMPARE(r.status, 1);
+    QVERIFY2((r.out + r.err).contains(QString(message).replace("<book>", path)),
+             qPrintable(r.out + r.err));
+    QCOMPARE(tree(prefix_), before);
 }
 
 // Outputs that are not regular files, or are an input, are refused by every writer and stay

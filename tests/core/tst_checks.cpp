@@ -196,20 +196,7 @@ void tst_checks::refused_books_data() {
     c.ENDNUM.clear();
     add("no propellers", write(c.sheets()), "no propellers", "no-propellers DIAMETER 0");
     // A sheet part that is not well-formed XML.
-    std::vector<testwb::RawSheet> raw;
-    for (const testwb::Sheet& sheet : sound_catalogue().sheets()) {
-        std::string rows;
-        for (std::size_t k = 0; k < sheet.rows.size(); ++k) {
-            const double* x = std::get_if<double>(&sheet.rows[k]);
-            const std::string* t = std::get_if<std::string>(&sheet.rows[k]);
-            const std::string r = std::to_string(k + 2);
-            rows += x ? "<row r=\"" + r + "\"><c r=\"A" + r + "\"><v>" + std::to_string(*x) +
-                            "</v></c></row>"
-                      : "<row r=\"" + r + "\"><c r=\"A" + r + "\" t=\"inlineStr\"><is><t>" + *t +
-                            "</t></is></c></row>";
-        }
-        raw.push_back({sheet.name, testwb::sheet_xml(rows)});
-    }
+    std::vector<testwb::RawSheet> raw = checkbooks::raw_sheets(sound_catalogue().sheets());
     raw[6].xml = testwb::sheet_xml("<row r=\"2\"><c r=\"A2\"><v>0.1</v></c>");
     add("HP sheet not well-formed", write_bytes(testwb::raw_workbook(raw)), "HP",
         "unreadable-sheet HP 0");
