@@ -16,8 +16,8 @@
 
 namespace coeff {
 
-using quorrin::Kv;
 using quorrin::metres_per_inch;
+using quorrin::metres_per_second_per_mph;
 using quorrin::rho_ref;
 using quorrin::watts_per_horsepower;
 
@@ -41,7 +41,7 @@ inline Row row(const Point& q, double diameter_in) {
     const double D = diameter_in * metres_per_inch;
     const double V = q.J * n * D;
     const double P = q.CP * rho_ref * n * n * n * std::pow(D, 5);
-    return {V / Kv, q.rpm, P / watts_per_horsepower, q.J * q.CT / q.CP};
+    return {V / metres_per_second_per_mph, q.rpm, P / watts_per_horsepower, q.J * q.CT / q.CP};
 }
 
 struct Propeller {

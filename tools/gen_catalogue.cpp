@@ -30,8 +30,8 @@ namespace {
 using quorrin::catalogue::Performance;
 using quorrin::catalogue::Propeller;
 
-using quorrin::Kv;
 using quorrin::metres_per_inch;
+using quorrin::metres_per_second_per_mph;
 using quorrin::watts_per_horsepower;
 
 // Tip speeds that bound each size's rotational speeds (m/s): from gentle cruise up to
@@ -128,9 +128,11 @@ Tables build() {
                 const double v_lo = 0.06 * v_zero;
                 const double v_hi = 0.97 * v_zero;
                 for (int k = 0; k < point_count; ++k) {
-                    const double v_mph =
-                        round_decimals((v_lo + (v_hi - v_lo) * k / (point_count - 1)) / Kv, 4);
-                    const Performance p = quorrin::catalogue::evaluate(prop, rpm, v_mph * Kv);
+                    const double v_mph = round_decimals(
+                        (v_lo + (v_hi - v_lo) * k / (point_count - 1)) / metres_per_second_per_mph,
+                        4);
+                    const Performance p =
+                        quorrin::catalogue::evaluate(prop, rpm, v_mph * metres_per_second_per_mph);
                     const double hp = significant(p.power_w / watts_per_horsepower, 6);
                     const double eff = significant(p.efficiency, 6);
                     if (!(p.thrust_n > 0.0 && hp > 0.0 && eff > 0.0)) {

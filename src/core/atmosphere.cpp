@@ -40,7 +40,7 @@ double isa_pressure(double altitude) {
 }
 
 double isa_density(double altitude) {
-    return isa_pressure(altitude) / (isa::R * isa_temperature(altitude));
+    return air_density(isa_pressure(altitude), isa_temperature(altitude));
 }
 
 double density_at_temperature(double altitude, double celsius) {
@@ -50,7 +50,7 @@ double density_at_temperature(double altitude, double celsius) {
         throw std::invalid_argument("temperature " + double_text(celsius) +
                                     " C is not above absolute zero (-273.15 C)");
     }
-    return pressure / (isa::R * kelvin);
+    return air_density(pressure, kelvin);
 }
 
 double speed_of_sound(double kelvin) {

@@ -12,6 +12,12 @@ double isa_temperature(double altitude);
 double isa_pressure(double altitude);
 double isa_density(double altitude);
 
+// The density (kg/m^3) of dry air at a pressure (Pa) and a temperature (K), by the gas law:
+// p / (R T). The one formula for every density the program computes.
+inline double air_density(double pressure, double kelvin) {
+    return pressure / (gas_constant_air * kelvin);
+}
+
 // The density of air at the standard pressure of the altitude but at the given actual
 // temperature in degrees Celsius. Throws std::out_of_range as above, and
 // std::invalid_argument for a temperature that is not above absolute zero.

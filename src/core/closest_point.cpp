@@ -103,7 +103,7 @@ ClosestPoint closest_operating_point(const PropTables& tables, std::size_t p,
         double* const velocity = VELOCITY + start;
         double* const t = T + start;
         for (std::size_t k = 0; k < rows; ++k) {
-            velocity[k] = Kv * v[k];
+            velocity[k] = metres_per_second_per_mph * v[k];
             const double P = watts_per_horsepower * hp[k];
             const double T_sea = (eff[k] * P) / velocity[k];
             t[k] = (rho * T_sea) / rho_ref;

@@ -5,9 +5,9 @@
 namespace quorrin {
 
 // The catalogue's own units.
-constexpr double Kv = 0.44704;                  // metres per second in one mile per hour
-constexpr double rho_ref = 1.2267287671114326;  // density at which catalogue thrust applies
-constexpr double watts_per_horsepower = 745.7;  // the catalogue's horsepower
+constexpr double metres_per_second_per_mph = 0.44704;  // the mile per hour
+constexpr double rho_ref = 1.2267287671114326;         // density at which catalogue thrust applies
+constexpr double watts_per_horsepower = 745.7;         // the catalogue's horsepower
 
 // Lengths, speeds, forces and temperatures of measurement files.
 constexpr double metres_per_inch = 0.0254;
@@ -18,6 +18,11 @@ constexpr double standard_gravity = 9.80665;                    // m/s^2, also N
 constexpr double newtons_per_pound_force = 4.4482216152605;
 constexpr double zero_celsius = 273.15;  // K
 constexpr double seconds_per_minute = 60.0;
+constexpr double pascals_per_inch_of_mercury = 3386.389;             // at 0 °C, as barometers read
+constexpr double pascals_per_millimetre_of_mercury = 133.322387415;  // the conventional mmHg
+
+// Batteries: capacities in milliamp hours.
+constexpr double milliamps_per_amp = 1000.0;
 
 // Specific gas constant of dry air, J/(kg K), as the standard atmosphere takes it.
 constexpr double gas_constant_air = 287.05287;

@@ -17,10 +17,10 @@
 #include <QtTest>
 
 #include "core/closest_point.h"
-#include "gui/state/operating_state.h"
 #include "core/design_number.h"
 #include "core/errors.h"
 #include "core/units.h"
+#include "gui/state/operating_state.h"
 
 using namespace quorrin;
 
@@ -410,7 +410,7 @@ void tst_closest_point::calculate() {
 void tst_closest_point::curve_is_stored_bit_for_bit() {
     // Awkward values, chosen so that other groupings give other doubles: in python3,
     // EFF * (P / VELOCITY) differs in 2 of these rows, (rho / rho_ref) * T_sea in 3,
-    // (EFF * 745.7) * HP in 3, and dividing by Kv and V separately in 1.
+    // (EFF * 745.7) * HP in 3, and dividing by the mph factor and V separately in 1.
     const PropTables tables = catalogue({1}, {8}, {12.3, 27.9, 33.1, 41.7, 55.55, 63.2, 71.9, 88.8},
                                         {4321, 4567, 5001, 5333, 6123, 6789, 7011, 7777},
                                         {0.137, 0.291, 0.333, 0.478, 0.612, 0.777, 0.901, 1.234},
@@ -493,7 +493,7 @@ void tst_closest_point::long_block() {
     }
     const double rho = 1.1;
     DesignPoint design;
-    design.velocity = Kv * 56.0;
+    design.velocity = metres_per_second_per_mph * 56.0;
     design.thrust = (rho * ((0.6 * (745.7 * 0.05)) / design.velocity)) / rho_ref;
     design.density = rho;
     ThrustCurve state;
@@ -503,7 +503,7 @@ void tst_closest_point::long_block() {
 
     QCOMPARE(state.VELOCITY.size(), std::size_t(rows));
     for (int j = 0; j < rows; ++j) {
-        const double velocity = Kv * tables.V.values[j];
+        const double velocity = metres_per_second_per_mph * tables.V.values[j];
         const double t =
             (rho * ((tables.EFF.values[j] * (745.7 * tables.HP.values[j])) / velocity)) / rho_ref;
         QVERIFY2(same_double(state.VELOCITY[j], velocity), qPrintable(QString::number(j)));

@@ -144,7 +144,7 @@ void tst_design_condition::exact_hit_on_a_measured_point() {
     const PropTables tables = coeff::tables({two_bands()});
     const std::size_t row = 5;
     QCOMPARE(tables.RPM.values[row], 9000.0);
-    const double V = Kv * tables.V.values[row];
+    const double V = metres_per_second_per_mph * tables.V.values[row];
     const double P = watts_per_horsepower * tables.HP.values[row];
     const double T = tables.EFF.values[row] * P / V * rho / rho_ref;
     DesignSolver solver;

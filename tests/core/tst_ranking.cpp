@@ -100,7 +100,7 @@ PropTables crafted() {
 
 // A row giving the wanted thrust (at the reference density) at v mph with efficiency eff.
 Row row_for(double thrust, double v_mph, double eff, double rpm = 5000) {
-    return {v_mph, rpm, thrust * Kv * v_mph / (eff * 745.7), eff};
+    return {v_mph, rpm, thrust * metres_per_second_per_mph * v_mph / (eff * 745.7), eff};
 }
 
 // One row per propeller from a list of rows, blocks in order.
@@ -113,8 +113,8 @@ PropTables one_row_each(const std::vector<Row>& rows) {
 }
 
 // 25 m/s is 55.923 mph; 15 m/s is 33.554 mph.
-constexpr double at25 = 25 / Kv;
-constexpr double at15 = 15 / Kv;
+constexpr double at25 = 25 / metres_per_second_per_mph;
+constexpr double at15 = 15 / metres_per_second_per_mph;
 
 }  // namespace
 

@@ -140,7 +140,7 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
         if (!positive(v_mph) || !positive(rpm) || !positive(hp) || !positive(eff)) {
             continue;
         }
-        const double V = Kv * v_mph;
+        const double V = metres_per_second_per_mph * v_mph;
         const double P = watts_per_horsepower * hp;
         const double inverse = 1 / (rpm * V);
         const double inv_n = seconds_per_minute * V * inverse;

@@ -11,7 +11,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double milliamps_per_amp = 1000.0;
 constexpr double milliamp_hours_per_amp_minute = milliamps_per_amp / seconds_per_minute;
 
 }  // namespace

@@ -147,10 +147,11 @@ class DataChecks {
                     continue;
                 }
                 warn(data_check::doubtful_airspeed, l.p, "V", l.row + 2, l.first + 1, l.last,
-                     "largest airspeed " + rounded_text(l.v * Kv, 1) + " m/s (point row " +
-                         std::to_string(l.row + 1) + " of " + std::to_string(l.first + 1) + " to " +
-                         std::to_string(l.last) + ") is " + rounded_text(l.v / percentile, 2) +
-                         " times " + rounded_text(percentile * Kv, 1) +
+                     "largest airspeed " + rounded_text(l.v * metres_per_second_per_mph, 1) +
+                         " m/s (point row " + std::to_string(l.row + 1) + " of " +
+                         std::to_string(l.first + 1) + " to " + std::to_string(l.last) + ") is " +
+                         rounded_text(l.v / percentile, 2) + " times " +
+                         rounded_text(percentile * metres_per_second_per_mph, 1) +
                          " m/s, the 95th percentile of the largest airspeeds of the " +
                          std::to_string(others) + " other propellers of its source (" +
                          (source.empty() ? std::string("the catalogue") : "\"" + source + "\"") +
@@ -186,7 +187,7 @@ class DataChecks {
                 continue;
             }
             const double n = rpm / seconds_per_minute;
-            const double V = v * Kv;
+            const double V = v * metres_per_second_per_mph;
             const double CT =
                 eff * hp * watts_per_horsepower / (V * rho_ref * n * n * std::pow(D, 4));
             rows.push_back({rpm, V / (n * D), CT, r});
@@ -258,12 +259,11 @@ class DataChecks {
             }
         }
         warn(data_check::runs_disagree, p, "RPM", rows[b.first].row + 2, first + 1, last + 1,
-             "the runs at " + number(rows[a.first].rpm) + " and " +
-                 number(rows[b.first].rpm) + " RPM (point rows " + std::to_string(first + 1) +
-                 " to " + std::to_string(last + 1) + ") give CT " + rounded_text(ct_a, 4) +
-                 " and " + rounded_text(ct_b, 4) + " at J " + rounded_text(J, 3) + ", " +
-                 percent(apart) + " apart (more than " +
-                 percent(data_check::runs_disagree_fraction) + ")");
+             "the runs at " + number(rows[a.first].rpm) + " and " + number(rows[b.first].rpm) +
+                 " RPM (point rows " + std::to_string(first + 1) + " to " +
+                 std::to_string(last + 1) + ") give CT " + rounded_text(ct_a, 4) + " and " +
+                 rounded_text(ct_b, 4) + " at J " + rounded_text(J, 3) + ", " + percent(apart) +
+                 " apart (more than " + percent(data_check::runs_disagree_fraction) + ")");
     }
 
     // duplicate-propeller: a later entry of the same name with the same points.

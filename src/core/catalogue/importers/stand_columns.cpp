@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/trim.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -44,8 +45,8 @@ const std::vector<QuantityInfo>& quantities() {
           {"km/h", kmh, 0},
           {"kmh", kmh, 0},
           {"kph", kmh, 0},
-          {"mph", Kv, 0},
-          {"mi/h", Kv, 0},
+          {"mph", metres_per_second_per_mph, 0},
+          {"mi/h", metres_per_second_per_mph, 0},
           {"kn", knot, 0},
           {"kt", knot, 0},
           {"kts", knot, 0},
@@ -138,8 +139,8 @@ const std::vector<QuantityInfo>& quantities() {
           {"mbar", 100, 0},
           {"kpa", 1000, 0},
           {"bar", 1e5, 0},
-          {"inhg", 3386.389, 0},
-          {"mmhg", 133.322387415, 0},
+          {"inhg", pascals_per_inch_of_mercury, 0},
+          {"mmhg", pascals_per_millimetre_of_mercury, 0},
           {"psi", lbf / (inch * inch), 0}},
          "Pa, hPa, mbar, kPa, bar, inHg, mmHg, psi",
          false},
@@ -216,16 +217,6 @@ std::string unit_key(std::string_view unit) {
         out += lower(c);
     }
     return out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 }  // namespace

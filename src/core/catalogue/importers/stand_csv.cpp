@@ -5,11 +5,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/atmosphere.h"
 #include "core/catalogue/importers/stand_columns.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/quoted_field.h"
+#include "core/trim.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -25,15 +27,6 @@ struct Column {
     int rank = 0;
     bool electrical = false;  // a motor's electrical speed
 };
-
-std::string trim(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const std::size_t last = text.find_last_not_of(" \t");
-    return std::string(text.substr(first, last - first + 1));
-}
 
 class FileReader {
   public:
@@ -109,7 +102,7 @@ void FileReader::find_columns(StandFileResult& result) {
         }
         const std::optional<StandColumnKind> kind = stand_column_kind(split);
         if (!kind) {
-            if (!trim(text).empty()) {
+            if (!trimmed(text).empty()) {
                 result.unused_columns.push_back(text);
             }
             continue;
@@ -218,7 +211,7 @@ void FileReader::require_static_torque() const {
 
 bool FileReader::any_field_missing(const CsvRecord& r) const {
     for (const std::optional<Column>& c : columns_) {
-        if (c && (c->index >= r.fields.size() || trim(r.fields[c->index].text).empty())) {
+        if (c && (c->index >= r.fields.size() || trimmed(r.fields[c->index].text).empty())) {
             return true;
         }
     }
@@ -240,7 +233,7 @@ std::optional<double> FileReader::value(const CsvRecord& r, StandQuantity q) con
         return std::nullopt;
     }
     const std::string text(c->index < r.fields.size() ? r.fields[c->index].text : "");
-    if (trim(text).empty()) {
+    if (trimmed(text).empty()) {
         fail(r.line, "column \"" + c->header + "\": empty field where a number is due");
     }
     const std::optional<double> number = csv_number(text);
@@ -262,7 +255,7 @@ bool FileReader::is_static_row(const CsvRecord& r) const {
         return true;
     }
     const std::string text(c->index < r.fields.size() ? r.fields[c->index].text : "");
-    const std::optional<double> x = csv_number(trim(text));
+    const std::optional<double> x = csv_number(trimmed(text));
     return x && *x == 0;
 }
 
@@ -272,7 +265,7 @@ bool FileReader::static_field_missing(const CsvRecord& r) const {
     for (Q q : {Q::Propeller, Q::Rotation, Q::Thrust, Q::Torque, Q::Density, Q::Temperature,
                 Q::Pressure}) {
         const std::optional<Column>& c = column(q);
-        if (c && (c->index >= r.fields.size() || trim(r.fields[c->index].text).empty())) {
+        if (c && (c->index >= r.fields.size() || trimmed(r.fields[c->index].text).empty())) {
             return true;
         }
     }
@@ -281,7 +274,7 @@ bool FileReader::static_field_missing(const CsvRecord& r) const {
 
 StandPropeller FileReader::propeller_of(const CsvRecord& r) const {
     if (options_.diameter) {
-        return StandPropeller{*options_.diameter, trim(options_.pitch), "", ""};
+        return StandPropeller{*options_.diameter, std::string(trimmed(options_.pitch)), "", ""};
     }
     const Column& c = *column(StandQuantity::Propeller);
     const std::string label(c.index < r.fields.size() ? r.fields[c.index].text : "");
@@ -395,7 +388,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
     using Q = StandQuantity;
     if (r.fields.size() > table_.records.front().fields.size()) {
         for (std::size_t k = table_.records.front().fields.size(); k < r.fields.size(); ++k) {
-            if (!trim(r.fields[k].text).empty()) {
+            if (!trimmed(r.fields[k].text).empty()) {
                 fail(r.line, std::to_string(r.fields.size()) + " fields where the header has " +
                                  std::to_string(table_.records.front().fields.size()));
             }
@@ -447,7 +440,7 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
     }
 
     StandPoint point;
-    point.v_mph = airspeed / Kv;
+    point.v_mph = airspeed / metres_per_second_per_mph;
     point.rpm = rpm;
     const double to_reference = rho_ref / rho;
     if (efficiency) {
@@ -662,10 +655,6 @@ std::optional<StandPropeller> parse_stand_propeller(const std::string& label) {
 
 StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options) {
     return FileReader(table, options).read();
-}
-
-double air_density(double pressure, double temperature) {
-    return pressure / (gas_constant_air * temperature);
 }
 
 }  // namespace quorrin

@@ -72,10 +72,11 @@ struct StandFileResult {
 // of torque, shaft power or efficiency, and the propeller from a column or the options.
 // Efficiency, when not given, is T·V/P with P = 2π·n·Q (or the power column).
 //
-// The window computes thrust as T = EFF·745.7·HP/(Kv·V)·rho/rho_ref and torque as
+// The window computes thrust as T = EFF·745.7·HP/(k·V)·rho/rho_ref (k the metres per
+// second in a mile per hour) and torque as
 // 745.7·HP·rho/rho_ref/ω. With the test's density rho, airspeed v, rotation n, thrust T,
 // efficiency η and shaft power P, the point is stored as
-//   V = v/Kv,  RPM = n,  EFF = η,  HP = T·v/(η·745.7)·rho_ref/rho
+//   V = v/k,  RPM = n,  EFF = η,  HP = T·v/(η·745.7)·rho_ref/rho
 // (HP = P/745.7·rho_ref/rho when η is T·v/P): the power the propeller takes at the same
 // speeds in air of the reference density, since thrust and power both scale with density.
 // Entering the test density in the window then gives back T, v, η and, with η = T·v/P,
@@ -99,8 +100,5 @@ struct StandFileResult {
 // Throws CatalogueError naming the file, line and column for a missing required column,
 // an unknown unit, a field that is not a number, or a propeller label that is no size.
 StandFileResult read_stand_csv(const CsvTable& table, const StandOptions& options);
-
-// Density of dry air from its pressure (Pa) and temperature (K).
-double air_density(double pressure, double temperature);
 
 }  // namespace quorrin

@@ -36,7 +36,7 @@ Point convert(const RawPoint& raw, double rpm, double diameter_m) {
     const double v = raw.J * n * diameter_m;
     const double d5 = diameter_m * diameter_m * diameter_m * diameter_m * diameter_m;
     const double power = raw.CP * rho_ref * n * n * n * d5;
-    return {v / Kv, rpm, power / watts_per_horsepower, raw.eta};
+    return {v / metres_per_second_per_mph, rpm, power / watts_per_horsepower, raw.eta};
 }
 
 std::vector<StaticPoint> static_block(std::vector<RawStatic> raw, double diameter_m) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/trim.h"
+
 #include "core/errors.h"
 
 namespace quorrin::detail {
@@ -27,14 +29,8 @@ inline bool is_space(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-inline std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && is_space(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
+inline std::string_view xml_trimmed(std::string_view s) {
+    return trimmed(s, xml_whitespace);
 }
 
 // Element and attribute names compared without their namespace prefix, since some

@@ -117,7 +117,7 @@ constexpr std::size_t most_cells = max_row - 1;
 }  // namespace
 
 bool number_value(std::string_view value, double& x) {
-    std::string_view digits = trimmed(value);
+    std::string_view digits = xml_trimmed(value);
     if (!digits.empty() && digits.front() == '+') {
         digits.remove_prefix(1);
     }
@@ -132,7 +132,7 @@ bool number_value(std::string_view value, double& x) {
 }
 
 bool shared_string_index(std::string_view value, std::size_t& index) {
-    const std::string_view digits = trimmed(value);
+    const std::string_view digits = xml_trimmed(value);
     const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
     return ec == std::errc() && ptr == digits.data() + digits.size() && !digits.empty();
 }
@@ -169,7 +169,7 @@ void SheetRows::grow(std::size_t index) {
 
 void SheetRows::row(const pugi::xml_node& row) {
     if (const char* r = plain_attribute(row, "r")) {
-        const std::string_view ref = trimmed(r);
+        const std::string_view ref = xml_trimmed(r);
         unsigned long n = 0;
         const auto [ptr, ec] = std::from_chars(ref.data(), ref.data() + ref.size(), n);
         if (ec != std::errc() || ptr != ref.data() + ref.size() || n == 0 || n > max_row) {
@@ -182,7 +182,7 @@ void SheetRows::row(const pugi::xml_node& row) {
         ++row_number_;
         if (const pugi::xml_node c = child_named(row, names_.c)) {
             if (const char* cr = plain_attribute(c, "r")) {
-                const CellRef ref = parse_cell_ref(trimmed(cr));
+                const CellRef ref = parse_cell_ref(xml_trimmed(cr));
                 if (ref.ok && ref.row != 0) {
                     row_number_ = ref.row;
                 }
@@ -201,7 +201,7 @@ void SheetRows::row(const pugi::xml_node& row) {
             continue;
         }
         if (const char* cr = plain_attribute(c, "r")) {
-            const CellRef ref = parse_cell_ref(trimmed(cr));
+            const CellRef ref = parse_cell_ref(xml_trimmed(cr));
             if (!ref.ok) {
                 fail_row("cell reference " + quoted(cr) + " is malformed");
             }
@@ -224,7 +224,7 @@ void SheetRows::row(const pugi::xml_node& row) {
     const pugi::xml_node v = child_named(cell_a, names_.v);
     const std::string_view value = v ? element_text(v, storage_) : std::string_view();
     if (type == "n") {
-        if (!trimmed(value).empty()) {  // else a styled blank, or a formula without a value
+        if (!xml_trimmed(value).empty()) {  // else a styled blank, or a formula without a value
             if (!number_value(value, cell.number)) {
                 fail_row("number " + quoted(value) + " is malformed");
             }
@@ -256,7 +256,7 @@ void SheetRows::row(const pugi::xml_node& row) {
         cell.kind = Cell::Kind::Text;
         cell.text = unescape_ooxml(std::string(value));
     } else if (type == "b") {
-        const std::string_view b = trimmed(value);
+        const std::string_view b = xml_trimmed(value);
         cell.kind = Cell::Kind::Boolean;
         if (b == "1" || b == "true") {
             cell.number = 1.0;

@@ -248,7 +248,7 @@ bool scan(std::string_view rows, const std::vector<std::string>& shared_strings,
             continue;
         }
         if (!in.take("<v>") || !in.text(value) || !in.take("</v></c></row>") ||
-            trimmed(value).empty()) {
+            xml_trimmed(value).empty()) {
             return false;
         }
         if (row < 2) {
