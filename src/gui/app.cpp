@@ -20,7 +20,9 @@
 #include "gui/state/operating_state.h"
 #include "gui/state/startup_design.h"
 #include "gui/widgets/formkit.h"
+#include "gui/widgets/accessible_events.h"
 #include "gui/widgets/grid_layout.h"
+#include "gui/widgets/quiet_line_edit.h"
 #include "gui/widgets/rounded_frame.h"
 #include "gui/widgets/spoken_units.h"
 #include "gui/widgets/variables.h"
@@ -39,6 +41,7 @@ std::u16string_view as_utf16(const QString& text) {
 App::App() : QWidget(nullptr) {
     // Before any widget exists, so that every one is given the interface meant for it.
     install_accessible_interfaces();
+    install_accessible_event_gate();
     get_PropData();
     setWindowTitle("Quorrin");
     set_window_geometry(1550, 920);
@@ -154,6 +157,7 @@ void App::place_panels() {
                                        .padx = {50, 50},
                                        .pady = {30, 30}});
     announcer_ = new ResultAnnouncer(this);
+    connect_announcements();
 }
 
 void App::add_close_keys() {
@@ -177,11 +181,21 @@ void App::place_plot_backdrop() {
 }
 
 void App::calculate() {
+    // A design input that is not a number (yet) stops the calculation; screen readers are
+    // told once that the results shown no longer follow the inputs.
+    const auto read = [this](TextVariable* input, qsizetype i) {
+        try {
+            return read_design_number(as_utf16(input->get()));
+        } catch (const ValueError&) {
+            announce_incomplete_input(i);
+            throw;
+        }
+    };
     try {
         const auto p = static_cast<std::size_t>(prop_index->get());
-        OPERATING_STATE.T_design = read_design_number(as_utf16(Thrust_design->get()));
-        OPERATING_STATE.V_design = read_design_number(as_utf16(Velocity_design->get()));
-        const double rho = read_design_number(as_utf16(Density_design->get()));
+        OPERATING_STATE.T_design = read(Thrust_design, 0);
+        OPERATING_STATE.V_design = read(Velocity_design, 1);
+        const double rho = read(Density_design, 2);
         const Block block = select_block(PROP_TABLES, p);
         if (block.last <= block.first) {
             show_no_forward_flight();
@@ -212,30 +226,62 @@ void App::show_no_forward_flight() {
     closest_RPM->set(QString());
     closest_TORQUE->set(QString());
     update_plot();
-    announce_results(QStringLiteral("no forward-flight data for this propeller"));
+    announce_results(QStringLiteral("no forward flight data for this propeller"));
 }
 
 void App::announce_results(const QString& message) {
-    const QStringList inputs{Thrust_design->get(), Velocity_design->get(), Density_design->get(),
-                             QString::number(prop_index->get())};
-    const bool first = !announced_inputs_.has_value();
-    if (!first && *announced_inputs_ == inputs) {
-        return;  // a key that changed nothing (an arrow, a refused character)
+    if (!assistive_technology_listens()) {
+        return;  // nobody to tell: a sighted user's keystroke does no work for speech
     }
-    announced_inputs_ = inputs;
-    if (first) {
+    AnnouncedResults now{{closest_EFF->get(), closest_RPM->get(), closest_TORQUE->get()},
+                         prop_index->get()};
+    if (!announced_) {
+        announced_ = std::move(now);
         return;  // the results the window opens with are read with the window itself
     }
+    const bool stepped = now.propeller != announced_->propeller;
+    if (!stepped && !inputs_incomplete_ && now.values == announced_->values) {
+        return;  // no news: a key that changed nothing, or an input that gives the same point
+    }
+    inputs_incomplete_ = false;
+    QStringList parts;
+    if (stepped && now.propeller >= 0 && now.propeller < prop_list.size()) {
+        parts << prop_list[now.propeller];
+    }
     if (!message.isEmpty()) {
-        announcer_->announce(message);
+        parts << message;  // in place of results that cannot be shown
+    } else {
+        for (qsizetype i = 0; i < outputLabel_list.size(); ++i) {
+            parts << spoken_value(outputLabel_list[i], now.values.value(i), outputUnit_list[i]);
+        }
+    }
+    announced_ = std::move(now);
+    announcer_->announce(parts.join(", "));
+}
+
+void App::announce_incomplete_input(qsizetype input) {
+    if (!assistive_technology_listens() || inputs_incomplete_ || !announced_) {
         return;
     }
-    QStringList parts;
-    for (qsizetype i = 0; i < outputLabel_list.size(); ++i) {
-        parts << spoken_value(outputLabel_list[i], outputVariable_list[i]->get(),
-                              outputUnit_list[i]);
+    inputs_incomplete_ = true;
+    const QString& label = label_list.value(input);
+    const bool empty = variable_list.value(input)->get().trimmed().isEmpty();
+    announcer_->announce(label + (empty ? " is empty" : " is not a number yet") +
+                         ", the results are for the last complete input");
+}
+
+void App::connect_announcements() {
+    // A refused keystroke in any field, and a step at either end of the propeller list.
+    for (auto* field : findChildren<QuietLineEdit*>()) {
+        connect(field, &QuietLineEdit::keystrokeRefused, announcer_,
+                [this](const QString& message) { announcer_->hint(message); });
     }
-    announcer_->announce(parts.join(", "));
+    if (auto* stepper = propFrame->findChild<upDown*>()) {
+        connect(stepper, &upDown::endReached, announcer_, [this](bool last) {
+            announcer_->hint(last ? QStringLiteral("Last propeller")
+                                  : QStringLiteral("First propeller"));
+        });
+    }
 }
 
 }  // namespace quorrin

@@ -25,6 +25,7 @@ class IntVariable;
 class LogoCanvas;
 class TextVariable;
 class propFrame;
+class PlotSpeech;
 class ResultAnnouncer;
 
 class App : public QWidget {
@@ -98,16 +99,29 @@ class App : public QWidget {
     void place_theme_switch();
     void build_footer();
     void add_close_keys();
-    // Tells screen readers the new results once the inputs or the propeller have changed,
-    // or message in their place when given.
+    // Tells screen readers the new results when they changed, with the propeller's name
+    // after a step, or message in their place when given; or, once, that an input is not a
+    // number and the results are for the last complete input.
     void announce_results(const QString& message = {});
+    void announce_incomplete_input(qsizetype input);
+    // Refusals of keystrokes and steps at the ends of the propeller list, told as hints.
+    void connect_announcements();
     // A propeller measured at airspeed 0 only: no closest point to show.
     void show_no_forward_flight();
 
     GridLayout* grid_ = nullptr;
     ResultAnnouncer* announcer_ = nullptr;
-    // The design texts and the propeller of the results last announced (or first shown).
-    std::optional<QStringList> announced_inputs_;
+    // What each plot shows, for screen readers.
+    PlotSpeech* plot_speech1_ = nullptr;
+    PlotSpeech* plot_speech2_ = nullptr;
+    // The results last announced (or first shown) and their propeller.
+    struct AnnouncedResults {
+        QStringList values;
+        int propeller = 0;
+    };
+    std::optional<AnnouncedResults> announced_;
+    // True once an input that is not a number has been announced, until results follow again.
+    bool inputs_incomplete_ = false;
 };
 
 }  // namespace quorrin

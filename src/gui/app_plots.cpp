@@ -1,5 +1,6 @@
 // The two thrust-airspeed plots of the main window: the full plot (fig1) and the zoom
 // plot (fig2). The drawing itself lives in plots/; App decides when and in what order.
+#include "gui/accessibility.h"
 #include "gui/app.h"
 #include "gui/process_state.h"
 #include "gui/state/plot_description.h"
@@ -12,22 +13,22 @@ namespace quorrin {
 namespace {
 
 // What a redrawn plot shows, for its accessible description.
-QString described(const FigureCanvas* fig, const OperatingState& s, double closest_V,
-                  double closest_T) {
+PlotView shown_view(const FigureCanvas* fig, const OperatingState& s, double closest_V,
+                    double closest_T) {
     const auto from = [](const QCPAxis* axis) {
         return axis->rangeReversed() ? axis->range().upper : axis->range().lower;
     };
     const auto to = [](const QCPAxis* axis) {
         return axis->rangeReversed() ? axis->range().lower : axis->range().upper;
     };
-    return QString::fromStdString(describe_plot({.airspeed_from = from(fig->xAxis),
-                                                 .airspeed_to = to(fig->xAxis),
-                                                 .thrust_from = from(fig->yAxis),
-                                                 .thrust_to = to(fig->yAxis),
-                                                 .design_V = s.V_design,
-                                                 .design_T = s.T_design,
-                                                 .closest_V = closest_V,
-                                                 .closest_T = closest_T}));
+    return {.airspeed_from = from(fig->xAxis),
+            .airspeed_to = to(fig->xAxis),
+            .thrust_from = from(fig->yAxis),
+            .thrust_to = to(fig->yAxis),
+            .design_V = s.V_design,
+            .design_T = s.T_design,
+            .closest_V = closest_V,
+            .closest_T = closest_T};
 }
 
 }  // namespace
@@ -37,8 +38,10 @@ void App::create_plot_window() {
     ax1 = fig1->axisRect();
     fig2 = canvas2 = new FigureCanvas(this);
     ax2 = fig2->axisRect();
-    canvas1->setAccessibleName("Full thrust-velocity plot");
-    canvas2->setAccessibleName("Zoom thrust-velocity plot");
+    canvas1->setAccessibleName("Full plot of thrust against airspeed");
+    canvas2->setAccessibleName("Zoom plot of thrust against airspeed");
+    plot_speech1_ = new PlotSpeech(canvas1);
+    plot_speech2_ = new PlotSpeech(canvas2);
     // Tab reaches the plots, so that a screen reader reads their descriptions in turn; a
     // click leaves the focus where it is.
     canvas1->setFocusPolicy(Qt::TabFocus);
@@ -62,11 +65,12 @@ void App::update_plot() {
     // is not finite stops it with a ValueError before the failing canvas is repainted. Each
     // canvas's accessible description (what a screen reader says of the plot) follows the
     // picture it shows: the full plot's is renewed as soon as that plot is built, so a
-    // failing zoom plot leaves the full plot redrawn and described.
+    // failing zoom plot leaves the full plot redrawn and described. What is shown is kept;
+    // it is put into words only when a screen reader asks.
     redraw_plots(fig1, fig2, OPERATING_STATE, closest_V, closest_T, [this] {
-        canvas1->setAccessibleDescription(described(fig1, OPERATING_STATE, closest_V, closest_T));
+        plot_speech1_->view = shown_view(fig1, OPERATING_STATE, closest_V, closest_T);
     });
-    canvas2->setAccessibleDescription(described(fig2, OPERATING_STATE, closest_V, closest_T));
+    plot_speech2_->view = shown_view(fig2, OPERATING_STATE, closest_V, closest_T);
 }
 
 }  // namespace quorrin

@@ -1,6 +1,9 @@
 #include "gui/result_announcer.h"
 
 #include <QAccessible>
+#include <QPointer>
+
+#include "gui/widgets/accessible_events.h"
 
 namespace quorrin {
 
@@ -13,6 +16,31 @@ ResultAnnouncer::ResultAnnouncer(QWidget* parent) : QWidget(parent) {
 }
 
 void ResultAnnouncer::announce(const QString& message) {
+    if (!assistive_technology_listens()) {
+        return;
+    }
+    QPointer<ResultAnnouncer> self(this);
+    after_held_events([self, message] {
+        if (self) {
+            self->tell(message);
+        }
+    });
+}
+
+void ResultAnnouncer::hint(const QString& message) {
+    if (!assistive_technology_listens()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const auto last = hinted_.constFind(message);
+    if (last != hinted_.cend() && now - *last < std::chrono::seconds(1)) {
+        return;
+    }
+    hinted_.insert(message, now);
+    announce(message);
+}
+
+void ResultAnnouncer::tell(const QString& message) {
     setAccessibleName(message);
     if (isHidden()) {
         show();  // tells assistive technology that it appears

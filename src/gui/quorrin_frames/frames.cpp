@@ -6,6 +6,7 @@
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/pack_layout.h"
+#include "gui/widgets/quiet_line_edit.h"
 
 namespace quorrin {
 
@@ -31,11 +32,23 @@ propFrame::propFrame(QWidget* master, QStringList proplist, IntVariable* prop_in
     pack->addWidget(title, selector_packing);
     spinBox = new quorrin::spinBox(this, prop_list, prop_index, this->command);
     pack->addWidget(spinBox, selector_packing);
-    spinBox->EntryField->setAccessibleName(QStringLiteral("Propeller Name"));
-    spinBox->EntryField->setToolTip(
-        QStringLiteral("The selected propeller, diameter X pitch: Down steps to the next one, "
-                       "Up to the previous one; typing another name of the catalogue selects it"));
-    title->setBuddy(spinBox->EntryField);
+    // Only a whole name of the list is ever accepted in the field (typed names are looked
+    // up elsewhere): the field says so, and a refused keystroke is told the same.
+    QLineEdit* field = spinBox->EntryField;
+    field->setAccessibleName(QStringLiteral("Propeller Name"));
+    field->setAccessibleDescription(
+        QStringLiteral("Up and Down step through the propellers, paste a whole name to select it"));
+    field->setToolTip(QStringLiteral(
+        "The selected propeller, diameter X pitch. Up and Down step through the propellers, "
+        "paste a whole name to select it."));
+    if (auto* quiet = qobject_cast<QuietLineEdit*>(field)) {
+        quiet->refusal_message =
+            QStringLiteral("The propeller field takes whole names only. Up and Down step.");
+    }
+    title->setBuddy(field);
+    // A group that a screen reader names when the focus comes in; not by its caption, which
+    // already names the field inside it.
+    setAccessibleName(QStringLiteral("Propeller selector"));
 }
 
 }  // namespace quorrin

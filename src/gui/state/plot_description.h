@@ -17,13 +17,18 @@ struct PlotView {
     double closest_T = 0.0;
 };
 
-// The sentence a screen reader gives for a plot: what a sighted reader takes from it, in
-// numbers rounded for the ear, e.g. "Airspeed 0 to 60 m/s, thrust 0 to 8 N; design point
-// 25 m/s and 1 N; closest point 25.1 m/s and 1.0 N, 0.1 from the design point". Axis
-// limits and the closest point are rounded to one decimal (small values to their first
-// significant digit), the design point keeps four significant digits, the distance is the
-// one the closest point is chosen by. A value that is not finite reads "none", a closest
-// point that is not "closest point none".
+// What a screen reader gives for a plot: what a sighted reader takes from it, in numbers
+// rounded for the ear and in words that speech reads as written (units and signs spelt out),
+// e.g. "Airspeed 0 to 60 metres per second, thrust 0 to 8 newtons. Design point 25 metres per
+// second and 1 newton. Closest point 25.1 metres per second and 1.0 newtons, 0.1 from the
+// design point." Axis limits and the closest point are rounded to one decimal (small values
+// to their first significant digit), the design point keeps four significant digits, the
+// distance is the one the closest point is chosen by; a unit is singular after exactly 1. A
+// value that is not finite reads "none"; without a closest point the last sentence is "No closest point."
 std::string describe_plot(const PlotView& view);
+
+// The short form, heard when the plot gets the focus: "Closest point 25.1 metres per second
+// and 1.0 newtons."
+std::string describe_plot_briefly(const PlotView& view);
 
 }  // namespace quorrin

@@ -21,7 +21,7 @@ TextVariable* checked(TextVariable* variable) {
 
 Entry::Entry(QWidget* master, TextVariable* variable, std::function<void()> command,
              const QString& entryType)
-    : QLineEdit(master),
+    : QuietLineEdit(master),
       variable(checked(variable)),
       command(std::move(command)),
       entryType(entryType) {
@@ -78,7 +78,7 @@ void Entry::keyReleaseEvent(QKeyEvent* event) {
     if (command) {
         command();
     }
-    QLineEdit::keyReleaseEvent(event);
+    QuietLineEdit::keyReleaseEvent(event);
 }
 
 }  // namespace quorrin

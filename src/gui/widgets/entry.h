@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QLineEdit>
 #include <QString>
 #include <functional>
+
+#include "gui/widgets/quiet_line_edit.h"
 
 namespace quorrin {
 
@@ -15,8 +16,10 @@ class TextVariable;
 // the command once as well, after the variable holds the new text; an edit made by a key
 // press is left to that key's release, so a keystroke still runs the command once.
 //
-// The entry sets none of its own look; the creator hands on fonts and the like as usual.
-class Entry : public QLineEdit {
+// The entry sets none of its own look; the creator hands on fonts and the like as usual. It is
+// a QuietLineEdit: a refused keystroke is reported to assistive technology with what the
+// entry kind takes (entry_kind_takes(), regex_list.h).
+class Entry : public QuietLineEdit {
     Q_OBJECT
   public:
     // Throws std::invalid_argument for a null variable or an unknown entry kind.

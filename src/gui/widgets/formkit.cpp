@@ -7,11 +7,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "gui/widgets/accessible_events.h"
 #include "gui/widgets/entry.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/grid_layout.h"
 #include "gui/widgets/line_binding.h"
 #include "gui/widgets/pack_layout.h"
+#include "gui/widgets/quiet_line_edit.h"
+#include "gui/widgets/regex_list.h"
 #include "gui/widgets/placement.h"
 #include "gui/widgets/result_value.h"
 #include "gui/widgets/spoken_units.h"
@@ -48,14 +51,19 @@ QLabel* text_label(QWidget* parent, const QString& text, const QFont& font) {
     return label;
 }
 
+// "takes digits" as a sentence of its own: "Takes digits".
+QString sentence(const QString& words) {
+    return words.isEmpty() ? words : words.front().toUpper() + words.mid(1);
+}
+
 QString unit_of(const std::optional<QStringList>& unit_list, int i) {
     return unit_list ? (*unit_list)[i] : QString();
 }
 
-// What a quantity is in, for its tooltip: "Thrust in newtons (N)"; the label alone without
-// a unit.
+// What a quantity is in, for its tooltip, in words that speech reads as they stand: "Thrust in
+// newtons"; the label alone without a unit.
 QString quantity(const QString& label, const QString& unit) {
-    return unit.isEmpty() ? label : label + " in " + spoken_unit(unit) + " (" + unit + ")";
+    return unit.isEmpty() ? label : label + " in " + spoken_unit(unit);
 }
 
 // The frame shared by both table panels: the grid, the label and unit cells of every row.
@@ -102,6 +110,14 @@ void add_title(QWidget* panel, const QString& title, const QString& family, int 
     pack->addWidget(label, title_packing);
 }
 
+// A titled panel is a group named by its title for assistive technology, which says the
+// name when the focus enters the panel.
+void name_by_title(QWidget* panel, const std::optional<QString>& title) {
+    if (title && !title->isEmpty()) {
+        panel->setAccessibleName(*title);
+    }
+}
+
 }  // namespace
 
 input_list::input_list(QWidget* parent, QStringList label_list, QList<TextVariable*> variable_list,
@@ -126,11 +142,15 @@ input_list::input_list(QWidget* parent, QStringList label_list, QList<TextVariab
                 [this](int i, QLabel* label) -> QWidget* {
                     auto* entry = new Entry(this, this->variable_list[i], this->command_list[i],
                                             this->entryType_list[i]);
-                    // Screen readers announce the field by its label and unit.
+                    // Screen readers announce the field by its label and unit, then say
+                    // briefly what it takes; a refused keystroke is reported with the same.
                     const QString unit = unit_of(this->unit_list, i);
+                    const QString takes = entry_kind_takes(this->entryType_list[i]);
                     entry->setAccessibleName(spoken_name(this->label_list[i], unit));
-                    entry->setToolTip(quantity(this->label_list[i], unit) +
-                                      "; the results follow as you type");
+                    entry->setAccessibleDescription(sentence(takes));
+                    entry->setToolTip(quantity(this->label_list[i], unit) + ". It " + takes +
+                                      ", and the results follow as you type.");
+                    entry->refusal_message = this->label_list[i] + " " + takes;
                     label->setBuddy(entry);
                     return entry;
                 });
@@ -158,8 +178,9 @@ label_table::label_table(QWidget* parent, QStringList label_list,
                     // review of the window, is the value alone.
                     const QString unit = unit_of(this->unit_list, i);
                     value->setAccessibleName(spoken_name(this->label_list[i], unit));
+                    value->setAccessibleDescription(QStringLiteral("Control C copies it"));
                     value->setToolTip(quantity(this->label_list[i], unit) +
-                                      "; read-only: select it and press Ctrl+C to copy");
+                                      ", read only. Select it and press Control C to copy it.");
                     connect(variable, &TextVariable::changed, value, &QLabel::setText);
                     return value;
                 });
@@ -187,6 +208,7 @@ titled_input_list::titled_input_list(QWidget* parent, QStringList label_list,
     if (this->title) {
         create_title();
     }
+    name_by_title(this, this->title);
     auto* inner = new input_list(this, this->label_list, this->variable_list, this->command_list,
                                  this->entryType_list, this->unit_list, this->font, font_size);
     pack->addWidget(inner, inner_packing);
@@ -214,6 +236,7 @@ titled_label_table::titled_label_table(QWidget* parent, QStringList label_list,
     if (this->title) {
         create_title();
     }
+    name_by_title(this, this->title);
     auto* inner = new label_table(this, this->label_list, this->variable_list, this->unit_list,
                                   this->font, font_size);
     pack->addWidget(inner, inner_packing);
@@ -242,17 +265,35 @@ upDown::upDown(QWidget* master, IntVariable* index_variable, int minVar, int max
     auto* UpButton = new QPushButton(QStringLiteral(" \u2BC5 "), this);
     UpButton->setObjectName(QStringLiteral("UpButton"));
     UpButton->setAccessibleName(QStringLiteral("Previous propeller"));
-    UpButton->setToolTip(QStringLiteral("Previous propeller (Up in the name field)"));
+    UpButton->setAccessibleDescription(QStringLiteral("Or Up in the name field"));
+    UpButton->setToolTip(QStringLiteral("Previous propeller, or Up in the name field"));
     UpButton->setFont(button_font);
     connect(UpButton, &QPushButton::clicked, this, &upDown::decrease);
     grid->addWidget(UpButton, GridCell{.row = 0, .column = 0, .sticky = sticky::nsew});
     auto* DownButton = new QPushButton(QStringLiteral(" \u2BC6 "), this);
     DownButton->setObjectName(QStringLiteral("DownButton"));
     DownButton->setAccessibleName(QStringLiteral("Next propeller"));
-    DownButton->setToolTip(QStringLiteral("Next propeller (Down in the name field)"));
+    DownButton->setAccessibleDescription(QStringLiteral("Or Down in the name field"));
+    DownButton->setToolTip(QStringLiteral("Next propeller, or Down in the name field"));
     DownButton->setFont(button_font);
     connect(DownButton, &QPushButton::clicked, this, &upDown::increase);
     grid->addWidget(DownButton, GridCell{.row = 1, .column = 0, .sticky = sticky::nsew});
+    // Return and Enter press a focused button as Space does.
+    UpButton->installEventFilter(this);
+    DownButton->installEventFilter(this);
+}
+
+bool upDown::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button != nullptr && key->modifiers() == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            button->click();
+            return true;
+        }
+    }
+    return RoundedFrame::eventFilter(watched, event);
 }
 
 void upDown::step_to(int position) {
@@ -266,6 +307,8 @@ void upDown::increase() {
     const int i = index_variable->get();
     if (i < maxVar) {
         step_to(i + 1);
+    } else {
+        emit endReached(/*last=*/true);
     }
     if (command) {
         command();
@@ -276,6 +319,8 @@ void upDown::decrease() {
     const int i = index_variable->get();
     if (i > minVar) {
         step_to(i - 1);
+    } else {
+        emit endReached(/*last=*/false);
     }
     if (command) {
         command();
@@ -311,7 +356,7 @@ spinBox::spinBox(QWidget* master, QStringList list, IntVariable* index_variable,
       index_variable(checked(index_variable)),
       font(std::move(font)),
       font_size(font_size),
-      EntryField(new QLineEdit(this)) {
+      EntryField(new QuietLineEdit(this)) {
     EntryField->setFont(ui_font(this->font, font_size));
     bind_text_variable(EntryField, variable);
     stepper_ = new upDown(this, index_variable, 0, static_cast<int>(this->list.size()) - 1,
@@ -339,10 +384,16 @@ QSize spinBox::minimumSizeHint() const {
 bool spinBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == EntryField && event->type() == QEvent::KeyRelease) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Down) {
-            stepper_->increase();
-        } else if (key == Qt::Key_Up) {
-            stepper_->decrease();
+        if (key == Qt::Key_Down || key == Qt::Key_Up) {
+            // The step shows the new name in the field; its announcement names it, so the
+            // field's own text events would only say it twice.
+            const TextEventGate quiet(EntryField, TextEventGate::Events::Text,
+                                      TextEventGate::Mode::Drop);
+            if (key == Qt::Key_Down) {
+                stepper_->increase();
+            } else {
+                stepper_->decrease();
+            }
         }
     }
     return RoundedFrame::eventFilter(watched, event);

@@ -135,6 +135,15 @@ class upDown : public RoundedFrame {
     const QStringList list;
     const std::function<void()> command;
 
+  signals:
+    // A step that could not move because the selection is at the end (last) or the start of
+    // the list; emitted before the command runs.
+    void endReached(bool last);
+
+  protected:
+    // Return and Enter on a focused button press it, as Space does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void step_to(int position);
 };
@@ -147,6 +156,7 @@ class spinBox : public RoundedFrame {
     Q_OBJECT
   public:
     // Throws std::invalid_argument for an empty list or a null index variable.
+    // EntryField is a QuietLineEdit (quiet_line_edit.h).
     spinBox(QWidget* master, QStringList list, IntVariable* index_variable,
             std::function<void()> command, QString font = QStringLiteral("Arial Black"),
             int font_size = 20);

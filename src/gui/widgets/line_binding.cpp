@@ -11,7 +11,11 @@ WouldBeValidator::WouldBeValidator(std::function<bool(const QString&)> accepts, 
     : QValidator(parent), accepts_(std::move(accepts)) {}
 
 QValidator::State WouldBeValidator::validate(QString& input, int& /*pos*/) const {
-    return accepts_(input) ? Acceptable : Invalid;
+    if (accepts_(input)) {
+        return Acceptable;
+    }
+    ++refusals_;
+    return Invalid;
 }
 
 namespace {

@@ -19,8 +19,13 @@ class WouldBeValidator : public QValidator {
 
     State validate(QString& input, int& pos) const override;
 
+    // How many would-be texts it has refused so far: a caller compares the counts before and
+    // after an edit to learn whether the edit was refused.
+    int refusals() const { return refusals_; }
+
   private:
     std::function<bool(const QString&)> accepts_;
+    mutable int refusals_ = 0;
 };
 
 // Binds a line edit to a text variable both ways: the edit shows the variable's text now and

@@ -50,6 +50,28 @@ const QRegularExpression& pattern_for(const QString& entryType) {
     throw std::invalid_argument("unknown entry kind: \"" + entryType.toStdString() + "\"");
 }
 
+QString entry_kind_takes(const QString& entryType) {
+    pattern_for(entryType);  // refuses an unknown kind
+    static const struct {
+        const char* kind;
+        const char* takes;
+    } words[] = {
+        {"positive_decimal", "takes digits and one decimal point"},
+        {"negative_decimal", "takes a minus sign first, then digits and one decimal point"},
+        {"decimal", "takes digits and one decimal point, with a minus sign first or without"},
+        {"whole", "takes digits only"},
+        {"natural", "takes whole numbers from 1 up"},
+        {"negative_integer", "takes a minus sign first, then a whole number from 1 up"},
+        {"integer", "takes whole numbers from 1 up, with a minus sign first or without"},
+    };
+    for (const auto& w : words) {
+        if (entryType == QLatin1String(w.kind)) {
+            return QString::fromLatin1(w.takes);
+        }
+    }
+    return QString();
+}
+
 bool matches_whole(const QRegularExpression& pattern, const QString& text) {
     // The decimal kinds and "whole" are the program's one number grammar
     // (core/design_number.h), which their patterns spell: its form, after a minus sign where

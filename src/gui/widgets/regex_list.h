@@ -24,6 +24,11 @@ extern const QRegularExpression integer_regex;           // ^-?([1-9]\d*|[1-9]?)
 // "natural", "negative_integer" or "integer". Throws std::invalid_argument for any other name.
 const QRegularExpression& pattern_for(const QString& entryType);
 
+// What an entry kind takes, in words for speech, to follow the field's name: "takes digits
+// and one decimal point" for "positive_decimal". Throws std::invalid_argument for an unknown
+// kind.
+QString entry_kind_takes(const QString& entryType);
+
 // True when the whole text matches the pattern (see above for the anchoring).
 bool matches_whole(const QRegularExpression& pattern, const QString& text);
 

@@ -2,6 +2,8 @@
 
 #include <QFocusEvent>
 
+#include "gui/widgets/accessible_events.h"
+
 namespace quorrin {
 
 namespace {
@@ -20,6 +22,9 @@ ResultValue::ResultValue(const QString& text, QWidget* parent) : QLabel(text, pa
 }
 
 void ResultValue::focusInEvent(QFocusEvent* event) {
+    // The selection made here is the window's own: a screen reader reads it with the focus,
+    // and is not told of it as of a selection the user made.
+    const TextEventGate quiet(this, TextEventGate::Events::Selection, TextEventGate::Mode::Drop);
     // A click's focus comes before its press, so the press already selects.
     setTextInteractionFlags(selectable);
     setFocusPolicy(Qt::StrongFocus);  // which the flags' own choice, ClickFocus, would lose
@@ -33,6 +38,7 @@ void ResultValue::focusInEvent(QFocusEvent* event) {
 }
 
 void ResultValue::focusOutEvent(QFocusEvent* event) {
+    const TextEventGate quiet(this, TextEventGate::Events::Selection, TextEventGate::Mode::Drop);
     QLabel::focusOutEvent(event);
     // A context menu's popup keeps the selection for its Copy entry; otherwise the value is
     // a plain label again, drawn exactly as the others.

@@ -32,7 +32,7 @@ themeSwitch::themeSwitch(QWidget* master, int width, int height, double corner_r
     setCursor(Qt::PointingHandCursor);
     setAccessibleName("Light appearance");
     setAccessibleDescription("Switches the window between dark and light appearance");
-    setToolTip("Switches the window between dark and light appearance (Space when focused)");
+    setToolTip("Switches the window between dark and light appearance. Space flips it.");
     resize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] { toggleTheme(); });
     set_appearance_mode(AppearanceMode::Dark);
