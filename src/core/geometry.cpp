@@ -23,6 +23,25 @@ WindowGeometry window_geometry(double screen_width, double screen_height, int wi
     return g;
 }
 
+WindowGeometry fit_window(const WindowGeometry& g, const ScreenArea& available,
+                          const FrameMargins& frame) {
+    const int room_width = std::max(1, available.width - frame.left - frame.right);
+    const int room_height = std::max(1, available.height - frame.top - frame.bottom);
+    WindowGeometry fitted = g;
+    fitted.width = std::min(g.width, room_width);
+    fitted.height = std::min(g.height, room_height);
+    fitted.min_width = std::min(g.min_width, fitted.width);
+    fitted.min_height = std::min(g.min_height, fitted.height);
+    const int outer_width = fitted.width + frame.left + frame.right;
+    const int outer_height = fitted.height + frame.top + frame.bottom;
+    // The far edge first, then the near one, which wins when the frame is larger than the area.
+    fitted.x = std::min(fitted.x, available.x + available.width - outer_width);
+    fitted.x = std::max(fitted.x, available.x);
+    fitted.y = std::min(fitted.y, available.y + available.height - outer_height);
+    fitted.y = std::max(fitted.y, available.y);
+    return fitted;
+}
+
 RectF square_plot_area(double figure_width, double figure_height) {
     // The reserved rectangle, measured from the figure's lower-left corner.
     const double box_left = 0.2 * figure_width;

@@ -6,7 +6,7 @@ namespace quorrin {
 // device-independent pixels, the units of Qt's geometry at any display scaling, so the
 // window keeps its design size whatever the scaling and its fonts always fit: centred,
 // positions truncated toward zero and never clamped (negative on a screen smaller than the
-// window), the design size as the minimum size.
+// window), the design size as the minimum size. fit_window() then keeps it on the screen.
 struct WindowGeometry {
     int x = 0;
     int y = 0;
@@ -17,6 +17,29 @@ struct WindowGeometry {
 };
 WindowGeometry window_geometry(double screen_width, double screen_height, int widget_width,
                                int widget_height);
+
+// The screen's area that windows may take (without the desktop's panels), and the frame a
+// window manager puts round a window: its title bar and borders. Device-independent pixels.
+struct ScreenArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+struct FrameMargins {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+// A window of geometry g (x and y the top-left corner of its frame, width and height those
+// of its inside) made to fit the available area with its frame: width and height, and the
+// minimum size with them, are clamped to the area less the frame, and the frame is moved
+// inside the area where it reaches past an edge (to the area's top-left corner when it is
+// larger still). A window that fits is left as it is.
+WindowGeometry fit_window(const WindowGeometry& g, const ScreenArea& available,
+                          const FrameMargins& frame);
 
 // A rectangle in widget coordinates (origin top left, y downward).
 struct RectF {

@@ -3,6 +3,7 @@
 #include <QImageReader>
 #include <QScreen>
 #include <QShortcut>
+#include <QWindow>
 #include <iostream>
 #include <limits>
 #include <string_view>
@@ -19,8 +20,8 @@
 #include "gui/result_announcer.h"
 #include "gui/state/operating_state.h"
 #include "gui/state/startup_design.h"
-#include "gui/widgets/formkit.h"
 #include "gui/widgets/accessible_events.h"
+#include "gui/widgets/formkit.h"
 #include "gui/widgets/grid_layout.h"
 #include "gui/widgets/quiet_line_edit.h"
 #include "gui/widgets/rounded_frame.h"
@@ -70,11 +71,49 @@ void App::set_window_geometry(int widget_width, int widget_height) {
     // which Qt scales to the display itself; the design size needs no scaling of ours.
     const QScreen* screen = this->screen();
     const QSize screen_size = screen ? screen->size() : QSize(widget_width, widget_height);
-    const WindowGeometry g =
+    design_geometry_ =
         window_geometry(screen_size.width(), screen_size.height(), widget_width, widget_height);
-    resize(g.width, g.height);
-    move(g.x, g.y);
+    fit_to_screen();
+}
+
+void App::fit_to_screen() {
+    // The centred design geometry, made to fit the screen's free area with the window
+    // manager's frame round it. The frame is known only once the window is shown: until then
+    // it counts as none, and the first move or resize after it is known fits once more.
+    const QScreen* screen = this->screen();
+    const QRect free = screen ? screen->availableGeometry()
+                              : QRect(design_geometry_.x, design_geometry_.y,
+                                      design_geometry_.width, design_geometry_.height);
+    const QMargins margins = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    frame_fitted_ = !margins.isNull();
+    const WindowGeometry g =
+        fit_window(design_geometry_, {free.x(), free.y(), free.width(), free.height()},
+                   {margins.left(), margins.top(), margins.right(), margins.bottom()});
     setMinimumSize(g.min_width, g.min_height);
+    if (size() != QSize(g.width, g.height)) {
+        resize(g.width, g.height);
+    }
+    if (pos() != QPoint(g.x, g.y)) {
+        move(g.x, g.y);
+    }
+}
+
+void App::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    refit_once_framed();
+}
+
+void App::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    refit_once_framed();
+}
+
+void App::refit_once_framed() {
+    if (frame_fitted_ || !isVisible() || windowHandle() == nullptr ||
+        windowHandle()->frameMargins().isNull()) {
+        return;
+    }
+    fit_to_screen();
 }
 
 void App::set_window_icon() {

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/geometry.h"
+
 class QCPAxisRect;
 
 namespace quorrin {
@@ -90,7 +92,17 @@ class App : public QWidget {
     LogoCanvas* logo_canvas = nullptr;
     QPixmap resized_tk;
 
+  protected:
+    // The first move or resize after the window manager has framed the window fits it to
+    // the screen once more, frame included.
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // Requests the design geometry made to fit the screen (fit_window in core/geometry.h).
+    void fit_to_screen();
+    void refit_once_framed();
+
     // The construction steps, in order.
     void set_window_icon();
     void lay_grid();
@@ -108,6 +120,10 @@ class App : public QWidget {
     void connect_announcements();
     // A propeller measured at airspeed 0 only: no closest point to show.
     void show_no_forward_flight();
+
+    // The described, centred geometry, before it is fitted to the screen.
+    WindowGeometry design_geometry_;
+    bool frame_fitted_ = false;
 
     GridLayout* grid_ = nullptr;
     ResultAnnouncer* announcer_ = nullptr;
