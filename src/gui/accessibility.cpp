@@ -20,9 +20,8 @@ QString brief_description(const QWidget* canvas) {
 
 QString full_description(const QWidget* canvas) {
     const PlotSpeech* speech = PlotSpeech::of(canvas);
-    return speech != nullptr && speech->view
-               ? QString::fromStdString(describe_plot(*speech->view))
-               : QString();
+    return speech != nullptr && speech->view ? QString::fromStdString(describe_plot(*speech->view))
+                                             : QString();
 }
 
 // A plot: a chart named by its canvas' accessible name, described briefly, whose read-only
@@ -113,8 +112,9 @@ void install_accessible_interfaces() {
 PlotSpeech::PlotSpeech(QWidget* canvas) : QObject(canvas) {}
 
 const PlotSpeech* PlotSpeech::of(const QWidget* canvas) {
-    return canvas != nullptr ? canvas->findChild<const PlotSpeech*>(QString(), Qt::FindDirectChildrenOnly)
-                             : nullptr;
+    return canvas != nullptr
+               ? canvas->findChild<const PlotSpeech*>(QString(), Qt::FindDirectChildrenOnly)
+               : nullptr;
 }
 
 }  // namespace quorrin

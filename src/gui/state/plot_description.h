@@ -24,7 +24,8 @@ struct PlotView {
 // design point." Axis limits and the closest point are rounded to one decimal (small values
 // to their first significant digit), the design point keeps four significant digits, the
 // distance is the one the closest point is chosen by; a unit is singular after exactly 1. A
-// value that is not finite reads "none"; without a closest point the last sentence is "No closest point."
+// value that is not finite reads "none"; without a closest point the last sentence is "No closest
+// point."
 std::string describe_plot(const PlotView& view);
 
 // The short form, heard when the plot gets the focus: "Closest point 25.1 metres per second

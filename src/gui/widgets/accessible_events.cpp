@@ -85,8 +85,8 @@ std::unique_ptr<QAccessibleEvent> copy_of(QAccessibleEvent* event) {
         }
         case QAccessible::TextSelectionChanged: {
             const auto* e = static_cast<QAccessibleTextSelectionEvent*>(event);
-            auto copy = std::make_unique<QAccessibleTextSelectionEvent>(
-                object, e->selectionStart(), e->selectionEnd());
+            auto copy = std::make_unique<QAccessibleTextSelectionEvent>(object, e->selectionStart(),
+                                                                        e->selectionEnd());
             copy->setCursorPosition(e->cursorPosition());
             return copy;
         }
