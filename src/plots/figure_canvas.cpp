@@ -1,7 +1,9 @@
 #include "plots/figure_canvas.h"
 
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QResizeEvent>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,7 @@
 
 namespace quorrin {
 
+using plot_style::accent_blue;
 using plot_style::dark_grey;
 using plot_style::darkest_grey;
 
@@ -270,6 +273,34 @@ QRegion FigureCanvas::anchor_pixels() const {
 }
 
 void FigureCanvas::paintEvent(QPaintEvent* event) {
+    paint_picture(event);
+    if (hasFocus()) {
+        // Over the picture, along the canvas' edges, inside whatever this paint covers.
+        QPainter painter(this);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(accent_blue);
+        for (const QRect& edge : focus_frame()) {
+            painter.drawRect(edge);
+        }
+    }
+}
+
+QRegion FigureCanvas::focus_frame() const {
+    return QRegion(rect()) - QRegion(rect().adjusted(focus_frame_width, focus_frame_width,
+                                                     -focus_frame_width, -focus_frame_width));
+}
+
+void FigureCanvas::focusInEvent(QFocusEvent* event) {
+    QCustomPlot::focusInEvent(event);
+    update(focus_frame());
+}
+
+void FigureCanvas::focusOutEvent(QFocusEvent* event) {
+    QCustomPlot::focusOutEvent(event);
+    update(focus_frame());
+}
+
+void FigureCanvas::paint_picture(QPaintEvent* event) {
     if (!qFuzzyCompare(mBufferDevicePixelRatio, devicePixelRatioF())) {
         shown_.reset();
         QCustomPlot::paintEvent(event);  // reallocates the buffer and replots

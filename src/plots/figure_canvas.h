@@ -70,11 +70,21 @@ class FigureCanvas : public QCustomPlot {
     // True when paints draw the plot as it is, false when they show the last replot.
     bool live() const { return live_; }
 
+    // While the canvas has the keyboard focus a frame of this many pixels in accent blue
+    // runs along its edges, over the picture; without the focus nothing of it is drawn.
+    static constexpr int focus_frame_width = 3;
+    QRegion focus_frame() const;
+
   protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
+    // The picture, as the paint of the region asks (see paintEvent).
+    void paint_picture(QPaintEvent* event);
+
     // Renders the plot into the buffer as replot() does, without repainting, and freezes.
     void render_to_buffer();
 

@@ -72,10 +72,14 @@ void themeSwitch::paintEvent(QPaintEvent*) {
     painter.drawEllipse(QRectF(knob_x, track.top() + knob_inset, knob, knob));
 
     if (hasFocus()) {
+        // A ring in the text colour, two pixels wide in the margin round the track: it stands
+        // out against the window in the dark and in the light appearance alike.
+        constexpr double ring = 2.0;
+        const double gap = side_margin - ring / 2;
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(pal.color(QPalette::Highlight), 1));
-        painter.drawRoundedRect(track.adjusted(-1.5, -1.5, 1.5, 1.5), corner_radius + 1.5,
-                                corner_radius + 1.5);
+        painter.setPen(QPen(pal.color(QPalette::WindowText), ring));
+        painter.drawRoundedRect(track.adjusted(-gap, -gap, gap, gap), corner_radius + gap,
+                                corner_radius + gap);
     }
 }
 
