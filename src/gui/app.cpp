@@ -269,15 +269,20 @@ void App::show_no_forward_flight() {
 }
 
 void App::announce_results(const QString& message) {
+    const auto shown = [this] {
+        return AnnouncedResults{{closest_EFF->get(), closest_RPM->get(), closest_TORQUE->get()},
+                                prop_index->get()};
+    };
+    if (!announced_) {
+        // The results the window opens with, read with the window itself. Kept whether or
+        // not anyone listens yet: assistive technology may connect after the window is built.
+        announced_ = shown();
+        return;
+    }
     if (!assistive_technology_listens()) {
         return;  // nobody to tell: a sighted user's keystroke does no work for speech
     }
-    AnnouncedResults now{{closest_EFF->get(), closest_RPM->get(), closest_TORQUE->get()},
-                         prop_index->get()};
-    if (!announced_) {
-        announced_ = std::move(now);
-        return;  // the results the window opens with are read with the window itself
-    }
+    AnnouncedResults now = shown();
     const bool stepped = now.propeller != announced_->propeller;
     if (!stepped && !inputs_incomplete_ && now.values == announced_->values) {
         return;  // no news: a key that changed nothing, or an input that gives the same point

@@ -31,7 +31,7 @@ void ResultAnnouncer::hint(const QString& message) {
     if (!assistive_technology_listens()) {
         return;
     }
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = clock();
     const auto last = hinted_.constFind(message);
     if (last != hinted_.cend() && now - *last < std::chrono::seconds(1)) {
         return;

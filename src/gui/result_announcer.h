@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 
 namespace quorrin {
 
@@ -26,6 +27,9 @@ class ResultAnnouncer : public QWidget {
     // A hint such as a refusal: announced unless the same hint was announced less than a
     // second ago, so that a key held down or typed again at once is not told over and over.
     void hint(const QString& message);
+
+    // The clock hints are timed by; a test may give its own.
+    std::function<std::chrono::steady_clock::time_point()> clock = std::chrono::steady_clock::now;
 
   signals:
     // After each message has been handed to assistive technology.

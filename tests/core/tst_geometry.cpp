@@ -10,6 +10,8 @@ class tst_geometry : public QObject {
   private slots:
     void window_geometry_data();
     void window_geometry();
+    void fit_window_data();
+    void fit_window();
     void square_plot_area_data();
     void square_plot_area();
     void points_to_pixels_data();
@@ -53,6 +55,57 @@ void tst_geometry::window_geometry() {
     QCOMPARE(g.height, 920);
     QCOMPARE(g.min_width, 1550);
     QCOMPARE(g.min_height, 920);
+}
+
+// The design geometry fitted to the screen's free area with a window manager's frame round
+// it (left, top, right, bottom): whole on the screen, the minimum size shrunk with it.
+void tst_geometry::fit_window_data() {
+    QTest::addColumn<QRect>("screen");  // free area, device-independent pixels
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QRect>("window");  // frame's top-left corner, inside size
+    const QMargins none;
+    const QMargins openbox(1, 20, 1, 5);
+    QTest::newRow("full HD holds the design: unchanged")
+        << QRect(0, 0, 1920, 1080) << none << QRect(185, 80, 1550, 920);
+    QTest::newRow("full HD with a frame: unchanged")
+        << QRect(0, 0, 1920, 1080) << openbox << QRect(185, 80, 1550, 920);
+    QTest::newRow("1920 x 1080 at 1.25 with a frame")
+        << QRect(0, 0, 1536, 864) << openbox << QRect(0, 0, 1534, 839);
+    QTest::newRow("1366 x 768 at 1 with a frame")
+        << QRect(0, 0, 1366, 768) << openbox << QRect(0, 0, 1364, 743);
+    QTest::newRow("1365 x 767 without a frame: at the corner, not at -92, -76")
+        << QRect(0, 0, 1365, 767) << none << QRect(0, 0, 1365, 767);
+    QTest::newRow("a panel at the top: below it")
+        << QRect(0, 32, 1920, 1048) << none << QRect(185, 80, 1550, 920);
+    QTest::newRow("a panel at the top of a small screen")
+        << QRect(0, 32, 1600, 868) << none << QRect(25, 32, 1550, 868);
+    QTest::newRow("wide enough, too low: only the height shrinks")
+        << QRect(0, 0, 1920, 900) << openbox << QRect(185, 0, 1550, 875);
+    QTest::newRow("second screen to the right")
+        << QRect(1920, 0, 1366, 768) << none << QRect(1920, 0, 1366, 768);
+}
+
+void tst_geometry::fit_window() {
+    QFETCH(QRect, screen);
+    QFETCH(QMargins, frame);
+    QFETCH(QRect, window);
+    // The described geometry for the whole screen, then fitted.
+    const WindowGeometry design = quorrin::window_geometry(screen.x() + screen.width(),
+                                                           screen.y() + screen.height(), 1550, 920);
+    const WindowGeometry g =
+        quorrin::fit_window(design, {screen.x(), screen.y(), screen.width(), screen.height()},
+                            {frame.left(), frame.top(), frame.right(), frame.bottom()});
+    QCOMPARE(QRect(g.x, g.y, g.width, g.height), window);
+    QCOMPARE(g.min_width, g.width);
+    QCOMPARE(g.min_height, g.height);
+    // The frame lies wholly inside the free area.
+    const QRect outer(g.x, g.y, g.width + frame.left() + frame.right(),
+                      g.height + frame.top() + frame.bottom());
+    QVERIFY2(screen.contains(outer), qPrintable(QString("%1,%2 %3 x %4")
+                                                    .arg(outer.x())
+                                                    .arg(outer.y())
+                                                    .arg(outer.width())
+                                                    .arg(outer.height())));
 }
 
 void tst_geometry::square_plot_area_data() {

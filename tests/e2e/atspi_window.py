@@ -29,7 +29,8 @@ SKIPPED = 77
 FIELDS = {"Thrust, newtons": "Thrust", "Velocity, metres per second": "Velocity",
           "Density, kilograms per cubic metre": "Density", "Propeller Name": "Propeller Name"}
 RESULTS = ["Efficiency, percent", "RPM", "Torque, newton metres"]
-PLOTS = ["Full thrust-velocity plot", "Zoom thrust-velocity plot"]
+PLOTS = ["Full plot of thrust against airspeed", "Zoom plot of thrust against airspeed"]
+PANELS = ["Cruise Conditions", "Propeller selector", "Closest operating point"]
 
 started = []
 failures = []
@@ -330,8 +331,19 @@ def main():
             check(o.getRole() == pyatspi.ROLE_CHART and
                   o.getState().contains(pyatspi.STATE_FOCUSABLE),
                   f"'{plot}' is a focusable chart (role {o.getRoleName()})")
-            check(o.description.startswith("Airspeed ") and "from the design point" in
-                  o.description, f"'{plot}' is described: '{o.description}'")
+            check(o.description.startswith("Closest point ") and
+                  o.description.endswith(" newtons."),
+                  f"'{plot}' is described briefly: '{o.description}'")
+            whole = text_of(o)
+            check(whole.startswith("Airspeed ") and "from the design point" in whole,
+                  f"'{plot}' has the whole description as its text: '{whole}'")
+    frames = [o for o in objects if o.getRole() == pyatspi.ROLE_FRAME]
+    check([o.name for o in frames] == ["Quorrin"],
+          f"the window is a frame named by its title ({[o.name for o in frames]})")
+    for panel in PANELS:
+        o = by_name.get(panel)
+        check(o is not None and o.getRole() == pyatspi.ROLE_PANEL,
+              f"a panel named '{panel}' (role {o.getRoleName() if o else None})")
     switch = by_name.get("Light appearance")
     if check(switch is not None, "the appearance switch is named 'Light appearance'"):
         check(switch.getRole() == pyatspi.ROLE_CHECK_BOX,
@@ -373,13 +385,15 @@ def main():
         if current != before and announced:
             break
     after = check_results(pyatspi, objects, "after the keystroke")
+    by_name = {o.name: o for o in objects}
     check(after != before, f"the keystroke changed the results ({before} -> {after})")
     pump(1.0)
-    expected = "Efficiency %s percent, RPM %s, Torque %s newton metres" % (
+    propeller = by_name.get("Propeller Name")
+    expected = "%s, Efficiency %s percent, RPM %s, Torque %s newton metres" % (
+        text_of(propeller) if propeller is not None else "?",
         after.get(RESULTS[0]), after.get(RESULTS[1]), after.get(RESULTS[2]))
     check(announced == [expected],
           f"one notification announced the new results ({announced}, expected {expected!r})")
-    by_name = {o.name: o for o in objects}
     for plot in PLOTS:
         if plot in by_name and plot in descriptions:
             check(by_name[plot].description != descriptions[plot],

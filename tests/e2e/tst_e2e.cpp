@@ -369,9 +369,9 @@ class TestEndToEnd : public QObject {
     }
 
     // At any display scaling the window opens at its design size in device-independent
-    // pixels, centred on the screen as at scaling 1 (negative positions kept where the
-    // screen is smaller). The X server sees device pixels: the geometry scaled by s, within
-    // a pixel of rounding.
+    // pixels, centred on the screen as at scaling 1, where the screen holds it; on a smaller
+    // screen it is clamped to the screen and placed at its corner. The X server sees device
+    // pixels: the geometry scaled by s, within a pixel of rounding.
     void scaled_window_geometry_data() {
         QTest::addColumn<double>("scale");
         QTest::addColumn<QSize>("screen");    // device pixels
@@ -381,10 +381,10 @@ class TestEndToEnd : public QObject {
         QTest::newRow("1.25 on 2400 x 1350") << 1.25 << QSize(2400, 1350) << centred;
         QTest::newRow("1.5 on 2880 x 1620") << 1.5 << QSize(2880, 1620) << centred;
         QTest::newRow("2 on 3840 x 2160") << 2.0 << QSize(3840, 2160) << centred;
-        QTest::newRow("1.5 on 1920 x 1080")
-            << 1.5 << QSize(1920, 1080) << QRect(-135, -100, 1550, 920);
-        QTest::newRow("2 on 1920 x 1080")
-            << 2.0 << QSize(1920, 1080) << QRect(-295, -190, 1550, 920);
+        QTest::newRow("1.25 on 1920 x 1080") << 1.25 << QSize(1920, 1080) << QRect(0, 0, 1536, 864);
+        QTest::newRow("1.5 on 1920 x 1080") << 1.5 << QSize(1920, 1080) << QRect(0, 0, 1280, 720);
+        QTest::newRow("2 on 1920 x 1080") << 2.0 << QSize(1920, 1080) << QRect(0, 0, 960, 540);
+        QTest::newRow("1 on 1366 x 768") << 1.0 << QSize(1366, 768) << QRect(0, 0, 1366, 768);
     }
     void scaled_window_geometry() {
         QFETCH(double, scale);
@@ -416,6 +416,75 @@ class TestEndToEnd : public QObject {
         x.close_window(window);
         QVERIFY(p.waitForFinished(window_timeout_ms));
         QCOMPARE(p.exitCode(), 0);
+    }
+
+    // Under a window manager the whole window, its frame included, lies on the screen; where
+    // the screen holds the design size the window keeps it, its frame's corner at the
+    // described position.
+    void whole_on_screen_under_a_window_manager_data() {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QSize>("screen");  // device pixels
+        QTest::addColumn<bool>("design_size");
+        QTest::newRow("1 on 1920 x 1080") << 1.0 << QSize(1920, 1080) << true;
+        QTest::newRow("1.25 on 1920 x 1080") << 1.25 << QSize(1920, 1080) << false;
+        QTest::newRow("1 on 1366 x 768") << 1.0 << QSize(1366, 768) << false;
+    }
+    void whole_on_screen_under_a_window_manager() {
+        QFETCH(double, scale);
+        QFETCH(QSize, screen);
+        QFETCH(bool, design_size);
+        const QString openbox = QStandardPaths::findExecutable("openbox");
+        if (openbox.isEmpty()) {
+            QSKIP("openbox is not installed: no window manager to frame the window");
+        }
+        XSession x(screen.width(), screen.height());
+        QVERIFY2(x.ok(), "could not start Xvfb");
+        QProcessEnvironment env = x.environment();
+        env.insert("XDG_RUNTIME_DIR", QString(QUORRIN_TEST_RUNTIME_DIR));
+        QProcess manager;
+        manager.setProcessEnvironment(env);
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.setStandardErrorFile(QProcess::nullDevice());
+        manager.start(openbox, {"--sm-disable"});
+        QVERIFY(manager.waitForStarted());
+        QTest::qWait(500);  // the window manager takes over the screen
+        env.insert("QT_SCALE_FACTOR", QString::number(scale));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(work_.path());
+        p.start(program(), {});
+        const unsigned long window = x.wait_for_window("Quorrin", window_timeout_ms);
+        QVERIFY2(window != 0, p.readAllStandardError().constData());
+        // The frame is known only after the window is framed; the window refits then.
+        QRect frame;
+        QRect inside;
+        for (int i = 0; i < 40; ++i) {
+            QTest::qWait(100);
+            frame = x.frame_geometry(window);
+            inside = x.geometry(window);
+            if (frame != inside && QRect(QPoint(0, 0), screen).contains(frame)) {
+                break;
+            }
+        }
+        const QString seen = QString("frame %1,%2 %3 x %4, inside %5,%6 %7 x %8")
+                                 .arg(frame.x())
+                                 .arg(frame.y())
+                                 .arg(frame.width())
+                                 .arg(frame.height())
+                                 .arg(inside.x())
+                                 .arg(inside.y())
+                                 .arg(inside.width())
+                                 .arg(inside.height());
+        QVERIFY2(frame != inside, qPrintable("not framed: " + seen));
+        QVERIFY2(QRect(QPoint(0, 0), screen).contains(frame), qPrintable(seen));
+        if (design_size) {
+            QCOMPARE(inside.size(), QSize(1550, 920));
+            QCOMPARE(frame.topLeft(), QPoint(185, 80));
+        }
+        x.close_window(window);
+        QVERIFY(p.waitForFinished(window_timeout_ms));
+        manager.terminate();
+        manager.waitForFinished();
     }
 
     // Ctrl+Q and Ctrl+W close the window from the keyboard, and the program exits 0.

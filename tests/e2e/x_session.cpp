@@ -95,34 +95,74 @@ QProcessEnvironment XSession::environment() const {
     return env;
 }
 
+namespace {
+
+// The mapped window titled title among the children of parent, and, under a window manager
+// that puts each window into a frame of its own, among the frames' children; 0 if none.
+Window find_titled(Display* display, Window parent, const QString& title, int depth) {
+    Window root = 0;
+    Window up = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, parent, &root, &up, &children, &count)) {
+        return 0;
+    }
+    Window found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) &&
+            attributes.map_state == IsViewable) {
+            if (window_title(display, children[i]) == title) {
+                found = children[i];
+            } else if (depth > 0) {
+                found = find_titled(display, children[i], title, depth - 1);
+            }
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+}  // namespace
+
 unsigned long XSession::wait_for_window(const QString& title, int timeout_ms) const {
     Display* display = dpy(display_);
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < timeout_ms) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
         XSync(display, False);
-        if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-            for (unsigned int i = 0; i < count; ++i) {
-                XWindowAttributes attributes;
-                if (XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable &&
-                    window_title(display, children[i]) == title) {
-                    const Window found = children[i];
-                    XFree(children);
-                    return found;
-                }
-            }
-            if (children != nullptr) {
-                XFree(children);
-            }
+        if (const Window found = find_titled(display, DefaultRootWindow(display), title, 1)) {
+            return found;
         }
         QThread::msleep(25);
     }
     return 0;
+}
+
+QRect XSession::frame_geometry(unsigned long window) const {
+    Display* display = dpy(display_);
+    // The ancestor that is a child of the root window: the window itself without a window
+    // manager, its frame with one.
+    Window current = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, current, &root, &parent, &children, &count)) {
+            return {};
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root || parent == 0) {
+            break;
+        }
+        current = parent;
+    }
+    return geometry(current);
 }
 
 QRect XSession::geometry(unsigned long window) const {

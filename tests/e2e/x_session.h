@@ -23,9 +23,12 @@ class XSession {
     QString display_name() const { return name_; }
     QProcessEnvironment environment() const;
 
-    // The first top-level window whose title is exactly title, waiting up to timeout_ms.
+    // The first top-level window whose title is exactly title (inside its frame where a
+    // window manager frames it), waiting up to timeout_ms.
     unsigned long wait_for_window(const QString& title, int timeout_ms) const;
     QRect geometry(unsigned long window) const;
+    // The window with the frame a window manager put round it; geometry() without one.
+    QRect frame_geometry(unsigned long window) const;
     QImage grab(unsigned long window) const;
     // A part of the window's picture.
     QImage grab_region(unsigned long window, const QRect& region) const;

@@ -1,6 +1,7 @@
 // The main window as screen-reader and keyboard users meet it, in process, offscreen: the
-// accessible names of fields, results and plots, the label of every field, the plots'
-// descriptions after a redraw, and the keyboard focus going round the window.
+// accessible names of fields, results, plots, panels and the window, the label of every
+// field, the plots' descriptions after a redraw, what is announced after each key, and the
+// keyboard focus going round the window and seen there.
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
 #include "gui/result_announcer.h"
+#include "gui/widgets/accessible_events.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/variables.h"
 #include "plots/figure_canvas.h"
@@ -83,6 +86,7 @@ class TestAccessibility : public QObject {
 
   private slots:
     void init() { quorrin::CURRENT_DIR = QUORRIN_SHIPPED_RESOURCE_DIR; }
+    void cleanup() { quorrin::treat_as_listening_for_tests(false); }
 
     // Every field is named by its label and its unit in words; its label names it as its
     // buddy, but the field reports no labelled-by relation, which screen readers would
@@ -262,10 +266,81 @@ class TestAccessibility : public QObject {
         QVERIFY2(any_changed, "the keystroke changed no result");
     }
 
-    // After a change of an input or of the propeller the new results are announced once,
-    // by a notification that appears anew; keys that change nothing announce nothing, and the
-    // window opens without an announcement.
-    void new_results_announced_once() {
+    // What is announced after each step, as a screen reader hears it: the results once when
+    // they changed (with the propeller's name after a step), a refused keystroke with what the
+    // field takes (not again within a second), once that the results are for the last
+    // complete input while one is not a number, the ends of the list. Each step is a key or an
+    // action on the focused widget; after it, exactly the messages listed (separated by " | ")
+    // are announced. RESULTS stands for the results shown after the step, NAME for the
+    // selected propeller's name.
+    void announcements_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("heard");
+        QTest::newRow("propeller steps and the ends of the list")
+            << QStringList{"Up", "Down", "Left", "Up", "Up", "a second later", "Up"}
+            << QStringList{"First propeller",
+                           "NAME, RESULTS",
+                           "",
+                           "NAME, RESULTS",
+                           "",  // the same hint within a second is not told again
+                           "",
+                           "First propeller"};
+        QTest::newRow("typing into Velocity")
+            << QStringList{"focus Velocity, metres per second",
+                           "6",
+                           "a",
+                           "a",
+                           ".",
+                           "Backspace",
+                           "Backspace"}
+            << QStringList{"", "RESULTS", "Velocity takes digits and one decimal point", "", "",
+                           "", "RESULTS"};
+        QTest::newRow("a comma in Density")
+            << QStringList{"focus Density, kilograms per cubic metre",
+                           "select all",
+                           "1",
+                           ",",
+                           "2",
+                           "2",
+                           "5"}
+            << QStringList{"",        "",  // not a keystroke
+                           "RESULTS", "Density takes digits and one decimal point",
+                           "RESULTS", "RESULTS",
+                           "RESULTS"};
+        QTest::newRow("clearing Thrust")
+            << QStringList{"focus Thrust, newtons",
+                           "select all",
+                           "Backspace",
+                           ".",
+                           "Backspace",
+                           "1"}
+            << QStringList{"", "", "Thrust is empty, the results are for the last complete input",
+                           "", "", "RESULTS"};  // the same results, but news again
+        QTest::newRow("the propeller field")
+            << QStringList{"x",
+                           "a second later",
+                           "Backspace",
+                           "a second later",
+                           "paste no such name",
+                           "paste propeller 3",
+                           "Down"}
+            << QStringList{"The propeller field takes whole names only. Up and Down step.",
+                           "",
+                           "The propeller field takes whole names only. Up and Down step.",
+                           "",
+                           "The propeller field takes whole names only. Up and Down step.",
+                           "NAME, RESULTS",
+                           "NAME, RESULTS"};
+        QTest::newRow("Return on the buttons")
+            << QStringList{"focus Next propeller", "Return", "Return", "focus Previous propeller",
+                           "Return"}
+            << QStringList{"", "NAME, RESULTS", "NAME, RESULTS", "", "NAME, RESULTS"};
+    }
+    void announcements() {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, heard);
+        QCOMPARE(steps.size(), heard.size());
+        quorrin::treat_as_listening_for_tests(true);
         QuietApp app;
         app->show();
         QVERIFY(QTest::qWaitForWindowActive(&*app));
@@ -274,42 +349,95 @@ class TestAccessibility : public QObject {
         QVERIFY2(!announcer->isVisible(), "an announcement at start");
         QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
         QVERIFY(announcer->size().isEmpty());
-        QSignalSpy counter(qobject_cast<quorrin::ResultAnnouncer*>(announcer),
-                           &quorrin::ResultAnnouncer::announced);
-        const auto expected = [&] {
-            return "Efficiency " + app->closest_EFF->get() + " percent, RPM " +
-                   app->closest_RPM->get() + ", Torque " + app->closest_TORQUE->get() +
-                   " newton metres";
-        };
-
-        QLineEdit* selector = app->propFrame->spinBox->EntryField;
-        QTest::keyClick(selector, Qt::Key_Down);
-        QCOMPARE(app->prop_index->get(), 1);
-        QCOMPARE(counter.count(), 1);
-        QCOMPARE(accessible_name(announcer), expected());
-        QTest::keyClick(selector, Qt::Key_Left);  // moves the cursor, changes nothing
-        QCOMPARE(counter.count(), 1);
-
-        auto* velocity = qobject_cast<QLineEdit*>(named(&*app, "Velocity, metres per second"));
-        velocity->setFocus();
-        velocity->end(false);
-        QTest::keyClick(velocity, Qt::Key_6);
-        QCOMPARE(counter.count(), 2);
-        QCOMPARE(accessible_name(announcer), expected());
-        QTest::keyClick(velocity, Qt::Key_A);  // refused by the field
-        QCOMPARE(counter.count(), 2);
-        QTest::keyClick(velocity, Qt::Key_Backspace);
-        QCOMPARE(counter.count(), 3);
-        QCOMPARE(accessible_name(announcer), expected());
-        QCOMPARE(QApplication::focusWidget(), velocity);
+        // Hints are timed by a clock that moves only when a step says so.
+        auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+        qobject_cast<quorrin::ResultAnnouncer*>(announcer)->clock = [&now] { return now; };
+        QStringList said;
+        connect(qobject_cast<quorrin::ResultAnnouncer*>(announcer),
+                &quorrin::ResultAnnouncer::announced, this,
+                [&said](const QString& message) { said << message; });
+        const QMap<QString, Qt::Key> keys{{"Up", Qt::Key_Up},
+                                          {"Down", Qt::Key_Down},
+                                          {"Left", Qt::Key_Left},
+                                          {"Backspace", Qt::Key_Backspace},
+                                          {"Return", Qt::Key_Return}};
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            const QString& step = steps[i];
+            said.clear();
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != nullptr);
+            const QString name_before = app->propFrame->spinBox->EntryField->text();
+            if (step.startsWith("focus ")) {
+                QWidget* target = named(&*app, step.mid(6));
+                QVERIFY2(target != nullptr, qPrintable(step));
+                target->setFocus(Qt::OtherFocusReason);
+                if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+                    edit->end(false);
+                }
+            } else if (step == "a second later") {
+                now += std::chrono::seconds(1);
+            } else if (step == "select all") {
+                qobject_cast<QLineEdit*>(focused)->selectAll();
+            } else if (step.startsWith("paste ")) {
+                // "paste propeller 3" pastes the fourth name of the list.
+                const QString text = step.mid(6);
+                QApplication::clipboard()->setText(text.startsWith("propeller ")
+                                                       ? app->prop_list.value(text.mid(10).toInt())
+                                                       : text);
+                qobject_cast<QLineEdit*>(focused)->selectAll();
+                QTest::keyClick(focused, Qt::Key_V, Qt::ControlModifier);
+            } else if (keys.contains(step)) {
+                QTest::keyClick(focused, keys[step]);
+            } else {
+                QTest::keyClicks(focused, step);
+            }
+            QStringList expected;
+            if (!heard[i].isEmpty()) {
+                const QString results = "Efficiency " + app->closest_EFF->get() + " percent, RPM " +
+                                        app->closest_RPM->get() + ", Torque " +
+                                        app->closest_TORQUE->get() + " newton metres";
+                const QString name = app->prop_list.value(app->prop_index->get());
+                for (QString message : heard[i].split(" | ")) {
+                    expected << message.replace("RESULTS", results).replace("NAME", name);
+                }
+            }
+            QVERIFY2(said == expected,
+                     qPrintable(QString("step %1 '%2': said '%3', expected '%4'")
+                                    .arg(i)
+                                    .arg(step, said.join(" | "), expected.join(" | "))));
+            // A refused edit changes nothing; the field shows the selected propeller.
+            QCOMPARE(app->propFrame->spinBox->EntryField->text(),
+                     app->prop_list.value(app->prop_index->get()));
+            if (heard[i].startsWith("The propeller field")) {
+                QCOMPARE(app->propFrame->spinBox->EntryField->text(), name_before);
+            }
+        }
+        QVERIFY(announcer->isVisible());
+        QVERIFY(announcer->size().isEmpty());
+        quorrin::treat_as_listening_for_tests(false);
     }
 
-    // The plots are charts, named, reached with Tab, and each redraw describes what they
-    // show in rounded numbers.
+    // Without assistive technology nothing is announced (and nothing put into words).
+    void nothing_announced_without_a_listener() {
+        QuietApp app;
+        app->show();
+        QVERIFY(QTest::qWaitForWindowActive(&*app));
+        QSignalSpy counter(qobject_cast<quorrin::ResultAnnouncer*>(notification(*app)),
+                           &quorrin::ResultAnnouncer::announced);
+        QLineEdit* selector = app->propFrame->spinBox->EntryField;
+        QTest::keyClick(selector, Qt::Key_Down);
+        QTest::keyClick(selector, Qt::Key_X);
+        QCOMPARE(app->prop_index->get(), 1);
+        QCOMPARE(counter.count(), 0);
+    }
+
+    // The plots are charts, named, reached with Tab. Each redraw describes what they show in
+    // rounded numbers: briefly as the chart's description (heard with the focus), in full as
+    // its text (read in a review of the window).
     void plots_are_named_and_described() {
         QuietApp app;
-        QCOMPARE(accessible_name(app->canvas1), QString("Full thrust-velocity plot"));
-        QCOMPARE(accessible_name(app->canvas2), QString("Zoom thrust-velocity plot"));
+        QCOMPARE(accessible_name(app->canvas1), QString("Full plot of thrust against airspeed"));
+        QCOMPARE(accessible_name(app->canvas2), QString("Zoom plot of thrust against airspeed"));
         for (QWidget* canvas :
              {static_cast<QWidget*>(app->canvas1), static_cast<QWidget*>(app->canvas2)}) {
             QCOMPARE(iface(canvas)->role(), QAccessible::Chart);
@@ -320,30 +448,120 @@ class TestAccessibility : public QObject {
         };
         // The first propeller's closest point, worked out from the shipped workbook:
         // 25.1009 m/s and 0.99936 N.
-        const QString first_zoom =
-            "Airspeed 20 to 30 m/s, thrust 0 to 2 N; design point 25 m/s and 1 N; closest point "
-            "25.1 m/s and 1.0 N, 0.1 from the design point";
-        QCOMPARE(description(app->canvas2), first_zoom);
+        const QString closest = "Closest point 25.1 metres per second and 1.0 newtons";
+        QCOMPARE(description(app->canvas1), closest + ".");
+        QCOMPARE(description(app->canvas2), closest + ".");
+        QCOMPARE(interface_text(app->canvas2),
+                 "Airspeed 20 to 30 metres per second, thrust 0 to 2 newtons. Design point 25 "
+                 "metres per second and 1 newton. " +
+                     closest + ", 0.1 from the design point.");
         const auto& state = quorrin::OPERATING_STATE;
         const auto top = [](const std::vector<double>& v) {
             return QString::number(*std::max_element(v.begin(), v.end()), 'f', 1)
                 .replace(QRegularExpression("\\.0$"), "");
         };
-        QCOMPARE(description(app->canvas1),
-                 "Airspeed 0 to " + top(state.VELOCITY) + " m/s, thrust 0 to " + top(state.T) +
-                     " N; design point 25 m/s and 1 N; closest point 25.1 m/s and 1.0 N, 0.1 "
-                     "from the design point");
+        QCOMPARE(interface_text(app->canvas1),
+                 "Airspeed 0 to " + top(state.VELOCITY) + " metres per second, thrust 0 to " +
+                     top(state.T) + " newtons. Design point 25 metres per second and 1 newton. " +
+                     closest + ", 0.1 from the design point.");
 
         app->Thrust_design->set("1.5");
         app->Velocity_design->set("40");
         app->calculate();
-        const QString zoom = description(app->canvas2);
-        QVERIFY2(zoom.startsWith("Airspeed 35 to 45 m/s, thrust 0.5 to 2.5 N; design point 40 m/s "
-                                 "and 1.5 N; closest point " +
-                                 QString::number(app->closest_V, 'f', 1) + " m/s and "),
+        const QString zoom = interface_text(app->canvas2);
+        const QString closest_V = QString::number(app->closest_V, 'f', 1);
+        QVERIFY2(zoom.startsWith("Airspeed 35 to 45 metres per second, thrust 0.5 to 2.5 "
+                                 "newtons. Design point 40 metres per second and 1.5 newtons. "
+                                 "Closest point " +
+                                 closest_V + " metres per second and "),
                  qPrintable(zoom));
-        QVERIFY2(description(app->canvas1).contains("design point 40 m/s and 1.5 N;"),
-                 qPrintable(description(app->canvas1)));
+        QVERIFY2(description(app->canvas2).startsWith("Closest point " + closest_V + " "),
+                 qPrintable(description(app->canvas2)));
+        QVERIFY2(interface_text(app->canvas1)
+                     .contains("Design point 40 metres per second and 1.5 newtons."),
+                 qPrintable(interface_text(app->canvas1)));
+    }
+
+    // Names, descriptions and tooltips are written for speech: nothing that a speech
+    // preprocessor reads out as a symbol ("left paren", "slash", "caret", "semi", "dash"
+    // between words, "plus"), Control written out. The visible labels and units stay.
+    void spoken_texts_have_no_symbols() {
+        QuietApp app;
+        const QRegularExpression symbols(R"([()/^;+_*=]|\w-\w|\bCtrl\b)");
+        int checked = 0;
+        QList<QWidget*> widgets = app->findChildren<QWidget*>();
+        widgets << &*app;
+        for (QWidget* w : widgets) {
+            QAccessibleInterface* i = iface(w);
+            for (const QString& text :
+                 {i->text(QAccessible::Name), i->text(QAccessible::Description), w->toolTip()}) {
+                if (!text.isEmpty()) {
+                    ++checked;
+                    QVERIFY2(!text.contains(symbols), qPrintable(text));
+                }
+            }
+        }
+        QVERIFY(checked > 20);
+        QVERIFY(named(&*app, "Thrust, newtons")->toolTip().contains("Thrust in newtons"));
+        QVERIFY(named(&*app, "Efficiency, percent")->toolTip().contains("Control C"));
+        // The visible unit texts are as they were.
+        QStringList units;
+        for (QLabel* label : app->findChildren<QLabel*>()) {
+            units << label->text();
+        }
+        for (const char* unit : {"N", "m/s", "kg/m^3", "%", "N-m"}) {
+            QVERIFY2(units.contains(unit), unit);
+        }
+    }
+
+    // The window is a frame that carries its title; the three panels are groups named by
+    // their titles (the selector's by what it is, since its caption names the field).
+    void window_and_panels_are_named() {
+        QuietApp app;
+        QCOMPARE(iface(&*app)->role(), QAccessible::Window);
+        QCOMPARE(iface(&*app)->text(QAccessible::Name), QString("Quorrin"));
+        QStringList groups;
+        for (QWidget* w : app->findChildren<QWidget*>()) {
+            if (iface(w)->role() == QAccessible::Grouping) {
+                groups << iface(w)->text(QAccessible::Name);
+            }
+        }
+        groups.sort();
+        QCOMPARE(groups, QStringList({"Closest operating point", "Cruise Conditions",
+                                      "Propeller selector"}));
+        QWidget* field = named(&*app, "Thrust, newtons");
+        QVERIFY(field != nullptr);
+        QAccessibleInterface* parent = iface(field)->parent();
+        while (parent != nullptr && parent->role() != QAccessible::Grouping) {
+            parent = parent->parent();
+        }
+        QVERIFY(parent != nullptr);
+        QCOMPARE(parent->text(QAccessible::Name), QString("Cruise Conditions"));
+    }
+
+    // A focused plot has a frame in accent blue along its edges and is otherwise unchanged;
+    // once the focus has left it the canvas shows exactly what it showed before.
+    void focus_frame_on_the_plots() {
+        QuietApp app;
+        app->show();
+        QVERIFY(QTest::qWaitForWindowActive(&*app));
+        for (quorrin::FigureCanvas* canvas : {app->canvas1, app->canvas2}) {
+            const QImage plot = canvas->grab().toImage();
+            canvas->setFocus(Qt::TabFocusReason);
+            QVERIFY(canvas->hasFocus());
+            const QImage focused = canvas->grab().toImage().convertToFormat(plot.format());
+            const QColor accent(0x1f, 0x6a, 0xa5);
+            const int w = quorrin::FigureCanvas::focus_frame_width;
+            for (const QPoint p : {QPoint(0, 0), QPoint(w - 1, canvas->height() / 2),
+                                   QPoint(canvas->width() - 1, canvas->height() - 1)}) {
+                QCOMPARE(focused.pixelColor(p), accent);
+            }
+            // Inside the frame nothing changes.
+            const QRect inside = canvas->rect().adjusted(w, w, -w, -w);
+            QCOMPARE(focused.copy(inside), plot.copy(inside));
+            app->propFrame->spinBox->EntryField->setFocus(Qt::TabFocusReason);
+            QCOMPARE(canvas->grab().toImage().convertToFormat(plot.format()), plot);
+        }
     }
 
     // Tab goes once round the window in reading order, Shift+Tab back, starting and ending
@@ -357,8 +575,8 @@ class TestAccessibility : public QObject {
                                   "Efficiency, percent",
                                   "RPM",
                                   "Torque, newton metres",
-                                  "Full thrust-velocity plot",
-                                  "Zoom thrust-velocity plot",
+                                  "Full plot of thrust against airspeed",
+                                  "Zoom plot of thrust against airspeed",
                                   "Light appearance",
                                   "Thrust, newtons",
                                   "Velocity, metres per second",

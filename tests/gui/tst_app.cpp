@@ -105,8 +105,13 @@ class TestApp : public QObject {
         App app;
         QCOMPARE(out.text(), std::string("done\n"));
         QCOMPARE(app.windowTitle(), QString("Quorrin"));
+        // The design geometry centred on the screen, fitted to its free area (the offscreen
+        // screen is smaller than the design size; no window manager frames the window).
         const QSize screen = app.screen()->size();
-        const auto g = quorrin::window_geometry(screen.width(), screen.height(), 1550, 920);
+        const QRect free = app.screen()->availableGeometry();
+        const auto g = quorrin::fit_window(
+            quorrin::window_geometry(screen.width(), screen.height(), 1550, 920),
+            {free.x(), free.y(), free.width(), free.height()}, {});
         QCOMPARE(app.size(), QSize(g.width, g.height));
         QCOMPARE(app.minimumSize(), QSize(g.min_width, g.min_height));
         QCOMPARE(app.pos(), QPoint(g.x, g.y));

@@ -88,6 +88,8 @@ void build_table(QWidget* panel, const QStringList& label_list,
         if (unit_list) {
             QLabel* unit = text_label(panel, (*unit_list)[i], font);
             unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            // Shown as a symbol, named in words: "kg/m^3" would be read letter by letter.
+            unit->setAccessibleName(spoken_unit((*unit_list)[i]));
             grid->addWidget(unit, GridCell{.row = i,
                                            .column = 2,
                                            .sticky = sticky::w,
