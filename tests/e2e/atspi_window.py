@@ -332,7 +332,7 @@ def main():
                   o.getState().contains(pyatspi.STATE_FOCUSABLE),
                   f"'{plot}' is a focusable chart (role {o.getRoleName()})")
             check(o.description.startswith("Closest point ") and
-                  o.description.endswith(" newtons."),
+                  o.description.endswith(" from the design point."),
                   f"'{plot}' is described briefly: '{o.description}'")
             whole = text_of(o)
             check(whole.startswith("Airspeed ") and "from the design point" in whole,
@@ -350,7 +350,7 @@ def main():
               f"the appearance switch is a check box (role: {switch.getRoleName()})")
         check(switch.getState().contains(pyatspi.STATE_FOCUSABLE),
               "the appearance switch takes the keyboard focus")
-    descriptions = {plot: by_name[plot].description for plot in PLOTS if plot in by_name}
+    descriptions = {plot: text_of(by_name[plot]) for plot in PLOTS if plot in by_name}
     before = check_results(pyatspi, objects, "at start")
     if scale != 1.0:
         check_scaled_picture(pyatspi, objects, scale)
@@ -396,7 +396,7 @@ def main():
           f"one notification announced the new results ({announced}, expected {expected!r})")
     for plot in PLOTS:
         if plot in by_name and plot in descriptions:
-            check(by_name[plot].description != descriptions[plot],
+            check(text_of(by_name[plot]) != descriptions[plot],
                   f"'{plot}' was redescribed after the keystroke")
     return 1 if failures else 0
 

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -449,8 +450,8 @@ class TestAccessibility : public QObject {
         // The first propeller's closest point, worked out from the shipped workbook:
         // 25.1009 m/s and 0.99936 N.
         const QString closest = "Closest point 25.1 metres per second and 1.0 newtons";
-        QCOMPARE(description(app->canvas1), closest + ".");
-        QCOMPARE(description(app->canvas2), closest + ".");
+        QCOMPARE(description(app->canvas1), QString("Closest point 0.1 from the design point."));
+        QCOMPARE(description(app->canvas2), QString("Closest point 0.1 from the design point."));
         QCOMPARE(interface_text(app->canvas2),
                  "Airspeed 20 to 30 metres per second, thrust 0 to 2 newtons. Design point 25 "
                  "metres per second and 1 newton. " +
@@ -475,8 +476,9 @@ class TestAccessibility : public QObject {
                                  "Closest point " +
                                  closest_V + " metres per second and "),
                  qPrintable(zoom));
-        QVERIFY2(description(app->canvas2).startsWith("Closest point " + closest_V + " "),
-                 qPrintable(description(app->canvas2)));
+        const double distance = std::hypot(app->closest_V - 40, app->closest_T - 1.5);
+        QCOMPARE(description(app->canvas2),
+                 "Closest point " + QString::number(distance, 'f', 1) + " from the design point.");
         QVERIFY2(interface_text(app->canvas1)
                      .contains("Design point 40 metres per second and 1.5 newtons."),
                  qPrintable(interface_text(app->canvas1)));

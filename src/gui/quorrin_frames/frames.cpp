@@ -36,8 +36,7 @@ propFrame::propFrame(QWidget* master, QStringList proplist, IntVariable* prop_in
     // up elsewhere): the field says so, and a refused keystroke is told the same.
     QLineEdit* field = spinBox->EntryField;
     field->setAccessibleName(QStringLiteral("Propeller Name"));
-    field->setAccessibleDescription(
-        QStringLiteral("Up and Down step through the propellers, paste a whole name to select it"));
+    field->setAccessibleDescription(QStringLiteral("Up and Down step, or paste a whole name"));
     field->setToolTip(QStringLiteral(
         "The selected propeller, diameter X pitch. Up and Down step through the propellers, "
         "paste a whole name to select it."));

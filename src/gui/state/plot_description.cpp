@@ -102,8 +102,11 @@ std::string describe_plot(const PlotView& v) {
 }
 
 std::string describe_plot_briefly(const PlotView& v) {
-    return has_closest_point(v) ? "Closest point " + closest_point(v) + "."
-                                : std::string("No closest point.");
+    if (!has_closest_point(v)) {
+        return "No closest point.";
+    }
+    const double distance = std::hypot(v.closest_V - v.design_V, v.closest_T - v.design_T);
+    return "Closest point " + rounded(distance) + " from the design point.";
 }
 
 }  // namespace quorrin

@@ -28,8 +28,8 @@ struct PlotView {
 // point."
 std::string describe_plot(const PlotView& view);
 
-// The short form, heard when the plot gets the focus: "Closest point 25.1 metres per second
-// and 1.0 newtons."
+// The short form, heard when the plot gets the focus (about 3 s of speech): "Closest point 0.1
+// from the design point."
 std::string describe_plot_briefly(const PlotView& view);
 
 }  // namespace quorrin
