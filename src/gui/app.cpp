@@ -196,6 +196,7 @@ void App::place_panels() {
                                        .padx = {50, 50},
                                        .pady = {30, 30}});
     announcer_ = new ResultAnnouncer(this);
+    hinter_ = new ResultAnnouncer(this);
     connect_announcements();
 }
 
@@ -310,20 +311,20 @@ void App::announce_incomplete_input(qsizetype input) {
     inputs_incomplete_ = true;
     const QString& label = label_list.value(input);
     const bool empty = variable_list.value(input)->get().trimmed().isEmpty();
-    announcer_->announce(label + (empty ? " is empty" : " is not a number yet") +
-                         ", the results are for the last complete input");
+    hinter_->announce(label + (empty ? " is empty" : " is not a number yet") +
+                      ", the results are for the last complete input");
 }
 
 void App::connect_announcements() {
     // A refused keystroke in any field, and a step at either end of the propeller list.
     for (auto* field : findChildren<QuietLineEdit*>()) {
-        connect(field, &QuietLineEdit::keystrokeRefused, announcer_,
-                [this](const QString& message) { announcer_->hint(message); });
+        connect(field, &QuietLineEdit::keystrokeRefused, hinter_,
+                [this](const QString& message) { hinter_->hint(message); });
     }
     if (auto* stepper = propFrame->findChild<upDown*>()) {
-        connect(stepper, &upDown::endReached, announcer_, [this](bool last) {
-            announcer_->hint(last ? QStringLiteral("Last propeller")
-                                  : QStringLiteral("First propeller"));
+        connect(stepper, &upDown::endReached, hinter_, [this](bool last) {
+            hinter_->hint(last ? QStringLiteral("Last propeller")
+                               : QStringLiteral("First propeller"));
         });
     }
 }

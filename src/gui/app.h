@@ -126,7 +126,11 @@ class App : public QWidget {
     bool frame_fitted_ = false;
 
     GridLayout* grid_ = nullptr;
+    // New results, and hints (refusals, the list's ends, inputs that are not numbers): two
+    // notifications, since a screen reader that falls behind keeps only the newest message
+    // of each and a hint must not give way to the results that follow it.
     ResultAnnouncer* announcer_ = nullptr;
+    ResultAnnouncer* hinter_ = nullptr;
     // What each plot shows, for screen readers.
     PlotSpeech* plot_speech1_ = nullptr;
     PlotSpeech* plot_speech2_ = nullptr;

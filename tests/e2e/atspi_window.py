@@ -319,8 +319,10 @@ def main():
         o = matches[0]
         labels = [x for x in objects
                   if field in targets(pyatspi, x, pyatspi.RELATION_LABEL_FOR)]
-        check([x.name for x in labels] == [label],
-              f"'{field}' has the label '{label}' (labels: {[x.name for x in labels]})")
+        # Its label, and its unit label (named in words) where it has a unit.
+        expected = [label] + field.split(", ")[1:]
+        check(sorted(x.name for x in labels) == sorted(expected),
+              f"'{field}' has the labels {expected} (labels: {[x.name for x in labels]})")
         # Orca would speak a labelled-by label instead of the name, losing the unit.
         labelled_by = targets(pyatspi, o, pyatspi.RELATION_LABELLED_BY)
         check(labelled_by == [], f"'{field}' reports no labelled-by label ({labelled_by})")

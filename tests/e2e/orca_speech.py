@@ -3,14 +3,20 @@
 
 Runs everything privately: an X server, a session bus and the accessibility bus, the
 openbox window manager, speech-dispatcher speaking with espeak-ng into a null sound device,
-and Orca with a fresh profile whose debug file is made line-buffered, so that every
-utterance ("SPEECH OUTPUT") can be read as soon as it is spoken. Orca starts first (Qt
-decides at its own start whether to talk to a screen reader). Then the keys: Tab once
-round the window, Shift+Tab back to Velocity, End and 6, Tab to the propeller's name and
-Down, Tab to the first result and a flat review of its line. Checks what Orca said: each
-field with its unit on focus, every value whole, each result with its unit, the plots'
-descriptions, after each change the new results spoken once (the focus staying where it
-was), and the flat review reading the result once with its unit.
+with Debian's stock configuration (its symbol preprocessing, which reads "(kg/m^3)" as
+"left paren kg slash m caret 3 right paren") and logging what reaches the synthesiser, and
+Orca with a fresh profile whose debug file is made line-buffered, so that every utterance
+("SPEECH OUTPUT") can be read as soon as it is spoken. Orca starts first (Qt decides at its
+own start whether to talk to a screen reader). Then the keys: Up at the first propeller,
+Tab once round the window, Orca's read-title key, a refused character and a pasted whole
+name in the propeller field, Down through to the last propeller and once more, "1,225"
+typed into Density, Thrust cleared and typed again, End and 6 in Velocity, Down in the
+propeller field, Tab to the first result and a flat review of its line. Checks what Orca
+said: each field with its unit and each value once on focus, without "selected" twice or
+"Text unselected."; the window's title; every refusal once, in words, and never "Selection
+deleted."; the ends of the list; the results announced once after each change, with the
+propeller's name after a step or a paste; once that the results are for the last complete
+input; and that nothing reaching the synthesiser reads a symbol of ours aloud.
 
 usage: orca_speech.py PROGRAM RUNTIME_DIR [TRANSCRIPT]
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when Orca or what it
@@ -31,8 +37,14 @@ import atspi_window as session  # noqa: E402  (the private X server and buses)
 SKIPPED = 77
 TOOLS = ["orca", "speech-dispatcher", "espeak-ng", "openbox", "Xvfb", "xdotool",
          "dbus-daemon", "dbus-send"]
-RESULT = re.compile(r"^notification Efficiency [0-9.]+ percent, RPM [0-9]+, "
-                    r"Torque [0-9.]+ newton metres\.?$")
+RESULT = re.compile(r"^notification (?:(?P<name>[0-9.]+ X [0-9.]+), )?Efficiency [0-9.]+ percent, "
+                    r"RPM [0-9]+, Torque [0-9.]+ newton metres\.?$")
+PROPELLER_REFUSED = "notification The propeller field takes whole names only. Up and Down step."
+DENSITY_REFUSED = "notification Density takes digits and one decimal point."
+THRUST_CLEARED = ("notification Thrust is empty, the results are for the last complete "
+                  "input.")
+# What speech-dispatcher's symbol preprocessing makes of the symbols our texts once held.
+SYMBOL_WORDS = re.compile(r"left paren|right paren|slash|caret|\bsemi\b|\bdash\b|Ctrl plus")
 
 def skip(message):
     print("SKIP: " + message + "; the window is not heard through Orca here")
@@ -74,14 +86,28 @@ def private_home(root):
     os.makedirs(os.path.join(config, "glib-2.0", "settings"))
     os.makedirs(os.path.join(config, "speech-dispatcher"))
     os.makedirs(os.path.join(data, "orca"))
+    os.makedirs(os.path.join(root, "speechd-log"))
     with open(os.path.join(config, "glib-2.0", "settings", "keyfile"), "w") as f:
         f.write("[org/gnome/desktop/interface]\ntoolkit-accessibility=true\n\n"
                 "[org/gnome/desktop/a11y/applications]\nscreen-reader-enabled=true\n")
     with open(os.path.join(home, ".asoundrc"), "w") as f:
         f.write("pcm.!default { type null }\nctl.!default { type hw card 0 }\n")
-    with open(os.path.join(config, "speech-dispatcher", "speechd.conf"), "w") as f:
-        f.write('AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
-                'AudioOutputMethod "alsa"\nDefaultModule espeak-ng\nDisableAutoSpawn\n')
+    # Debian's stock configuration, symbol preprocessing and all; only the sound goes to the
+    # null device, no client may start a second server, and the log shows what reaches the
+    # synthesiser ("Command sent to output module").
+    stock = "/etc/speech-dispatcher"
+    speechd = os.path.join(config, "speech-dispatcher")
+    for part in ("clients", "modules"):
+        if os.path.isdir(os.path.join(stock, part)):
+            shutil.copytree(os.path.join(stock, part), os.path.join(speechd, part))
+    with open(os.path.join(stock, "speechd.conf")) as f:
+        conf = f.read()
+    if "SymbolsPreproc" not in conf:
+        skip("the stock speech-dispatcher configuration has no symbol preprocessing")
+    with open(os.path.join(speechd, "speechd.conf"), "w") as f:
+        f.write(conf + '\nAddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\n'
+                'AudioOutputMethod "alsa"\nDefaultModule espeak-ng\nDisableAutoSpawn\n'
+                'LogLevel 5\nLogDir "%s"\n' % os.path.join(root, "speechd-log"))
     with open(os.path.join(data, "orca", "user-settings.conf"), "w") as f:
         f.write(PROFILE)
     with open(os.path.join(data, "orca", "orca-customizations.py"), "w") as f:
@@ -107,6 +133,19 @@ def utterances(debug_file, begin, end=None):
         if m and m.group(1).strip():
             said.append(" ".join(m.group(1).split()))
     return said
+
+
+SENT = re.compile(r"Command sent to output module: \|<speak>(.*?)</speak>\|", re.S)
+
+
+def synthesised(root):
+    """What speech-dispatcher handed to the synthesiser, after its preprocessing."""
+    path = os.path.join(root, "speechd-log", "speech-dispatcher.log")
+    if not os.path.exists(path):
+        return []
+    with open(path, encoding="utf-8", errors="replace") as f:
+        return [" ".join(re.sub(r"<mark [^>]*/>", "", m.group(1)).split())
+                for m in SENT.finditer(f.read())]
 
 
 def other_orca_runs():
@@ -213,16 +252,39 @@ def main():
         settle(debug_file)
         steps.append((name, begin, size(debug_file)))
 
-    # Once round the window (12 stops), then back to Velocity and type, then the propeller.
+    # Up at the first propeller; once round the window (12 stops) back to the propeller's
+    # field; its title; in the field a refused character, the name copied, Down, the name
+    # pasted back, Down to the last and once more, the first name pasted again. Then "1,225"
+    # into Density, Thrust cleared and typed again, End and 6 in Velocity, Tab to the
+    # propeller and Down, Tab to the first result and a flat review of its line.
+    step("up-at-first", "Up")
     for i in range(1, 13):
         step("tab-%d" % i, "Tab")
-    step("shift-tab-1", "shift+Tab")
-    step("shift-tab-2", "shift+Tab")
+    step("title", "Insert+KP_Enter")
+    step("type-x", "type:x")
+    step("copy-name", "ctrl+a", "ctrl+c")
+    step("down", "Down")
+    step("paste-name", "ctrl+a", "ctrl+v")
+    begin = size(debug_file)
+    subprocess.run(["xdotool", "key", "--delay", "150"] + ["Down"] * 60)
+    settle(debug_file, longest=60.0)
+    steps.append(("down-to-last", begin, size(debug_file)))
+    settle(debug_file, quiet=1.2)  # the hint for the last propeller may be told again
+    step("down-at-last", "Down")
+    step("paste-first", "ctrl+a", "ctrl+v")
+    step("to-density", "shift+Tab")
+    step("type-density", "type:1,225")
+    step("density-back", "ctrl+a", "type:1.225")
+    step("to-velocity", "shift+Tab")
+    step("to-thrust", "shift+Tab")
+    step("clear-thrust", "BackSpace")
+    step("type-thrust", "type:1")
+    step("tab-to-velocity", "Tab")
     step("end", "End")
     step("type-6", "type:6")
     step("tab-to-density", "Tab")
     step("tab-to-propeller", "Tab")
-    step("down", "Down")
+    step("down-again", "Down")
     # Flat review of the line of the first result (Orca's desktop keys: KP_8 with NumLock
     # off reads the current line).
     step("tab-to-efficiency", "Tab", "Tab", "Tab")
@@ -241,29 +303,81 @@ def main():
     tabs = [line for i in range(1, 13) for line in said["tab-%d" % i]]
     for name in ("Thrust, newtons", "Velocity, metres per second",
                  "Density, kilograms per cubic metre", "Efficiency, percent",
-                 "Torque, newton metres", "Full thrust-velocity plot",
-                 "Zoom thrust-velocity plot", "Previous propeller", "Next propeller",
-                 "Light appearance"):
+                 "Torque, newton metres", "Full plot of thrust against airspeed",
+                 "Zoom plot of thrust against airspeed", "Previous propeller", "Next propeller",
+                 "Light appearance", "Propeller Name"):
         check(any(line.startswith(name) for line in tabs), f"Tab round: '{name}' spoken")
-    # Values whole: Qt's own interfaces made Orca say "1.22", "2" and "5 X".
-    for value in ("1.225 selected.", "25 selected.", "72.542", "5 X 4 selected."):
-        check(any(line == value or line.startswith(value) for line in tabs),
-              f"Tab round: the whole value '{value}' spoken")
+    check(not any(line.startswith("metres per second") or line.startswith("newtons")
+                  for line in tabs), "Tab round: no unit read out as a label of nothing")
+    for panel in ("Cruise Conditions", "Closest operating point", "Propeller selector"):
+        check(any(line.startswith(panel + " panel") for line in tabs),
+              f"Tab round: the panel '{panel}' named on entry")
+    # Each value whole and once per stop: Qt's own interfaces made Orca say "1.22", "2" and
+    # "5 X"; the select-all on Tab made it say the value and "selected" before the field.
+    for i in range(1, 13):
+        for value in ("1.225", "25", "72.542", "15900", "0.021", "5 X 4"):
+            heard = [line for line in said["tab-%d" % i]
+                     if re.search(r"(^|\s)" + re.escape(value) + r"( selected)?\.?$", line)]
+            check(len(heard) <= 1, f"tab-{i}: '{value}' spoken once ({said['tab-%d' % i]})")
+    for value in ("1.225 selected.", "25 selected.", "72.542 selected.", "5 X 4 selected."):
+        check(value in tabs, f"Tab round: the whole value '{value}' spoken")
     check(not any(line in ("1.22 selected.", "2 selected.", "5 X selected.") for line in
                   everything), "no value spoken one character short")
-    check(any("from the design point" in line for line in tabs),
-          "Tab round: a plot's description spoken")
+    check(not any(line in ("selected", "Text unselected.") for line in tabs),
+          f"Tab round: no 'selected' or 'Text unselected.' of the window's own ({tabs})")
+    # A refused keystroke deletes nothing. (Typing over a selection does, and is told so: the
+    # 1 typed over Density's selected value.)
+    refused = said["type-x"] + said["type-density"][said["type-density"].index("comma"):]
+    check(not any("Selection deleted" in line for line in refused),
+          f"no 'Selection deleted.' for a refused keystroke ({refused})")
+    check(any(line == "Closest point 0.1 from the design point." for line in tabs),
+          "Tab round: a plot's brief description spoken")
     check(not any(RESULT.match(line) for line in tabs + said["initial"]),
           "no results announced before a change")
-    for name in ("type-6", "down"):
-        announced = [line for line in said[name] if RESULT.match(line)]
-        check(len(announced) == 1, f"{name}: the new results spoken once ({said[name]})")
-    check("5 X 4.5" in said["down"] or "5 X 4.5." in said["down"],
-          f"down: the new propeller's whole name spoken ({said['down']})")
+    check(any("Quorrin" in line for line in said["title"]),
+          f"title: the window's title read ({said['title']})")
+
+    def notifications(name):
+        return [line for line in said[name] if line.startswith("notification ")]
+
+    def results(name):
+        return [RESULT.match(line) for line in said[name] if RESULT.match(line)]
+
+    check(notifications("up-at-first") == ["notification First propeller."],
+          f"up-at-first: 'First propeller' once ({said['up-at-first']})")
+    check(notifications("type-x") == [PROPELLER_REFUSED],
+          f"type-x: the refusal told once ({said['type-x']})")
+    for name, propeller in (("down", "5 X 4.5"), ("paste-name", "5 X 4"),
+                            ("paste-first", "5 X 4")):
+        announced = results(name)
+        check(len(announced) == 1 and announced[0].group("name") == propeller,
+              f"{name}: '{propeller}' and its results spoken once ({said[name]})")
+        check(sum(line.count(propeller + ",") + (line == propeller or line == propeller + ".")
+                  for line in said[name] if not line.endswith("selected.")) == 1,
+              f"{name}: the name '{propeller}' spoken once ({said[name]})")
+    check(notifications("down-at-last") == ["notification Last propeller."],
+          f"down-at-last: 'Last propeller' once ({said['down-at-last']})")
+    check("comma" in said["type-density"] and
+          notifications("type-density").count(DENSITY_REFUSED) == 1,
+          f"type-density: the comma heard and refused once ({said['type-density']})")
+    check(notifications("clear-thrust") == [THRUST_CLEARED],
+          f"clear-thrust: the results told as stale once ({said['clear-thrust']})")
+    for name in ("density-back", "type-thrust", "type-6", "down-again"):
+        check(len(results(name)) == 1, f"{name}: the new results spoken once ({said[name]})")
     review = " ".join(said["review-line"])
     check(len(re.findall(r"\bEfficiency\b", review)) == 1 and
-          re.search(r"Efficiency [0-9.]+ %", review) is not None,
+          re.search(r"Efficiency [0-9.]+ percent", review) is not None,
           f"flat review reads the result once with its unit ({review!r})")
+    # What reached the synthesiser, after Debian's symbol preprocessing; key echo aside
+    # (the comma typed into Density is read "comma", as it should be).
+    sent = synthesised(root)
+    check(any("kilograms per cubic metre" in text for text in sent),
+          f"speech-dispatcher's log shows what reached the synthesiser ({len(sent)} texts)")
+    symbols = [text for text in sent if SYMBOL_WORDS.search(text)]
+    check(not symbols, f"no symbol read out by speech preprocessing ({symbols})")
+    with open(transcript_path, "a") as f:
+        f.write("## SYNTHESISED (speech-dispatcher to espeak-ng)\n")
+        f.write("".join(text + "\n" for text in sent))
     return 1 if session.failures else 0
 
 

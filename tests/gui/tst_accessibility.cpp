@@ -115,15 +115,17 @@ class TestAccessibility : public QObject {
         QVERIFY(iface(field)->state().editable);
         QVERIFY(iface(field)->relations(QAccessible::Label).isEmpty());
         QVERIFY2(!field->toolTip().isEmpty(), "the field has no tooltip");
-        QLabel* buddy_label = nullptr;
+        // Its label and, in the input panel, its unit label (named in words) name it.
+        QStringList labels;
         for (QLabel* candidate : app->findChildren<QLabel*>()) {
             if (candidate->buddy() == field) {
-                QVERIFY2(buddy_label == nullptr, "two labels for one field");
-                buddy_label = candidate;
+                labels << candidate->text();
             }
         }
-        QVERIFY2(buddy_label != nullptr, "the field has no label");
-        QCOMPARE(buddy_label->text(), label);
+        QVERIFY2(!labels.isEmpty(), "the field has no label");
+        QCOMPARE(labels.front(), label);
+        QVERIFY2(labels.size() == 1 || (labels.size() == 2 && name.contains(", ")),
+                 qPrintable(labels.join(" | ")));
     }
 
     // A field's text is read whole: one attribute run covers all of it at every offset
@@ -350,13 +352,18 @@ class TestAccessibility : public QObject {
         QVERIFY2(!announcer->isVisible(), "an announcement at start");
         QCOMPARE(announcer->focusPolicy(), Qt::NoFocus);
         QVERIFY(announcer->size().isEmpty());
-        // Hints are timed by a clock that moves only when a step says so.
+        // Results and hints come from notifications of their own. Hints are timed by a clock
+        // that moves only when a step says so.
+        const auto announcers = app->findChildren<quorrin::ResultAnnouncer*>();
+        QCOMPARE(announcers.size(), 2);
         auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
-        qobject_cast<quorrin::ResultAnnouncer*>(announcer)->clock = [&now] { return now; };
         QStringList said;
-        connect(qobject_cast<quorrin::ResultAnnouncer*>(announcer),
-                &quorrin::ResultAnnouncer::announced, this,
-                [&said](const QString& message) { said << message; });
+        for (quorrin::ResultAnnouncer* a : announcers) {
+            QVERIFY(!a->isVisible());
+            a->clock = [&now] { return now; };
+            connect(a, &quorrin::ResultAnnouncer::announced, this,
+                    [&said](const QString& message) { said << message; });
+        }
         const QMap<QString, Qt::Key> keys{{"Up", Qt::Key_Up},
                                           {"Down", Qt::Key_Down},
                                           {"Left", Qt::Key_Left},
@@ -413,8 +420,10 @@ class TestAccessibility : public QObject {
                 QCOMPARE(app->propFrame->spinBox->EntryField->text(), name_before);
             }
         }
-        QVERIFY(announcer->isVisible());
-        QVERIFY(announcer->size().isEmpty());
+        for (quorrin::ResultAnnouncer* a : announcers) {
+            QVERIFY(a->size().isEmpty());
+            QCOMPARE(a->focusPolicy(), Qt::NoFocus);
+        }
         quorrin::treat_as_listening_for_tests(false);
     }
 
@@ -423,13 +432,17 @@ class TestAccessibility : public QObject {
         QuietApp app;
         app->show();
         QVERIFY(QTest::qWaitForWindowActive(&*app));
-        QSignalSpy counter(qobject_cast<quorrin::ResultAnnouncer*>(notification(*app)),
-                           &quorrin::ResultAnnouncer::announced);
+        int told = 0;
+        for (quorrin::ResultAnnouncer* a : app->findChildren<quorrin::ResultAnnouncer*>()) {
+            connect(a, &quorrin::ResultAnnouncer::announced, this, [&told] { ++told; });
+        }
         QLineEdit* selector = app->propFrame->spinBox->EntryField;
         QTest::keyClick(selector, Qt::Key_Down);
         QTest::keyClick(selector, Qt::Key_X);
-        QCOMPARE(app->prop_index->get(), 1);
-        QCOMPARE(counter.count(), 0);
+        QTest::keyClick(selector, Qt::Key_Up);
+        QTest::keyClick(selector, Qt::Key_Up);
+        QCOMPARE(app->prop_index->get(), 0);
+        QCOMPARE(told, 0);
     }
 
     // The plots are charts, named, reached with Tab. Each redraw describes what they show in

@@ -254,6 +254,13 @@ QAccessible::State AccessibleResultValue::state() const {
     return state;
 }
 
+QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> AccessibleResultValue::relations(
+    QAccessible::Relation match) const {
+    auto all = QAccessibleWidget::relations(match);
+    all.removeIf([](const auto& relation) { return relation.second & QAccessible::Label; });
+    return all;
+}
+
 void* AccessibleResultValue::interface_cast(QAccessible::InterfaceType t) {
     if (t == QAccessible::TextInterface) {
         return static_cast<QAccessibleTextInterface*>(this);

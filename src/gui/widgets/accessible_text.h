@@ -67,6 +67,9 @@ class AccessibleResultValue : public QAccessibleWidget, public QAccessibleTextIn
 
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
+    // No labelled-by relation, as for a field: the unit label beside it names it too.
+    QList<std::pair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override;
     void* interface_cast(QAccessible::InterfaceType t) override;
 
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;

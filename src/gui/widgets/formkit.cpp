@@ -88,8 +88,11 @@ void build_table(QWidget* panel, const QStringList& label_list,
         if (unit_list) {
             QLabel* unit = text_label(panel, (*unit_list)[i], font);
             unit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-            // Shown as a symbol, named in words: "kg/m^3" would be read letter by letter.
+            // Shown as a symbol, named in words: "kg/m^3" would be read letter by letter. It
+            // labels the row's field too, so that a screen reader entering the panel does not
+            // read it out as a label of nothing.
             unit->setAccessibleName(spoken_unit((*unit_list)[i]));
+            unit->setBuddy(value);
             grid->addWidget(unit, GridCell{.row = i,
                                            .column = 2,
                                            .sticky = sticky::w,
