@@ -7,7 +7,6 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "gui/widgets/entry.h"
 
 namespace quorrin {
 
@@ -222,12 +221,9 @@ void AccessibleLineEdit::edit_text(int start, int end, const QString& text) {
         return;
     }
     // Made as the user's own edit, so that bound variables and edit handlers follow it; an
-    // Entry recomputes as it does after a typed key.
+    // Entry recomputes as after any edit not made by a key.
     e->setSelection(start, end - start);
     e->insert(text);
-    if (auto* entry = qobject_cast<Entry*>(e); entry != nullptr && entry->command) {
-        entry->command();
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

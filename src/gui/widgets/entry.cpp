@@ -66,7 +66,7 @@ QSize Entry::sizeHint() const {
 void Entry::keyPressEvent(QKeyEvent* event) {
     in_key_press_ = true;
     try {
-        QLineEdit::keyPressEvent(event);
+        QuietLineEdit::keyPressEvent(event);
     } catch (...) {
         in_key_press_ = false;
         throw;
