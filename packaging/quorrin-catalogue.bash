@@ -54,6 +54,7 @@ _quorrin_catalogue() {
             ;;
         --thrust | --velocity | --point | --density | --altitude | --temperature | --top | \
             --within | --size | --diameter | --pitch | --poles | --name | --max-rpm | \
+            --max-extrapolation | --max-tip-mach | \
             --motor | --voltage | --battery | --capacity | --usable | --cell-voltage | \
             --cell-resistance | --battery-resistance | --battery-max-current | --c-rating | \
             --esc-efficiency | --esc-resistance)
@@ -83,7 +84,7 @@ _quorrin_catalogue() {
         rank)
             options="--thrust --velocity --point --density --altitude --temperature --top
                 --within --format --score --plot --size --by --diameter --pitch --name
-                --max-rpm --motor --motors --voltage --battery --capacity --usable
+                --max-rpm --max-extrapolation --max-tip-mach --motor --motors --voltage --battery --capacity --usable
                 --cell-voltage --cell-resistance --battery-resistance --battery-max-current
                 --c-rating --esc-efficiency --esc-resistance --help"
             ;;

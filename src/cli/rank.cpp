@@ -43,6 +43,8 @@ struct RankOptions {
     std::string pitch;
     std::string name;
     std::string max_rpm;
+    std::string max_extrapolation;
+    std::string max_tip_mach;
     std::string motor;
     std::string motors;
     std::string voltage;
@@ -217,6 +219,37 @@ std::optional<double> common_density(const RankOptions& o, const CLI::App& comma
     return density;
 }
 
+// The limits of the design order: --max-extrapolation and --max-tip-mach, and the speed of
+// sound of the air of --altitude [--temperature] (the standard atmosphere's temperature at
+// the altitude without --temperature), 340.3 m/s without either.
+DesignLimits design_limits(const RankOptions& o, const CLI::App& command) {
+    DesignLimits limits;
+    if (command.count("--max-extrapolation") > 0) {
+        limits.max_extrapolation = positive("--max-extrapolation", o.max_extrapolation);
+        if (limits.max_extrapolation < 1) {
+            throw BadInput("--max-extrapolation",
+                           o.max_extrapolation + " is below 1, which the measured speeds give");
+        }
+    }
+    if (command.count("--max-tip-mach") > 0) {
+        limits.max_tip_mach = positive("--max-tip-mach", o.max_tip_mach);
+    }
+    if (command.count("--altitude") > 0) {
+        const double altitude = finite("--altitude", o.altitude);
+        try {
+            const double kelvin = command.count("--temperature") > 0
+                                      ? finite("--temperature", o.temperature) + zero_celsius
+                                      : isa_temperature(altitude);
+            limits.speed_of_sound = speed_of_sound(kelvin);
+        } catch (const std::out_of_range& error) {
+            throw BadInput("--altitude", error.what());
+        } catch (const std::invalid_argument& error) {
+            throw BadInput("--temperature", error.what());
+        }
+    }
+    return limits;
+}
+
 std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& command,
                                        std::optional<double> density) {
     std::vector<DesignPoint> points;
@@ -326,6 +359,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     query.max_rpm_name = "--max-rpm";
     query.max_rpm = command.count("--max-rpm") > 0 ? positive("--max-rpm", o.max_rpm)
                                                    : std::numeric_limits<double>::infinity();
+    query.limits = design_limits(o, command);
     query.score = o.score == "mean" ? Score::mean : Score::min;
     query.order = o.by == "design" ? selection::Order::design : selection::Order::closest;
     const bool with_motors = command.count("--motor") > 0 || command.count("--motors") > 0;
@@ -345,6 +379,11 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     }
     if (with_motors && command.count("--by") > 0 && o.by != "design") {
         throw CLI::ValidationError("--motor", "ranks at the design condition: --by design");
+    }
+    for (const char* option : {"--max-extrapolation", "--max-tip-mach"}) {
+        if (command.count(option) > 0 && o.by != "design" && !with_motors) {
+            throw CLI::ValidationError(option, "applies to --by design only");
+        }
     }
     RankHeading heading;
     heading.density = density;
@@ -470,6 +509,17 @@ void add_rank_command(CLI::App& tool) {
         ->type_name("TEXT");
     command->add_option("--max-rpm", o->max_rpm, "an operating point above N RPM counts as none")
         ->type_name("N");
+    command
+        ->add_option("--max-extrapolation", o->max_extrapolation,
+                     "--by design: an operating point more than F times above the fastest or "
+                     "below the slowest measured speed counts as none (default 1.5)")
+        ->type_name("F");
+    command
+        ->add_option("--max-tip-mach", o->max_tip_mach,
+                     "--by design: an operating point whose blade tips run above Mach M counts as "
+                     "none (default 0.7; the speed of sound of --altitude and --temperature, "
+                     "else 340.3 m/s)")
+        ->type_name("M");
     command
         ->add_option("--motor", o->motor,
                      "a motor of KV RPM/V, RM ohm and I0 A no-load current (IMAX A at most): "

@@ -55,8 +55,12 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
     const Counts& counts = answer.counts();
     const std::size_t points = answer.points().size();
     out << "At the design condition" << (points > 1 ? "s" : "") << ": " << counts.measured << " of "
-        << plural(counts.ranked, "propeller", "propellers") << " measured, " << counts.extrapolated
-        << " extrapolated; showing " << showing
+        << plural(counts.ranked, "propeller", "propellers") << " measured, ";
+    // A maker's computed tables are counted apart where the catalogue has any.
+    if (counts.computed > 0) {
+        out << counts.computed << " computed, ";
+    }
+    out << counts.extrapolated << " extrapolated; showing " << showing
         << (answer.with_motors() ? (showing == 1 ? " combination\n" : " combinations\n") : "\n");
     if (!answer.with_motors()) {
         out << "Efficiency in %, power in W, torque in N-m, J the advance ratio\n\n";

@@ -73,6 +73,8 @@ class tst_rank_design_cli : public QObject {
     void filters();
     void filters_with_closest();
     void max_rpm();
+    void limits();
+    void warnings_column();
     void several_points();
     void plot();
     void motor_columns_data();
@@ -125,7 +127,8 @@ void tst_rank_design_cli::order_and_csv() {
     QCOMPARE(r.err, QString());
     const QStringList lines = lines_of(r.out);
     QCOMPARE(lines.value(0),
-             QString("rank,name,status,efficiency,rpm,power,torque,advance_ratio,reason"));
+             QString("rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach,"
+                     "source,reason,warnings"));
     QCOMPARE(lines.size(), 7);
 
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
@@ -136,13 +139,14 @@ void tst_rank_design_cli::order_and_csv() {
     for (std::size_t i = 0; i < ranking.order.size(); ++i) {
         const std::size_t p = ranking.order[i];
         const QStringList f = fields(lines[static_cast<qsizetype>(i + 1)]);
-        QCOMPARE(f.size(), 9);
+        QCOMPARE(f.size(), 13);
         QCOMPARE(f[0], QString::number(i + 1));
         QCOMPARE(f[1], QString::fromStdString(names_[p]));
         QCOMPARE(f[2], status[static_cast<qsizetype>(i)]);
         const DesignResult& d = ranking.result(p, 0);
         if (d.status == DesignStatus::none) {
-            QCOMPARE(f.mid(3), QStringList({"", "", "", "", "", "no numeric diameter"}));
+            QCOMPARE(f.mid(3),
+                     QStringList({"", "", "", "", "", "", "", "", "no numeric diameter", ""}));
             continue;
         }
         QCOMPARE(f[3], QString::fromStdString(double_text(d.efficiency * 100)));
@@ -150,7 +154,9 @@ void tst_rank_design_cli::order_and_csv() {
         QCOMPARE(f[5], QString::fromStdString(double_text(d.power)));
         QCOMPARE(f[6], QString::fromStdString(double_text(d.torque)));
         QCOMPARE(f[7], QString::fromStdString(double_text(d.advance_ratio)));
-        QCOMPARE(f[8], QString());
+        QCOMPARE(f[8], QString::fromStdString(double_text(d.beyond)));
+        QCOMPARE(f[9], QString::fromStdString(double_text(d.tip_mach)));
+        QCOMPARE(f.mid(10), QStringList({"", "", ""}));  // no SOURCE, no reason, no warnings
     }
     // The hand-worked figures: 7200 RPM and 79.5 % for the best.
     QVERIFY(std::abs(lines[1].split(',')[4].toDouble() - 7200) < 1e-8);
@@ -167,7 +173,8 @@ void tst_rank_design_cli::json_numbers() {
     const QJsonArray props = doc["propellers"].toArray();
     QCOMPARE(props.size(), 6);
     const QJsonObject best = props[0].toObject();
-    QCOMPARE(best.keys().size(), 11);
+    QCOMPARE(best.keys().size(), 13);
+    QVERIFY(best["beyond"].isDouble() && best["tip_mach"].isDouble());
     // No SOURCE sheet: the source is null; no warnings: an empty list.
     QVERIFY(best["source"].isNull());
     QVERIFY(best["warnings"].isArray() && best["warnings"].toArray().isEmpty());
@@ -193,8 +200,8 @@ void tst_rank_design_cli::table() {
     QVERIFY(!r.out.contains("Filters:"));
     const qsizetype heading = lines.indexOf(QRegularExpression("^rank .*"));
     QVERIFY(heading > 0);
-    QVERIFY(lines[heading].contains(
-        QRegularExpression("^rank +name +status +efficiency +rpm +power +torque +J$")));
+    QVERIFY(lines[heading].contains(QRegularExpression(
+        "^rank +name +status +efficiency +rpm +power +torque +J +beyond +Mach$")));
     QVERIFY(lines[heading + 1].contains(
         QRegularExpression("^ +1 +10(\\.0)? X 7 +measured +79\\.545 +7200\\.0 ")));
     QVERIFY(lines.last().contains(QRegularExpression("none +none: no numeric diameter$")));
@@ -274,12 +281,76 @@ void tst_rank_design_cli::max_rpm() {
         const QStringList f = fields(lines[static_cast<qsizetype>(i + 2)]);
         QCOMPARE(f[1], QString::fromStdString(names_[static_cast<std::size_t>(rest[i])]));
         QCOMPARE(f[2], QString("none"));
-        QCOMPARE(f[8], QString(rest[i] == 3 ? "no numeric diameter" : "above --max-rpm"));
+        QCOMPARE(f[11], QString(rest[i] == 3 ? "no numeric diameter" : "above --max-rpm"));
     }
     // A limit at the RPM itself keeps it.
     const ToolRun at = run({book_, "--by", "design", "--thrust", T1, "--velocity", V_text,
                             "--density", "1.2", "--format", "csv", "--max-rpm", "7200.001"});
     QCOMPARE(fields(lines_of(at.out)[1])[2], QString("measured"));
+}
+
+// The limits: beyond them an answer is none with its figure; the speed of sound of the air
+// of --altitude.
+void tst_rank_design_cli::limits() {
+    const QStringList at{book_,  "--by",      "design", "--thrust", T1,   "--velocity",
+                         V_text, "--density", "1.2",    "--format", "csv"};
+    // The best turn 7200 RPM (n = 120/s) with 10 in: tip Mach pi 120 0.254 / 340.3 = 0.281.
+    ToolRun r = run(at);
+    QCOMPARE(r.status, 0);
+    QStringList f = fields(lines_of(r.out)[1]);
+    QVERIFY(std::abs(f[9].toDouble() - std::numbers::pi * 120 * 0.254 / 340.3) < 1e-12);
+    QCOMPARE(f[8], QString("1.0"));
+    r = run(at + QStringList{"--max-tip-mach", "0.1"});
+    QCOMPARE(r.status, 0);
+    f = fields(lines_of(r.out)[1]);
+    QCOMPARE(f[2], QString("none"));
+    QVERIFY2(r.out.contains("tip Mach 0.28 (limit 0.1)"), qPrintable(r.out));
+    // Every extrapolated answer lies beyond the measured speeds: none at a limit of 1.
+    r = run(at + QStringList{"--max-extrapolation", "1"});
+    QCOMPARE(r.status, 0);
+    QVERIFY2(!r.out.contains("extrapolated"), qPrintable(r.out));
+    QVERIFY2(r.out.contains("the fastest measured speed (limit 1\u00d7)") ||
+                 r.out.contains("below the slowest measured speed (limit 1\u00d7)"),
+             qPrintable(r.out));
+    // At 11,000 m the standard atmosphere's 216.65 K: sound at 295.07 m/s.
+    r = run({book_, "--by", "design", "--thrust", T1, "--velocity", V_text, "--altitude", "11000",
+             "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    f = fields(lines_of(r.out)[1]);
+    const double n = f[4].toDouble() / 60;
+    const double sound = std::sqrt(1.4 * 287.05287 * 216.65);
+    const double d_m = (f[1].startsWith("12") ? 12 : 10) * 0.0254;  // the thin air suits 12 in
+    QVERIFY2(std::abs(f[9].toDouble() - std::numbers::pi * n * d_m / sound) < 1e-12,
+             qPrintable(lines_of(r.out)[1]));
+    // The limits belong to the design order.
+    r = run(
+        {book_, "--thrust", T1, "--velocity", V_text, "--density", "1.2", "--max-tip-mach", "0.5"});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("applies to --by design only"), qPrintable(r.err));
+    r = run(at + QStringList{"--max-extrapolation", "0.9"});
+    QCOMPARE(r.status, 1);
+}
+
+// Each propeller's data check warnings in the last column, ';'-separated; the order is the
+// one without them.
+void tst_rank_design_cli::warnings_column() {
+    const QString book = dir_.filePath("twice.xlsx");
+    coeff::write_book(book.toStdString(),
+                      {two_bands(10, "7", 0.04, 0.05), two_bands(10, "7", 0.04, 0.05)});
+    for (const QString& by : {QString("design"), QString("closest")}) {
+        const ToolRun r = run({book, "--by", by, "--thrust", T1, "--velocity", V_text, "--density",
+                               "1.2", "--format", "csv"});
+        QCOMPARE(r.status, 0);
+        const QStringList lines = lines_of(r.out);
+        QVERIFY(lines[0].endsWith(",warnings"));
+        QCOMPARE(fields(lines[1]).first(), QString("1"));
+        QCOMPARE(fields(lines[1]).last(), QString());
+        QCOMPARE(fields(lines[2]).last(), QString("duplicate-propeller"));
+    }
+    const ToolRun json = run({book, "--by", "design", "--thrust", T1, "--velocity", V_text,
+                              "--density", "1.2", "--format", "json"});
+    const QJsonArray props = QJsonDocument::fromJson(json.out.toUtf8())["propellers"].toArray();
+    QCOMPARE(props[1].toObject()["warnings"].toArray(), QJsonArray({"duplicate-propeller"}));
 }
 
 void tst_rank_design_cli::several_points() {
@@ -292,7 +363,8 @@ void tst_rank_design_cli::several_points() {
     const QStringList lines = lines_of(r.out);
     QCOMPARE(lines.value(0),
              QString("rank,name,status,efficiency_1,rpm_1,power_1,torque_1,advance_ratio_1,"
-                     "efficiency_2,rpm_2,power_2,torque_2,advance_ratio_2,reason"));
+                     "beyond_1,tip_mach_1,efficiency_2,rpm_2,power_2,torque_2,advance_ratio_2,"
+                     "beyond_2,tip_mach_2,source,reason,warnings"));
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const DesignRanking ranking =
         rank_by_design(tables, {{T1.toDouble(), V, rho}, {T2.toDouble(), V, rho}});
@@ -315,7 +387,7 @@ void tst_rank_design_cli::several_points() {
         QCOMPARE(f[2], worst[static_cast<qsizetype>(i)]);
     }
     // Quoted, as the semicolon a reader may take for the separator.
-    QCOMPARE(fields(lines[6]).last(),
+    QCOMPARE(fields(lines[6]).value(fields(lines[6]).size() - 2),
              QString("\"point 1: no numeric diameter; point 2: no numeric diameter\""));
     // --score mean ranks the same groups by the mean.
     const ToolRun mean =
@@ -345,19 +417,21 @@ void tst_rank_design_cli::motor_columns_data() {
     QTest::addColumn<QStringList>("supply");
     QTest::addColumn<QString>("header");
     const QString base =
-        "rank,name,status,efficiency,rpm,power,torque,advance_ratio,current,"
+        "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach,current,"
         "voltage,input_power,motor_efficiency,system_efficiency";
     const QString supplied =
-        "rank,name,status,efficiency,rpm,power,torque,advance_ratio,current,voltage,input_power,"
-        "motor_efficiency,battery_current,battery_voltage,battery_power,system_efficiency,"
+        "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach,current,"
+        "voltage,input_power,motor_efficiency,battery_current,battery_voltage,battery_power,system_"
+        "efficiency,"
         "throttle,feasible,limit,max_thrust,thrust_margin";
-    QTest::newRow("motor alone") << QStringList{} << base + ",reason";
-    QTest::newRow("battery") << QStringList{"--battery", "3"} << supplied + ",reason";
+    const QString last = ",source,reason,warnings";
+    QTest::newRow("motor alone") << QStringList{} << base + last;
+    QTest::newRow("battery") << QStringList{"--battery", "3"} << supplied + last;
     QTest::newRow("voltage and capacity")
-        << QStringList{"--voltage", "11.1", "--capacity", "2200"} << supplied + ",endurance,reason";
+        << QStringList{"--voltage", "11.1", "--capacity", "2200"} << supplied + ",endurance" + last;
     QTest::newRow("battery, capacity, usable")
         << QStringList{"--battery", "3", "--capacity", "2200", "--usable", "0.5"}
-        << supplied + ",endurance,reason";
+        << supplied + ",endurance" + last;
 }
 
 void tst_rank_design_cli::motor_columns() {
@@ -432,10 +506,10 @@ void tst_rank_design_cli::motor_list() {
     QCOMPARE(r.err, QString());
     const QStringList lines = lines_of(r.out);
     QCOMPARE(lines.value(0),
-             QString("rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio,current,"
-                     "voltage,input_power,motor_efficiency,battery_current,battery_voltage,"
-                     "battery_power,system_efficiency,throttle,feasible,limit,max_thrust,"
-                     "thrust_margin,reason"));
+             QString("rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio,beyond,"
+                     "tip_mach,current,voltage,input_power,motor_efficiency,battery_current,"
+                     "battery_voltage,battery_power,system_efficiency,throttle,feasible,limit,"
+                     "max_thrust,thrust_margin,source,reason,warnings"));
     QCOMPARE(lines.size(), 1 + 6 * 3);
     const PropTables tables = read_prop_tables(book_.toStdString(), {});
     const DesignRanking ranking = rank_by_design(tables, {{T1.toDouble(), V, rho}});
@@ -477,8 +551,8 @@ void tst_rank_design_cli::motor_list() {
         const QStringList f = fields(lines[static_cast<qsizetype>(i + 1)]);
         QCOMPARE(f[1], QString::fromStdString(names_[pair.propeller]));
         QCOMPARE(f[2], QString::fromStdString(motors[pair.motor].name));
-        QCOMPARE(f[18], QString(!d.valid ? "" : d.feasible ? "yes" : "no"));
-        QCOMPARE(f[19], QString::fromStdString(std::string(drive_limit_name(d.limit))));
+        QCOMPARE(f[20], QString(!d.valid ? "" : d.feasible ? "yes" : "no"));
+        QCOMPARE(f[21], QString::fromStdString(std::string(drive_limit_name(d.limit))));
         // An infeasible pair says why, with its figures (a quoted csv field: it holds a
         // comma where the voltage is short).
         if (d.valid && !d.feasible) {
@@ -486,7 +560,7 @@ void tst_rank_design_cli::motor_list() {
                 QString::fromStdString(drive_limit_text(d, motors[pair.motor], supply));
             QVERIFY(why.startsWith(d.limit == DriveLimit::voltage ? "needs " : "motor current "));
             const QString& line = lines[static_cast<qsizetype>(i + 1)];
-            QVERIFY2(line.endsWith("," + why) || line.endsWith(",\"" + why + "\""),
+            QVERIFY2(line.endsWith("," + why + ",") || line.endsWith(",\"" + why + "\","),
                      qPrintable(line));
         }
     }

@@ -207,25 +207,31 @@ void tst_answer::columns_data() {
            "warnings"
         << "rank,name,efficiency_1,rpm_1,torque_1,velocity_1,thrust_1,distance_1,within_1,"
            "efficiency_2,rpm_2,torque_2,velocity_2,thrust_2,distance_2,within_2";
-    QTest::newRow("design")
-        << 1 << 1 << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,reason"
-        << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,source,reason,warnings"
-        << "rank,name,status,efficiency,rpm,power,torque,J";
+    QTest::newRow("design") << 1 << 1
+                            << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,"
+                               "tip_mach,source,reason,warnings"
+                            << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,"
+                               "tip_mach,source,reason,warnings"
+                            << "rank,name,status,efficiency,rpm,power,torque,J,beyond,Mach";
     QTest::newRow("design, two points")
         << 1 << 2
-        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,advance_ratio_1,efficiency_2,"
-           "rpm_2,power_2,torque_2,advance_ratio_2,reason"
-        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,advance_ratio_1,efficiency_2,"
-           "rpm_2,power_2,torque_2,advance_ratio_2,source,reason,warnings"
-        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,J_1,efficiency_2,rpm_2,"
-           "power_2,torque_2,J_2";
+        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,advance_ratio_1,beyond_1,tip_mach_"
+           "1,efficiency_2,"
+           "rpm_2,power_2,torque_2,advance_ratio_2,beyond_2,tip_mach_2,source,reason,warnings"
+        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,advance_ratio_1,beyond_1,tip_mach_"
+           "1,efficiency_2,"
+           "rpm_2,power_2,torque_2,advance_ratio_2,beyond_2,tip_mach_2,source,reason,warnings"
+        << "rank,name,status,efficiency_1,rpm_1,power_1,torque_1,J_1,beyond_1,Mach_1,efficiency_2,"
+           "rpm_2,"
+           "power_2,torque_2,J_2,beyond_2,Mach_2";
     const QString drive = "current,voltage,input_power,motor_efficiency,system_efficiency";
     QTest::newRow("one motor, no supply")
         << 2 << 1
-        << "rank,name,status,efficiency,rpm,power,torque,advance_ratio," + drive + ",reason"
-        << "rank,name,status,efficiency,rpm,power,torque,advance_ratio," + drive +
+        << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach," + drive +
                ",source,reason,warnings"
-        << "rank,name,status,efficiency,rpm,power,torque,J," + drive;
+        << "rank,name,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach," + drive +
+               ",source,reason,warnings"
+        << "rank,name,status,efficiency,rpm,power,torque,J,beyond,Mach," + drive;
     // With a source the battery's figures sit before the system efficiency, now over the
     // battery's power.
     const QString supplied =
@@ -234,11 +240,11 @@ void tst_answer::columns_data() {
         "endurance";
     QTest::newRow("motor list, voltage and capacity")
         << 3 << 1
-        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + supplied +
-               ",reason"
-        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio," + supplied +
-               ",source,reason,warnings"
-        << "rank,name,motor,status,efficiency,rpm,power,torque,J," + supplied;
+        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach," +
+               supplied + ",source,reason,warnings"
+        << "rank,name,motor,status,efficiency,rpm,power,torque,advance_ratio,beyond,tip_mach," +
+               supplied + ",source,reason,warnings"
+        << "rank,name,motor,status,efficiency,rpm,power,torque,J,beyond,Mach," + supplied;
 }
 
 void tst_answer::columns() {

@@ -179,17 +179,8 @@ void tst_design_condition::no_point_data() {
     QTest::newRow("no usable row")
         << Propeller{D_in, "6", {}, {{20, 6000, 0, 0.5}, {0, 6000, 0.1, 0.5}, {30, 0, 0.1, 0.5}}}
         << 1.0 << 15.0 << DesignReason::no_band;
-    // 6000, 12000 and 24000 RPM (n = 100, 200, 400/s) at V/D = 100/s: the slow band's J
-    // 0.1-0.2 come at n = 500-1000/s, where the fast band is held; the middle band's J 2-3
-    // at n = 33-50/s, where the slow band is held; the fast band's J 0.6-0.8 at
-    // n = 125-167/s, between the slow and middle bands. No speed has its J measured.
-    QTest::newRow("airspeed outside") << Propeller{D_in,
-                                                   "6",
-                                                   band(6000, 0.12, 0.01, 0.05, {0.1, 0.2}) +
-                                                       band(12000, 0.5, 0.1, 0.05, {2, 3}) +
-                                                       band(24000, 0.12, 0.1, 0.05, {0.6, 0.8}),
-                                                   {}}
-                                      << 1.0 << 100 * D << DesignReason::airspeed_outside;
+    // At no airspeed no speed gives a measured J (every one is above 0).
+    QTest::newRow("no airspeed") << two_bands() << 1.0 << 0.0 << DesignReason::airspeed_outside;
     // The largest thrust: the fast band held up to J = 0.2 at n = 300/s, about 45 N.
     QTest::newRow("thrust above") << two_bands() << 1000.0 << 60 * D << DesignReason::thrust_above;
     // The least: J = 0.8 (CT 0.04) at n = 75/s, the slow band held: about 1.1 N.
@@ -406,6 +397,15 @@ void tst_design_condition::one_band_alone_between_two() {
     const DesignResult both = solver.solve(tables, 0, {thrust_at(130, V), V, rho});
     QCOMPARE(both.status, DesignStatus::measured);
     QVERIFY(close(both.rpm, 7800, 1e-12));
+    // Above the fastest band, where it lacks the J (V/D = 80/s, n = 155/s: J = 0.516), the
+    // band nearest in speed that has it, the slow one, applies alone.
+    const double V_fast = 80 * D;
+    const DesignResult held = solver.solve(tables, 0, {thrust_at(155, V_fast), V_fast, rho});
+    QCOMPARE(held.status, DesignStatus::extrapolated);
+    QVERIFY2(close(held.rpm, 60 * 155, 1e-12), qPrintable(QString::number(held.rpm, 'g', 17)));
+    const double J_fast = 80.0 / 155;
+    QVERIFY(close(held.efficiency, J_fast * (0.12 - 0.1 * J_fast) / 0.05, 1e-11));
+    QVERIFY(close(held.beyond, 155.0 / 150, 1e-12));
 }
 
 void tst_design_condition::limits_data() {

@@ -226,13 +226,31 @@ bool DesignSolver::locate(double n, double J, Piece& piece) const {
     const auto above = std::lower_bound(bands_.begin(), bands_.end(), n,
                                         [](const SpeedBand& b, double x) { return b.n < x; });
     const auto k = static_cast<std::size_t>(above - bands_.begin());
+    // Where the bands that apply lack the J, the band nearest in speed that has it applies
+    // alone (extrapolated): the J was measured, only at another speed. Bands below
+    // below_end and from above_begin on are tried, nearest speed ratio first.
+    const auto nearest = [&](std::size_t below_end, std::size_t above_begin) {
+        std::size_t s = 0;
+        for (std::size_t lo = below_end, hi = above_begin; lo > 0 || hi < bands_.size();) {
+            const double down = lo > 0 ? n / bands_[lo - 1].n : 0;
+            const double up = hi < bands_.size() ? bands_[hi].n / n : 0;
+            const bool take_low = lo > 0 && (hi >= bands_.size() || down <= up);
+            const std::size_t band = take_low ? --lo : hi++;
+            if (segment(band, J, s)) {
+                piece = {band, no_band, s, 0, true};
+                return true;
+            }
+        }
+        return false;
+    };
     if (k == bands_.size()) {
         piece = {bands_.size() - 1, no_band, 0, 0, false};
-        return segment(piece.low, J, piece.low_segment);
+        return segment(piece.low, J, piece.low_segment) ||
+               nearest(bands_.size() - 1, bands_.size());
     }
     if (k == 0 || above->n == n) {
         piece = {k, no_band, 0, 0, false};
-        return segment(piece.low, J, piece.low_segment);
+        return segment(piece.low, J, piece.low_segment) || nearest(k, k + 1);
     }
     piece = {k - 1, k, 0, 0, false};
     const bool low = segment(piece.low, J, piece.low_segment);
@@ -249,7 +267,7 @@ bool DesignSolver::locate(double n, double J, Piece& piece) const {
         piece = {k, no_band, piece.high_segment, 0, true};
         return true;
     }
-    return false;
+    return nearest(k - 1, k + 1);
 }
 
 DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n) const {

@@ -116,7 +116,9 @@ struct DesignCurve {
 // alone: the lowest speed n > 0 at which rho n^2 D^4 CT(V / (n D), n) equals the thrust,
 // with CT and CP linear in J within a speed band and linear in n between neighbouring
 // bands (held beyond the slowest and fastest). Strictly between two bands where only one
-// of them has the J measured, that band applies alone (extrapolated). Where the thrust
+// of them has the J measured, that band applies alone (extrapolated); where the bands that
+// would apply have not, the band nearest in speed that has it applies alone (extrapolated):
+// the fastest runs of a tunnel often stop short of the highest J. Where the thrust
 // steps at such a change, a thrust within the step is given at the speed of the step with
 // the coefficients in proportion, so that the answer never leaves a gap between two
 // thrusts it reaches. The solver keeps its buffers between calls, so solving every

@@ -26,6 +26,8 @@ enum What : std::uint16_t {
     design_power,
     design_torque,
     design_advance_ratio,
+    design_beyond,
+    design_tip_mach,
     // The drive's columns.
     drive_current,
     drive_voltage,
@@ -144,6 +146,10 @@ void design_columns(const Answer& answer, Columns& add) {
         add.add_point(design_power, "power", "W", Kind::number, k, points);
         add.add_point(design_torque, "torque", "N·m", Kind::number, k, points);
         add.add_point(design_advance_ratio, "advance_ratio", "", Kind::number, k, points, "J");
+        // How far beyond the measured speeds, and the tip Mach number: what the limits
+        // judge (kept where a limit made the answer none).
+        add.add_point(design_beyond, "beyond", "\u00d7", Kind::number, k, points);
+        add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points, "Mach");
     }
     if (answer.with_motors()) {
         const Supply& supply = answer.query().drive.supply;
@@ -170,7 +176,7 @@ void design_columns(const Answer& answer, Columns& add) {
             }
         }
     }
-    add.add(source, "source", "", Kind::text, in_json);
+    add.add(source, "source", "", Kind::text, in_csv | in_json);
     // The reason: the propeller's for a none, else the drive's for an infeasible pair; the
     // text table tells them apart in its note.
     add.add(reason, "reason", "", Kind::text, in_csv | in_json);
@@ -178,7 +184,7 @@ void design_columns(const Answer& answer, Columns& add) {
     if (answer.with_motors()) {
         add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
     }
-    add.add(warnings, "warnings", "", Kind::list, in_json);
+    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
 }
 
 void set_number(TableCell& cell, double x) {
@@ -287,6 +293,12 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
                 break;
             case design_advance_ratio:
                 set_number(cell, a.design(p, k).advance_ratio);
+                break;
+            case design_beyond:
+                set_number(cell, a.design(p, k).beyond);
+                break;
+            case design_tip_mach:
+                set_number(cell, a.design(p, k).tip_mach);
                 break;
             case drive_current:
                 set_number(cell, d.current);

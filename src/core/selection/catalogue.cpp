@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/catalogue/checks/data_checks.h"
 #include "core/catalogue/source_sheet.h"
 
 namespace quorrin::selection {
@@ -18,6 +19,7 @@ Catalogue catalogue_of(PropTables tables, std::string path) {
 Catalogue load_catalogue(const std::string& path) {
     Catalogue c = catalogue_of(read_prop_tables(path, {}), path);
     c.tables.SOURCE = read_source_sheet(path, c.names.size());
+    c.warnings = propeller_warnings(c.tables, c.names);
     return c;
 }
 
