@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "core/catalogue/checks/data_checks.h"
 #include "core/catalogue/size_doubts.h"
@@ -72,14 +73,13 @@ std::vector<std::string> check_sources(const std::filesystem::path& path, std::s
             "sheet \"SOURCE\" has " + std::to_string(sources.size()) + " rows for " +
                 std::to_string(propellers) + " propellers"});
     }
+    std::unordered_map<std::string, std::size_t> entry_of;  // a hash lookup: linear time
     for (const std::string& text : sources) {
-        auto it = std::find_if(report.sources.begin(), report.sources.end(),
-                               [&](const auto& entry) { return entry.first == text; });
-        if (it == report.sources.end()) {
+        const auto [found, fresh] = entry_of.emplace(text, report.sources.size());
+        if (fresh) {
             report.sources.emplace_back(text, 0);
-            it = report.sources.end() - 1;
         }
-        ++it->second;
+        ++report.sources[found->second].second;
     }
     return sources;
 }

@@ -3,8 +3,8 @@
 // airspeed within each.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <string>
+#include <unordered_map>
 
 #include "core/catalogue/checks/checks.h"
 #include "core/catalogue/nominal_speed.h"
@@ -109,8 +109,13 @@ class PropellerChecks {
     // Each block that begins inside an earlier-starting one is named once, with the block
     // it runs into.
     void check_overlaps(std::vector<Propeller> blocks) {
-        std::stable_sort(blocks.begin(), blocks.end(),
-                         [](const Propeller& a, const Propeller& b) { return a.start < b.start; });
+        const auto by_start = [](const Propeller& a, const Propeller& b) {
+            return a.start < b.start;
+        };
+        // A book's blocks are in order as a rule: then no sort is needed (linear time).
+        if (!std::is_sorted(blocks.begin(), blocks.end(), by_start)) {
+            std::stable_sort(blocks.begin(), blocks.end(), by_start);
+        }
         const Propeller* reach = nullptr;  // the block that reaches furthest so far
         for (const Propeller& block : blocks) {
             if (reach != nullptr && block.start <= reach->end) {
@@ -127,7 +132,7 @@ class PropellerChecks {
     }
 
     void check_names() {
-        std::map<std::string, std::size_t> first;
+        std::unordered_map<std::string, std::size_t> first;  // a hash lookup: linear time
         for (std::size_t p = 0; p < names_.size(); ++p) {
             const auto [at, inserted] = first.emplace(names_[p], p);
             if (!inserted) {

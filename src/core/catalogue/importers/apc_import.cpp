@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <iterator>
 #include <sstream>
+#include <unordered_set>
 
 #include "core/catalogue/importers/apc_table.h"
 #include "core/catalogue/importers/import_summary.h"
@@ -48,7 +49,7 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
     std::ostringstream report;
     std::vector<std::string> merges;
     std::size_t merge_repeats = 0;
-    std::vector<StandPropeller> seen;
+    std::unordered_set<StandPropeller, StandPropellerHash> seen;  // each propeller read
     for (std::size_t p = 0; p < paths.size(); ++p) {
         std::size_t tables = 0;
         std::size_t points = 0;
@@ -89,12 +90,9 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
                 table.propeller, table.static_points, source_kind, file.filename().string());
             static_points += table.static_points.size() - static_repeats;
             repeats += static_repeats;
-            const bool again = std::find(seen.begin(), seen.end(), table.propeller) != seen.end();
-            if (again) {
+            if (!seen.insert(table.propeller).second) {
                 merges.push_back(file.string());
                 merge_repeats += repeats;
-            } else {
-                seen.push_back(table.propeller);
             }
             read.push_back(file.string());
         }

@@ -22,18 +22,30 @@ void add_number(NumberArray& column, double value) {
 
 StandBook::Entry& StandBook::entry_for(const StandPropeller& propeller,
                                        const std::string& source_kind, const std::string& input) {
-    auto entry = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) {
-        return e.propeller == propeller && e.source_kind == source_kind;
-    });
-    if (entry == entries_.end()) {
-        entries_.push_back(Entry{propeller, {}, {}, source_kind, {}});
-        entry = entries_.end() - 1;
+    std::vector<std::size_t>& same_propeller = entry_of_[propeller];
+    std::size_t at = entries_.size();
+    for (const std::size_t e : same_propeller) {
+        if (entries_[e].source_kind == source_kind) {
+            at = e;
+        }
     }
+    if (at == entries_.size()) {
+        same_propeller.push_back(at);
+        StandPropeller name = propeller;  // what names it in the catalogue: no variant
+        name.variant.clear();
+        const auto [group, new_name] = name_group_of_.emplace(name, sharing_name_.size());
+        if (new_name) {
+            sharing_name_.push_back(0);
+        }
+        ++sharing_name_[group->second];
+        entries_.push_back(Entry{propeller, {}, {}, source_kind, {}, group->second});
+    }
+    Entry& entry = entries_[at];
     if (!input.empty() &&
-        std::find(entry->inputs.begin(), entry->inputs.end(), input) == entry->inputs.end()) {
-        entry->inputs.push_back(input);
+        std::find(entry.inputs.begin(), entry.inputs.end(), input) == entry.inputs.end()) {
+        entry.inputs.push_back(input);
     }
-    return *entry;
+    return entry;
 }
 
 namespace {
@@ -41,6 +53,16 @@ namespace {
 // Appends the points not held yet; returns how many were exact repeats.
 template <typename Point>
 std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& points) {
+    if (held_points.empty()) {
+        // The first points of a propeller (most are read once): repeats among them found
+        // by sorting a copy, with no set to build.
+        std::vector<Point> sorted = points;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+            held_points = points;
+            return 0;
+        }
+    }
     std::set<Point> held(held_points.begin(), held_points.end());
     std::size_t repeats = 0;
     for (const Point& point : points) {
@@ -138,12 +160,7 @@ PropTables StandBook::tables() const {
         if (e.points.empty() && no_static) {
             continue;
         }
-        const bool shared_name =
-            std::count_if(entries_.begin(), entries_.end(), [&](const Entry& other) {
-                return other.propeller.diameter == e.propeller.diameter &&
-                       other.propeller.pitch == e.propeller.pitch &&
-                       other.propeller.family == e.propeller.family;
-            }) > 1;
+        const bool shared_name = sharing_name_[e.name_group] > 1;
         Cell diameter;
         diameter.kind = Cell::Kind::Number;
         diameter.number = e.propeller.diameter;

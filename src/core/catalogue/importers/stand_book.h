@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/catalogue/importers/stand_csv.h"
@@ -52,8 +54,16 @@ class StandBook {
         std::vector<StaticPoint> static_points;
         std::string source_kind;
         std::vector<std::string> inputs;
+        std::size_t name_group = 0;  // index into sharing_name_
     };
     std::vector<Entry> entries_;
+    // Hash lookups, so that a book of many propellers is built in linear time: each
+    // propeller's entries (one a source kind), and the group of entries whose names would
+    // be the same (by the propeller without its variant); sharing_name_ counts each group's
+    // entries.
+    std::unordered_map<StandPropeller, std::vector<std::size_t>, StandPropellerHash> entry_of_;
+    std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> name_group_of_;
+    std::vector<std::size_t> sharing_name_;
 };
 
 // The order of a block's points as described above: indices into points.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <unordered_map>
 
 #include "core/atmosphere.h"
 #include "core/catalogue/importers/stand_columns.h"
@@ -74,6 +75,9 @@ class FileReader {
     std::vector<StaticRow> static_rows_;
     std::size_t forward_points_ = 0;
     std::size_t static_without_torque_ = 0;  // airspeed-0 rows dropped for want of torque
+    // Each propeller's place in the result: a hash lookup a row.
+    std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> propeller_index_;
+    std::size_t last_propeller_ = static_cast<std::size_t>(-1);  // the last row's
 };
 
 StandUnit FileReader::unit_of(std::size_t line, const std::string& text, const StandHeader& split,
@@ -372,15 +376,15 @@ void FileReader::finish_static(StandFileResult& result) {
     if (forward_points_ == 0 && static_rows_.empty() && static_without_torque_ > 0) {
         require_static_torque();
     }
+    std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> static_index;
     for (StaticRow& row : static_rows_) {
         row.point.power = std::abs(row.point.power);
-        auto known = std::find_if(result.static_points.begin(), result.static_points.end(),
-                                  [&](const auto& entry) { return entry.first == row.propeller; });
-        if (known == result.static_points.end()) {
+        const auto [found, fresh] =
+            static_index.emplace(row.propeller, result.static_points.size());
+        if (fresh) {
             result.static_points.push_back({row.propeller, {}});
-            known = result.static_points.end() - 1;
         }
-        known->second.push_back(row.point);
+        result.static_points[found->second].second.push_back(row.point);
     }
 }
 
@@ -464,13 +468,16 @@ void FileReader::read_row(const CsvRecord& r, StandFileResult& result) {
     }
 
     ++forward_points_;
-    for (auto& [known, points] : result.propellers) {
-        if (known == propeller) {
-            points.push_back(point);
-            return;
+    // A propeller's rows mostly follow one another: the last one's place needs no lookup.
+    if (last_propeller_ >= result.propellers.size() ||
+        !(result.propellers[last_propeller_].first == propeller)) {
+        const auto [found, fresh] = propeller_index_.emplace(propeller, result.propellers.size());
+        if (fresh) {
+            result.propellers.push_back({propeller, {}});
         }
+        last_propeller_ = found->second;
     }
-    result.propellers.push_back({propeller, {point}});
+    result.propellers[last_propeller_].second.push_back(point);
 }
 
 StandFileResult FileReader::read() {
@@ -610,6 +617,14 @@ std::size_t skip_spaces(std::string_view text, std::size_t at) {
 }
 
 }  // namespace
+
+std::size_t StandPropellerHash::operator()(const StandPropeller& p) const {
+    std::size_t h = std::hash<double>{}(p.diameter);
+    for (const std::string* text : {&p.pitch, &p.family, &p.variant}) {
+        h = h * 1000003 ^ std::hash<std::string>{}(*text);
+    }
+    return h;
+}
 
 std::optional<StandPropeller> parse_stand_propeller(const std::string& label) {
     // The first decimal, blanks, a size sign, blanks and a decimal: the text before is

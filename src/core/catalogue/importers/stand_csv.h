@@ -38,6 +38,11 @@ struct StandPropeller {
     bool operator==(const StandPropeller&) const = default;
 };
 
+// A hash of a propeller for hash lookups, consistent with its ==.
+struct StandPropellerHash {
+    std::size_t operator()(const StandPropeller& propeller) const;
+};
+
 // Reads "DxP" in inches with optional text around it: "12x6", "9x4.5E", "APC 10 X 7".
 // The pitch text is the pitch's shortest decimal ("6", "4.5"). Empty when the text holds
 // no such size or the diameter is not above 0.

@@ -9,12 +9,15 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/uiuc_files.h"
 #include "core/catalogue/importers/uiuc_tables.h"
 #include "core/errors.h"
 #include "core/input_file.h"
+#include "core/number_text.h"
 
 namespace quorrin::uiuc {
 
@@ -60,6 +63,7 @@ class Importer {
                     const Progress& progress, std::size_t& done, std::size_t total) {
         SourceReport report;
         report.path = path.string();
+        no_size_index_.clear();  // indexes this source's report alone
         const bool folder = files.size() != 1 || files.front() != path;
         std::size_t run_input = kNone;
         std::size_t static_input = kNone;
@@ -151,13 +155,11 @@ class Importer {
     }
 
     NoSizePropeller& no_size_entry(const std::string& stem) {
-        auto it = std::find_if(result_.no_size.begin(), result_.no_size.end(),
-                               [&](const NoSizePropeller& n) { return n.stem == stem; });
-        if (it == result_.no_size.end()) {
+        const auto [found, fresh] = no_size_at_.emplace(stem, result_.no_size.size());
+        if (fresh) {
             result_.no_size.push_back(NoSizePropeller{stem, 0, 0, {}});
-            it = result_.no_size.end() - 1;
         }
-        return *it;
+        return result_.no_size[found->second];
     }
 
     // The export's runs that run files describe better: each export propeller (an input and
@@ -165,12 +167,15 @@ class Importer {
     // of the same family, is that propeller under another's size, and is skipped with it;
     // each one that run files describe (Propeller::same_as) gives way to them.
     void drop_exported_runs() {
-        std::vector<Propeller> raw;
+        // Hash lookups throughout, so that the time stays linear in the runs: the run files'
+        // propellers by family and diameter (what same_as needs equal), the exports'
+        // propellers by input and propeller, the no-size runs by family.
+        std::unordered_map<std::string, std::vector<Propeller>> raw;
+        std::unordered_set<std::string> raw_seen;
         for (const Pending& p : pending_) {
             // A static file alone describes no forward flight: the export's runs stay.
-            if (p.raw && !p.run.points.empty() &&
-                std::find(raw.begin(), raw.end(), p.run.propeller) == raw.end()) {
-                raw.push_back(p.run.propeller);
+            if (p.raw && !p.run.points.empty() && raw_seen.insert(key_of(p.run.propeller)).second) {
+                raw[family_and_diameter(p.run.propeller)].push_back(p.run.propeller);
             }
         }
         // The export's propellers, each with its runs.
@@ -180,19 +185,22 @@ class Importer {
             std::vector<std::size_t> runs;
         };
         std::vector<Exported> exported;
+        std::unordered_map<std::string, std::size_t> exported_at;
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const Pending& p = pending_[i];
             if (p.raw) {
                 continue;
             }
-            auto it = std::find_if(exported.begin(), exported.end(), [&](const Exported& e) {
-                return e.input == p.input && e.propeller == p.run.propeller;
-            });
-            if (it == exported.end()) {
+            const auto [found, fresh] = exported_at.emplace(
+                std::to_string(p.input) + '\0' + key_of(p.run.propeller), exported.size());
+            if (fresh) {
                 exported.push_back({p.input, p.run.propeller, {}});
-                it = exported.end() - 1;
             }
-            it->runs.push_back(i);
+            exported[found->second].runs.push_back(i);
+        }
+        std::unordered_map<std::string, std::vector<const NoSizeRun*>> unsized_of_family;
+        for (const NoSizeRun& n : no_size_runs_) {
+            unsized_of_family[n.family].push_back(&n);
         }
         for (const Exported& e : exported) {
             std::size_t rows = 0;
@@ -200,18 +208,21 @@ class Importer {
                 rows += pending_[i].run.points.size();
             }
             const NoSizeRun* unsized = nullptr;
-            for (const std::size_t i : e.runs) {
-                for (const NoSizeRun& n : no_size_runs_) {
-                    if (n.family == e.propeller.family &&
-                        std::abs(n.rpm - pending_[i].run.rpm) <= 0.5) {
-                        unsized = &n;
+            if (const auto family = unsized_of_family.find(e.propeller.family);
+                family != unsized_of_family.end()) {
+                for (const std::size_t i : e.runs) {
+                    for (const NoSizeRun* n : family->second) {
+                        if (std::abs(n->rpm - pending_[i].run.rpm) <= 0.5) {
+                            unsized = n;
+                        }
                     }
                 }
             }
+            const auto candidates = raw.find(family_and_diameter(e.propeller));
             const bool described =
-                unsized == nullptr && std::any_of(raw.begin(), raw.end(), [&](const Propeller& r) {
-                    return r.same_as(e.propeller);
-                });
+                unsized == nullptr && candidates != raw.end() &&
+                std::any_of(candidates->second.begin(), candidates->second.end(),
+                            [&](const Propeller& r) { return r.same_as(e.propeller); });
             if (unsized == nullptr && !described) {
                 continue;
             }
@@ -376,28 +387,25 @@ class Importer {
         }
     }
 
-    static void count_no_size(std::vector<std::pair<std::string, std::size_t>>& list,
-                              const std::string& stem, std::size_t n) {
-        auto it = std::find_if(list.begin(), list.end(),
-                               [&](const auto& entry) { return entry.first == stem; });
-        if (it == list.end()) {
+    void count_no_size(std::vector<std::pair<std::string, std::size_t>>& list,
+                       const std::string& stem, std::size_t n) {
+        std::unordered_map<std::string, std::size_t>& index = no_size_index_[&list];
+        const auto [found, fresh] = index.emplace(stem, list.size());
+        if (fresh) {
             list.emplace_back(stem, 0);
-            it = list.end() - 1;
         }
-        it->second += n;
+        list[found->second].second += n;
     }
 
     void add_run(Run run, std::size_t input, SourceReport& report,
                  std::set<std::size_t>& source_propellers) {
-        auto it = std::find_if(
-            propellers_.begin(), propellers_.end(),
-            [&](const PropellerState& s) { return s.gathered.propeller == run.propeller; });
-        if (it == propellers_.end()) {
+        const auto [found, fresh] = state_of_.emplace(key_of(run.propeller), propellers_.size());
+        if (fresh) {
             propellers_.push_back(
                 PropellerState{Gathered{run.propeller, {}, {}, {}}, {}, {}, {}, 0});
-            it = propellers_.end() - 1;
         }
-        PropellerState& state = *it;
+        const std::size_t at = found->second;
+        PropellerState& state = propellers_[at];
         std::vector<RawPoint> kept;
         for (const RawPoint& p : run.points) {
             if (!(p.J > 0.0)) {
@@ -438,7 +446,7 @@ class Importer {
         }
         report.static_points += static_kept;
         if (!kept.empty() || static_kept > 0) {
-            source_propellers.insert(static_cast<std::size_t>(it - propellers_.begin()));
+            source_propellers.insert(at);
         }
         report.points += kept.size();
         run.points = std::move(kept);
@@ -463,11 +471,26 @@ class Importer {
         std::string stem;
     };
 
+    // The parts of a propeller that same_as needs equal, as a text for hash lookups.
+    static std::string family_and_diameter(const Propeller& p) {
+        return p.family + '\0' + double_text(p.diameter_in);
+    }
+
+    // A text that tells propellers apart as Propeller's == does, for the hash lookup below.
+    static std::string key_of(const Propeller& p) {
+        return p.family + '\0' + double_text(p.diameter_m) + '\0' + double_text(p.pitch) + '\0' +
+               (p.pitch_is_angle ? "deg" : "") + '\0' + std::to_string(p.blades) + '\0' + p.variant;
+    }
+
     std::vector<PropellerState> propellers_;
+    std::unordered_map<std::string, std::size_t> state_of_;    // by key_of: linear time
+    std::unordered_map<std::string, std::size_t> no_size_at_;  // result_.no_size by stem
     std::vector<std::string> inputs_;
     std::vector<std::string> input_names_;  // the same, by the last name of their path only
     std::vector<Pending> pending_;
     std::vector<NoSizeRun> no_size_runs_;
+    // Each no-size list's entries by name (count_no_size).
+    std::map<const void*, std::unordered_map<std::string, std::size_t>> no_size_index_;
     ImportResult result_;
     const ImportOptions& options_;
 };
