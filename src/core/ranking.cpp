@@ -65,10 +65,16 @@ Ranking rank_propellers(const PropTables& tables, const std::vector<DesignPoint>
             const DesignPoint& point = points[k];
             PointResult& r = ranking.results[p * points.size() + k];
             try {
-                r.closest = closest_operating_point(tables, p, point, curve);
-                r.usable = !(r.closest.rpm > max_rpm);
-                if (!r.usable) {
-                    r.reason = design_reason_text(DesignReason::above_max_rpm);
+                const Block block = select_block(tables, p);
+                if (block.last <= block.first) {
+                    // Measured at airspeed 0 only (static data), or nothing at all.
+                    r.reason = design_reason_text(DesignReason::no_forward_flight);
+                } else {
+                    r.closest = closest_operating_point(tables, p, point, curve);
+                    r.usable = !(r.closest.rpm > max_rpm);
+                    if (!r.usable) {
+                        r.reason = design_reason_text(DesignReason::above_max_rpm);
+                    }
                 }
             } catch (const ValueError& error) {
                 r.reason = error.what();

@@ -12,6 +12,7 @@
 
 #include "core/closest_point.h"
 #include "core/errors.h"
+#include "core/performance/design_condition.h"
 #include "core/ranking.h"
 #include "core/units.h"
 
@@ -176,7 +177,12 @@ void tst_ranking::rows_are_the_windows_results() {
             QCOMPARE(r.within, std::abs(b) <= 5 && std::abs(a) <= 1);
         } catch (const ValueError& error) {
             QVERIFY2(!r.usable, qPrintable(QString("propeller %1").arg(p)));
-            QCOMPARE(r.reason, std::string(error.what()));
+            // An empty block is a propeller without forward-flight data (a static-only one).
+            const Block block = select_block(tables, p);
+            QCOMPARE(r.reason,
+                     block.last <= block.first
+                         ? std::string(design_reason_text(DesignReason::no_forward_flight))
+                         : std::string(error.what()));
         }
     }
 }
@@ -192,7 +198,7 @@ void tst_ranking::crafted_cases_are_what_they_claim() {
     QCOMPARE(r.result(2, 0).closest.torque_text, std::string("nan"));
     QVERIFY(r.result(2, 0).within);
     QVERIFY(!r.result(3, 0).usable);
-    QVERIFY(r.result(3, 0).reason.find("empty") != std::string::npos);
+    QVERIFY(r.result(3, 0).reason == "no forward-flight data");
     QVERIFY(r.result(4, 0).usable);
     QCOMPARE(r.result(4, 0).closest.rpm_text, std::string("7000"));
     QVERIFY(!r.result(5, 0).usable);

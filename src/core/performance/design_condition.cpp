@@ -66,6 +66,10 @@ std::string_view design_reason_text(DesignReason reason) {
             return "tip Mach number above the limit";
         case DesignReason::above_max_rpm:
             return "above the RPM limit";
+        case DesignReason::no_forward_flight:
+            return "no forward-flight data";
+        case DesignReason::no_static_data:
+            return "no static data";
     }
     return "";
 }
@@ -106,6 +110,9 @@ DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
         return prepared_ = DesignReason::unusable_block;
     } catch (const std::out_of_range&) {
         return prepared_ = DesignReason::unusable_block;
+    }
+    if (block.last <= block.first) {
+        return prepared_ = DesignReason::no_forward_flight;
     }
     const std::size_t first = block.first;
     const std::size_t last = std::max(block.first, block.last);

@@ -41,6 +41,8 @@ enum class DesignReason {
     beyond_slowest,      // found, but further below the slowest band than the limit
     tip_mach,            // found, but with a tip Mach number above the limit
     above_max_rpm,       // found, but at an RPM above the limit asked for (set by rankings)
+    no_forward_flight,   // measured at airspeed 0 only: an empty forward-flight block
+    no_static_data,      // hover: fewer than two static RPMs
 };
 
 // The bounds beyond which an operating point is not trusted: an answer beyond one of them
