@@ -55,6 +55,7 @@ _quorrin_catalogue() {
         --thrust | --velocity | --point | --density | --altitude | --temperature | --top | \
             --within | --size | --diameter | --pitch | --poles | --name | --max-rpm | \
             --max-extrapolation | --max-tip-mach | \
+            --rotors | --mass | \
             --motor | --voltage | --battery | --capacity | --usable | --cell-voltage | \
             --cell-resistance | --battery-resistance | --battery-max-current | --c-rating | \
             --esc-efficiency | --esc-resistance)
@@ -84,7 +85,7 @@ _quorrin_catalogue() {
         rank)
             options="--thrust --velocity --point --density --altitude --temperature --top
                 --within --format --score --plot --size --by --diameter --pitch --name
-                --max-rpm --max-extrapolation --max-tip-mach --motor --motors --voltage --battery --capacity --usable
+                --max-rpm --max-extrapolation --max-tip-mach --rotors --mass --motor --motors --voltage --battery --capacity --usable
                 --cell-voltage --cell-resistance --battery-resistance --battery-max-current
                 --c-rating --esc-efficiency --esc-resistance --help"
             ;;

@@ -1,6 +1,7 @@
 // quorrin-catalogue rank: the options made into one query to the catalogue, its answer
 // written as a table, csv or JSON, optionally with a plot of the best candidates.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
@@ -23,6 +24,9 @@
 namespace quorrin::cli {
 
 namespace {
+
+// No aircraft has anywhere near this many rotors.
+constexpr std::size_t most_rotors = 1000;
 
 struct RankOptions {
     std::string book;
@@ -58,7 +62,18 @@ struct RankOptions {
     std::string battery_resistance;
     std::string battery_max_current;
     std::string c_rating;
+    std::string rotors;
+    std::string mass;
 };
+
+// An airspeed: a positive number, or 0 for hover.
+double airspeed(const std::string& option, const std::string& text) {
+    const double value = finite(option, text);
+    if (!(value >= 0)) {
+        throw BadInput(option, "\"" + text + "\" is not a positive number or 0");
+    }
+    return value;
+}
 
 // MIN:MAX in inches, either side empty for an open end.
 InchRange inch_range(const std::string& option, const std::string& text) {
@@ -254,10 +269,13 @@ std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& com
                                        std::optional<double> density) {
     std::vector<DesignPoint> points;
     if (o.points.empty()) {
-        if (command.count("--thrust") == 0) {
+        if (command.count("--velocity") == 0 ||
+            (command.count("--thrust") == 0 && command.count("--mass") == 0)) {
             throw CLI::RequiredError("--thrust and --velocity, or --point");
         }
-        points.push_back({positive("--thrust", o.thrust), positive("--velocity", o.velocity), 0});
+        // With --mass the lifted weight gives the thrust.
+        const double thrust = command.count("--mass") > 0 ? 0 : positive("--thrust", o.thrust);
+        points.push_back({thrust, airspeed("--velocity", o.velocity), 0});
     }
     for (const std::string& text : o.points) {
         const std::vector<std::string> parts = split(text, ',');
@@ -265,7 +283,7 @@ std::vector<DesignPoint> design_points(const RankOptions& o, const CLI::App& com
             throw BadInput("--point", "\"" + text + "\" is not THRUST,VELOCITY[,DENSITY]");
         }
         DesignPoint point{positive("--point thrust", parts[0]),
-                          positive("--point velocity", parts[1]), 0};
+                          airspeed("--point velocity", parts[1]), 0};
         if (parts.size() == 3) {
             point.density = positive("--point density", parts[2]);
         }
@@ -318,9 +336,11 @@ const OptionRules& rank_rules() {
                                     {"--density", "--altitude"},
                                     {"--motor", "--motors"},
                                     {"--voltage", "--battery"},
-                                    {"--cell-resistance", "--battery-resistance"}},
+                                    {"--cell-resistance", "--battery-resistance"},
+                                    {"--mass", "--thrust"},
+                                    {"--mass", "--point"}},
                                    {{"--thrust", "--velocity"},
-                                    {"--velocity", "--thrust"},
+                                    {"--mass", "--velocity"},
                                     {"--temperature", "--altitude"},
                                     {"--usable", "--capacity"},
                                     {"--cell-voltage", "--battery"},
@@ -335,6 +355,11 @@ const OptionRules& rank_rules() {
 void run_rank(const RankOptions& o, const CLI::App& command) {
     // Every option is checked before the catalogue is read.
     check_option_rules(command, rank_rules());
+    // --velocity goes with --thrust, or at hover with the --mass lifted.
+    if (command.count("--velocity") > 0 && command.count("--thrust") == 0 &&
+        command.count("--mass") == 0) {
+        throw CLI::ValidationError("--velocity requires --thrust");
+    }
     std::string origin;
     const std::optional<double> density = common_density(o, command, origin);
     const std::vector<DesignPoint> points = design_points(o, command, density);
@@ -362,6 +387,37 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     query.limits = design_limits(o, command);
     query.score = o.score == "mean" ? Score::mean : Score::min;
     query.order = o.by == "design" ? selection::Order::design : selection::Order::closest;
+    // At airspeed 0 the question is the hover: every point there, or none.
+    const std::size_t hovering = static_cast<std::size_t>(std::count_if(
+        points.begin(), points.end(), [](const DesignPoint& p) { return p.velocity == 0; }));
+    if (hovering > 0 && hovering < points.size()) {
+        throw CLI::ValidationError("--point",
+                                   "hover (airspeed 0) and forward flight in one ranking");
+    }
+    if (hovering > 0) {
+        query.order = selection::Order::hover;
+        if (command.count("--motor") > 0 || command.count("--motors") > 0) {
+            throw CLI::ValidationError("--motor", "does not rank at hover (airspeed 0) yet");
+        }
+        if (command.count("--within") > 0) {
+            throw CLI::ValidationError("--within", "applies to --by closest only");
+        }
+        if (command.count("--plot") > 0) {
+            throw CLI::ValidationError("--plot", "does not draw the hover (airspeed 0) yet");
+        }
+        if (command.count("--rotors") > 0) {
+            query.lift.rotors = positive_whole("--rotors", o.rotors, most_rotors);
+        }
+        if (command.count("--mass") > 0) {
+            query.lift.mass = positive("--mass", o.mass);
+        }
+    } else {
+        for (const char* option : {"--rotors", "--mass"}) {
+            if (command.count(option) > 0) {
+                throw CLI::ValidationError(option, "applies at hover (--velocity 0)");
+            }
+        }
+    }
     const bool with_motors = command.count("--motor") > 0 || command.count("--motors") > 0;
     for (const char* option : {"--voltage", "--battery", "--capacity", "--esc-efficiency",
                                "--esc-resistance", "--battery-max-current"}) {
@@ -507,6 +563,15 @@ void add_rank_command(CLI::App& tool) {
         ->add_option("--name", o->name,
                      "only propellers whose name holds TEXT (upper and lower case alike)")
         ->type_name("TEXT");
+    command
+        ->add_option("--rotors", o->rotors,
+                     "at hover: the rotors sharing the thrust (or the weight of --mass)")
+        ->type_name("N");
+    command
+        ->add_option("--mass", o->mass,
+                     "at hover: the mass lifted, kg; its weight shared by the rotors is the thrust "
+                     "(instead of --thrust)")
+        ->type_name("KG");
     command->add_option("--max-rpm", o->max_rpm, "an operating point above N RPM counts as none")
         ->type_name("N");
     command

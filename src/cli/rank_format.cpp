@@ -106,6 +106,25 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
     out << "\n\n";
 }
 
+void write_hover_counts(std::ostream& out, const Answer& answer, std::size_t showing) {
+    const Counts& counts = answer.counts();
+    const selection::Lift& lift = answer.query().lift;
+    if (lift.mass || lift.rotors) {
+        const std::size_t rotors = lift.rotors.value_or(1);
+        out << "Lift: ";
+        if (lift.mass) {
+            out << double_text(round3(*lift.mass)) << " kg, ";
+        }
+        out << plural(rotors, "rotor", "rotors") << ", "
+            << double_text(round3(answer.rotor_points().front().thrust)) << " N per rotor\n";
+    }
+    out << "At hover: " << counts.with_static << " of "
+        << plural(counts.ranked, "propeller", "propellers") << " with static data, "
+        << counts.measured + counts.computed << " within it, " << counts.extrapolated
+        << " extrapolated; showing " << showing << '\n';
+    out << "Power in W, torque in N-m, FM the figure of merit, g/W grams of thrust per watt\n\n";
+}
+
 void write_closest_counts(std::ostream& out, const Answer& answer, std::size_t showing) {
     const Counts& counts = answer.counts();
     const MatchWindow& window = answer.query().window;
@@ -135,11 +154,13 @@ void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHea
                       std::size_t rows) {
     const Answer& answer = table.answer();
     const std::size_t showing = shown(table, rows);
-    write_header_lines(out, answer.catalogue().path, answer.points(), heading.density,
+    write_header_lines(out, answer.catalogue().path, answer.rotor_points(), heading.density,
                        heading.density_origin, heading.filtered, answer.counts().left_out,
                        answer.counts().propellers);
     if (answer.order() == Order::closest) {
         write_closest_counts(out, answer, showing);
+    } else if (answer.order() == Order::hover) {
+        write_hover_counts(out, answer, showing);
     } else {
         write_design_counts(out, answer, heading, showing);
     }

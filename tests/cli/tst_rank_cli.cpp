@@ -205,7 +205,8 @@ void tst_rank_cli::json_rows_are_the_cores_ranking() {
     const QJsonObject last = QJsonDocument::fromJson(all.out.toUtf8())["propellers"][4].toObject();
     QCOMPARE(last["name"].toString(), QString("12 X 8"));
     QCOMPARE(last["efficiency"].toString(), QString("none"));
-    QVERIFY2(last["reason"].toString().contains("empty"), qPrintable(last["reason"].toString()));
+    QVERIFY2(last["reason"].toString().contains("no forward-flight data"),
+             qPrintable(last["reason"].toString()));
     QVERIFY(!last.contains("rpm"));
     QVERIFY(last["values"].toObject().isEmpty());
 }
@@ -351,9 +352,9 @@ void tst_rank_cli::bad_input_data() {
     QTest::newRow("thrust not a number")
         << QStringList{"--thrust", "x", "--velocity", "25", "--density", "1"} << 1
         << "--thrust: \"x\" is not a positive number";
-    QTest::newRow("velocity zero")
-        << QStringList{"--thrust", "1", "--velocity", "0", "--density", "1"} << 1
-        << "--velocity: \"0\" is not a positive number";
+    QTest::newRow("velocity below zero")
+        << QStringList{"--thrust", "1", "--velocity", "-1", "--density", "1"} << 1
+        << "--velocity: \"-1\" is not a positive number or 0";
     QTest::newRow("density negative") << point + QStringList{"--density", "-1.2"} << 1
                                       << "--density: \"-1.2\" is not a positive number";
     QTest::newRow("density infinite")

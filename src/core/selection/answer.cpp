@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/catalogue/static_sheets.h"
+#include "core/performance/hover.h"
+#include "core/performance/hover_ranking.h"
 #include "core/propeller_filter.h"
+#include "core/units.h"
 
 namespace quorrin::selection {
 
@@ -74,6 +78,47 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
     }
 }
 
+void rank_hover(const Catalogue& catalogue, const Query& query,
+                const std::vector<DesignPoint>& points, DesignRanking& ranking, Counts& counts) {
+    DesignRankingOptions options;
+    options.score = query.score;
+    options.max_rpm = query.max_rpm;
+    options.limits = query.limits;
+    if (!query.filter.empty()) {
+        options.kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
+    }
+    ranking = rank_by_hover(catalogue.tables, points, options);
+    counts.left_out = ranking.left_out;
+    counts.ranked = ranking.order.size();
+    counts.rows = ranking.order.size();
+    for (const std::size_t p : ranking.order) {
+        const DesignStatus s = ranking.status(p);
+        counts.measured += s == DesignStatus::measured ? 1 : 0;
+        counts.computed += s == DesignStatus::computed ? 1 : 0;
+        counts.extrapolated += s == DesignStatus::extrapolated ? 1 : 0;
+        const Block rows = static_rows(catalogue.tables, p);
+        counts.with_static += rows.last > rows.first ? 1 : 0;
+    }
+}
+
+// A hover candidate's static curve: at every static point, and in between at eight steps
+// (thrust is not linear in n there), as the hover answer reads it.
+void static_curve(const HoverSolver& solver, double rho, Candidate& c) {
+    const std::span<const StaticCoefficients> points = solver.points();
+    constexpr int steps = 8;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const int parts = i + 1 < points.size() ? steps : 1;
+        for (int s = 0; s < parts; ++s) {
+            const double n = i + 1 < points.size()
+                                 ? points[i].n + (points[i + 1].n - points[i].n) * s / steps
+                                 : points[i].n;
+            c.static_rpm.push_back(n * seconds_per_minute);
+            c.static_thrust.push_back(solver.thrust_at(n, rho));
+            c.static_power.push_back(solver.power_at(n, rho));
+        }
+    }
+}
+
 // The curves of the candidates, each found once by the calculation that ranked it.
 void prepare_candidates(const Catalogue& catalogue, Answer& answer,
                         std::vector<Candidate>& candidates) {
@@ -83,10 +128,15 @@ void prepare_candidates(const Catalogue& catalogue, Answer& answer,
     }
     const DesignPoint& point = answer.points().front();
     DesignSolver solver;
+    HoverSolver hover;
     for (const std::size_t p : chosen) {
         Candidate c;
         c.propeller = p;
-        if (answer.order() == Order::closest) {
+        if (answer.order() == Order::hover) {
+            hover.prepare(catalogue.tables, p);
+            c.design = answer.design(p, 0);
+            static_curve(hover, point.density, c);
+        } else if (answer.order() == Order::closest) {
             ThrustCurve measured;
             c.closest = closest_operating_point(catalogue.tables, p, point, measured);
             c.velocity = std::move(measured.VELOCITY);
@@ -115,6 +165,23 @@ bool Answer::answered_first(std::size_t p) const {
     }
     return order() == Order::closest ? closest(p, 0).usable
                                      : design(p, 0).status != DesignStatus::none;
+}
+
+double Answer::figure_of_merit(std::size_t p, std::size_t k) const {
+    const DesignResult& r = design(p, k);
+    const Cell& diameter = catalogue_->tables.DIAMETER[p];
+    if (r.status == DesignStatus::none || diameter.kind != Cell::Kind::Number) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return quorrin::figure_of_merit(rotor_points_[k].thrust, r.power, rotor_points_[k].density,
+                                    diameter.number * metres_per_inch);
+}
+
+double Answer::grams_per_watt(std::size_t p, std::size_t k) const {
+    const DesignResult& r = design(p, k);
+    return r.status == DesignStatus::none
+               ? std::numeric_limits<double>::quiet_NaN()
+               : quorrin::grams_per_watt(rotor_points_[k].thrust, r.power);
 }
 
 Drive Answer::drive(std::size_t i) const {
@@ -189,12 +256,23 @@ std::vector<std::size_t> candidate_propellers(const Answer& answer) {
     return chosen;
 }
 
+double Query::rotor_thrust(const DesignPoint& point) const {
+    const double total = lift.mass ? *lift.mass * standard_gravity : point.thrust;
+    return total / static_cast<double>(lift.rotors.value_or(1));
+}
+
 Answer answer(const Catalogue& catalogue, const Query& query) {
     Answer a;
     a.query_ = query;
     a.catalogue_ = &catalogue;
     a.counts_.propellers = catalogue.tables.STARTNUM.size();
-    if (a.order() == Order::closest) {
+    a.rotor_points_ = query.points;
+    for (DesignPoint& point : a.rotor_points_) {
+        point.thrust = query.rotor_thrust(point);
+    }
+    if (a.order() == Order::hover) {
+        rank_hover(catalogue, query, a.rotor_points_, a.design_, a.counts_);
+    } else if (a.order() == Order::closest) {
         rank_closest(catalogue, query, a.closest_, a.counts_);
     } else {
         rank_design(catalogue, query, a.design_, a.drives_, a.counts_);

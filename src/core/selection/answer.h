@@ -58,6 +58,7 @@ struct Counts {
     std::size_t computed = 0;      // design order: within a maker's computed table everywhere
     std::size_t extrapolated = 0;  // design order: an operating point everywhere, not measured
     std::size_t feasible = 0;      // with motors: pairs within the supply and the current limit
+    std::size_t with_static = 0;   // hover order: propellers with static data
 };
 
 // A propeller a plot draws, with what it is drawn from: in the closest order its closest
@@ -68,8 +69,13 @@ struct Candidate {
     ClosestPoint closest;
     std::vector<double> velocity;  // closest order: the block's airspeeds, m/s
     std::vector<double> thrust;    // closest order: the block's thrust, N
-    DesignResult design;
+    DesignResult design;           // design and hover orders
     DesignCurve curve;
+    // Hover order: the static curve at the point's density, by RPM: the static points and
+    // the pieces between them as the hover answer reads them.
+    std::vector<double> static_rpm;
+    std::vector<double> static_thrust;  // N
+    std::vector<double> static_power;   // W
 };
 
 // The ranked answer to a query. Refers to the catalogue it was made from, which must
@@ -87,7 +93,14 @@ class Answer {
     std::size_t size() const { return counts_.rows; }
     RowIndex row(std::size_t i) const;
 
-    // Propeller p at design point k: the closest order's result / the design order's.
+    // The design points with the thrust of one rotor (the hover order's conditions).
+    const std::vector<DesignPoint>& rotor_points() const { return rotor_points_; }
+    // Hover order: propeller p's figure of merit and grams per watt at point k.
+    double figure_of_merit(std::size_t p, std::size_t k) const;
+    double grams_per_watt(std::size_t p, std::size_t k) const;
+
+    // Propeller p at design point k: the closest order's result / the design order's (and
+    // the hover order's).
     const PointResult& closest(std::size_t p, std::size_t k) const { return closest_.result(p, k); }
     const DesignResult& design(std::size_t p, std::size_t k) const { return design_.result(p, k); }
     // Closest order: whether p has a usable point at every design point.
@@ -122,6 +135,7 @@ class Answer {
     friend Answer answer(const Catalogue& catalogue, const Query& query);
 
     Query query_;
+    std::vector<DesignPoint> rotor_points_;
     const Catalogue* catalogue_ = nullptr;
     Counts counts_;
     Ranking closest_;

@@ -26,6 +26,9 @@ enum What : std::uint16_t {
     design_power,
     design_torque,
     design_advance_ratio,
+    // The hover order's per-point columns (rpm, power and torque are the design order's).
+    hover_figure_of_merit,
+    hover_grams_per_watt,
     design_beyond,
     design_tip_mach,
     // The drive's columns.
@@ -187,6 +190,28 @@ void design_columns(const Answer& answer, Columns& add) {
     add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
 }
 
+// rank,name,status,rpm,power,torque,figure_of_merit,grams_per_watt,beyond,tip_mach,source,
+// reason,warnings; the per-point columns suffixed with several points.
+void hover_columns(const Answer& answer, Columns& add) {
+    const std::size_t points = answer.points().size();
+    add.add(rank, "rank", "", Kind::whole);
+    add.add(name, "name", "", Kind::text);
+    add.add(status, "status", "", Kind::text);
+    for (std::size_t k = 0; k < points; ++k) {
+        add.add_point(design_rpm, "rpm", "RPM", Kind::number, k, points);
+        add.add_point(design_power, "power", "W", Kind::number, k, points);
+        add.add_point(design_torque, "torque", "N·m", Kind::number, k, points);
+        add.add_point(hover_figure_of_merit, "figure_of_merit", "", Kind::number, k, points, "FM");
+        add.add_point(hover_grams_per_watt, "grams_per_watt", "g/W", Kind::number, k, points,
+                      "g/W");
+        add.add_point(design_beyond, "beyond", "", Kind::number, k, points);
+        add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points);
+    }
+    add.add(source, "source", "", Kind::text, in_csv | in_json);
+    add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+}
+
 void set_number(TableCell& cell, double x) {
     cell.number = x;
     cell.empty = std::isnan(x);
@@ -198,6 +223,8 @@ AnswerTable::AnswerTable(const Answer& answer) : answer_(&answer) {
     Columns add(columns_);
     if (answer.order() == Order::closest) {
         closest_columns(answer, add);
+    } else if (answer.order() == Order::hover) {
+        hover_columns(answer, add);
     } else {
         design_columns(answer, add);
     }
@@ -293,6 +320,12 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
                 break;
             case design_advance_ratio:
                 set_number(cell, a.design(p, k).advance_ratio);
+                break;
+            case hover_figure_of_merit:
+                set_number(cell, a.figure_of_merit(p, k));
+                break;
+            case hover_grams_per_watt:
+                set_number(cell, a.grams_per_watt(p, k));
                 break;
             case design_beyond:
                 set_number(cell, a.design(p, k).beyond);

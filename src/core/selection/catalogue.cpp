@@ -4,6 +4,7 @@
 
 #include "core/catalogue/checks/data_checks.h"
 #include "core/catalogue/source_sheet.h"
+#include "core/catalogue/static_sheets.h"
 
 namespace quorrin::selection {
 
@@ -19,6 +20,7 @@ Catalogue catalogue_of(PropTables tables, std::string path) {
 Catalogue load_catalogue(const std::string& path) {
     Catalogue c = catalogue_of(read_prop_tables(path, {}), path);
     c.tables.SOURCE = read_source_sheet(path, c.names.size());
+    read_static_sheets(path, c.tables);
     c.warnings = propeller_warnings(c.tables, c.names);
     return c;
 }

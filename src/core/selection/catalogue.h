@@ -19,8 +19,8 @@ struct Catalogue {
     bool has_sources() const { return !tables.SOURCE.empty(); }
 };
 
-// Reads the catalogue workbook at path: its eight tables, names and SOURCE texts. Throws
-// as read_prop_tables and read_source_sheet do.
+// Reads the catalogue workbook at path: its eight tables, names, SOURCE texts and static
+// sheets. Throws as read_prop_tables, read_source_sheet and read_static_sheets do.
 Catalogue load_catalogue(const std::string& path);
 
 // A catalogue of tables already read (a window's, or a test's), with the SOURCE texts they

@@ -20,6 +20,8 @@ enum class Order {
     closest,
     // The operating point at exactly the design thrust and airspeed; with motors always this.
     design,
+    // At airspeed 0: the hover answer from each propeller's static points, by shaft power.
+    hover,
 };
 
 // What lifts the aircraft: the rotors sharing the thrust and the mass they carry, both
@@ -58,8 +60,14 @@ struct Query {
     bool plot = false;
 
     bool with_motors() const { return !drive.motors.empty(); }
-    // The order actually used: the design order whenever a drive is given.
-    Order effective_order() const { return with_motors() ? Order::design : order; }
+    // The order actually used: the hover order at airspeed 0, else the design order
+    // whenever a drive is given.
+    Order effective_order() const {
+        return order == Order::hover ? Order::hover : with_motors() ? Order::design : order;
+    }
+    // The thrust one rotor gives at a point: the lifted mass's weight, or the point's thrust,
+    // shared by the rotors.
+    double rotor_thrust(const DesignPoint& point) const;
 };
 
 }  // namespace quorrin::selection
