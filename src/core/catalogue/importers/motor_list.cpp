@@ -47,7 +47,8 @@ std::string forbidden_in_name(std::string_view text) {
             code = 0xFEFF;
         }
         if (code != 0x110000) {
-            char hex[8];
+            // Room for any code the compiler cannot rule out, though only up to U+FEFF is found.
+            char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", code);
             return hex;
         }
