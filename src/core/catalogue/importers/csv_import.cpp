@@ -117,8 +117,10 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                                 std::filesystem::path(table.display_name).filename().string());
             static_points += measured.size();
             const std::string label = propeller_label(propeller);
+            // A lambda may not capture a structured binding in every compiler we build with.
+            const auto& static_propeller = propeller;
             if (std::none_of(file.propellers.begin(), file.propellers.end(),
-                             [&](const auto& entry) { return entry.first == propeller; })) {
+                             [&](const auto& entry) { return entry.first == static_propeller; })) {
                 labels += (labels.empty() ? "" : ", ") + label;
             }
         }
