@@ -36,7 +36,7 @@ _quorrin_catalogue() {
             COMPREPLY=($(compgen -W "closest design" -- "$cur"))
             return
             ;;
-        --motors)
+        --motors | --mission)
             _filedir csv
             return
             ;;
@@ -87,7 +87,7 @@ _quorrin_catalogue() {
                 --within --format --score --plot --size --by --diameter --pitch --name
                 --max-rpm --max-extrapolation --max-tip-mach --rotors --mass --motor --motors --voltage --battery --capacity --usable
                 --cell-voltage --cell-resistance --battery-resistance --battery-max-current
-                --c-rating --esc-efficiency --esc-resistance --help"
+                --c-rating --esc-efficiency --esc-resistance --mission --help"
             ;;
         *) return ;;
     esac

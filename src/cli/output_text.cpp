@@ -33,6 +33,9 @@ std::string point_text(const DesignPoint& point) {
 }
 
 void write_points_line(std::ostream& out, const std::vector<DesignPoint>& points) {
+    if (points.empty()) {
+        return;  // a mission states its phases itself
+    }
     if (points.size() == 1) {
         out << "Design point: " << point_text(points[0]);
     } else {

@@ -18,6 +18,7 @@
 #include "core/atmosphere.h"
 #include "core/catalogue/importers/motor_list.h"
 #include "core/number_text.h"
+#include "core/performance/mission.h"
 #include "core/selection/answer.h"
 #include "core/selection/answer_table.h"
 
@@ -64,6 +65,7 @@ struct RankOptions {
     std::string c_rating;
     std::string rotors;
     std::string mass;
+    std::string mission;
 };
 
 // An airspeed: a positive number, or 0 for hover.
@@ -331,7 +333,10 @@ PlotSize plot_size(const std::string& text) {
 
 // Which options go together.
 const OptionRules& rank_rules() {
-    static const OptionRules rules{{{"--point", "--thrust"},
+    static const OptionRules rules{{{"--mission", "--point"},
+                                    {"--mission", "--thrust"},
+                                    {"--mission", "--velocity"},
+                                    {"--point", "--thrust"},
                                     {"--point", "--velocity"},
                                     {"--density", "--altitude"},
                                     {"--motor", "--motors"},
@@ -354,6 +359,11 @@ const OptionRules& rank_rules() {
 
 void run_rank(const RankOptions& o, const CLI::App& command) {
     // Every option is checked before the catalogue is read.
+    if (command.count("--mission") > 0 && command.count("--mass") > 0) {
+        throw CLI::ValidationError("--mass",
+                                   "does not apply to --mission: each phase gives "
+                                   "its thrust");
+    }
     check_option_rules(command, rank_rules());
     // --velocity goes with --thrust, or at hover with the --mass lifted.
     if (command.count("--velocity") > 0 && command.count("--thrust") == 0 &&
@@ -362,7 +372,9 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     }
     std::string origin;
     const std::optional<double> density = common_density(o, command, origin);
-    const std::vector<DesignPoint> points = design_points(o, command, density);
+    const bool mission = command.count("--mission") > 0;
+    const std::vector<DesignPoint> points =
+        mission ? std::vector<DesignPoint>{} : design_points(o, command, density);
     const MatchWindow window = match_window(o);
     const std::size_t top = o.top.empty() ? 0 : positive_whole("--top", o.top, no_limit);
     std::optional<PlotRequest> plot;
@@ -411,6 +423,11 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
         if (command.count("--mass") > 0) {
             query.lift.mass = positive("--mass", o.mass);
         }
+    } else if (mission) {
+        // Each phase gives the aircraft's thrust, shared by the rotors.
+        if (command.count("--rotors") > 0) {
+            query.lift.rotors = positive_whole("--rotors", o.rotors, most_rotors);
+        }
     } else {
         for (const char* option : {"--rotors", "--mass"}) {
             if (command.count(option) > 0) {
@@ -446,7 +463,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     heading.density_origin = origin;
     heading.filtered = !query.filter.empty();
     std::vector<std::filesystem::path> inputs;
-    if (o.by == "design" || with_motors) {
+    if (o.by == "design" || with_motors || mission) {
         if (command.count("--within") > 0) {
             throw CLI::ValidationError("--within", "applies to --by closest only");
         }
@@ -464,6 +481,30 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
                 inputs.emplace_back(o.motors);
             }
         }
+    }
+
+    if (mission) {
+        for (const char* option : {"--within", "--score"}) {
+            if (command.count(option) > 0) {
+                throw CLI::ValidationError(option, "does not apply to --mission");
+            }
+        }
+        if (command.count("--by") > 0 && o.by != "design") {
+            throw CLI::ValidationError("--mission", "ranks at the design condition: --by design");
+        }
+        if (o.mission.empty()) {
+            throw BadInput("--mission", "an empty file name; give a mission's CSV file");
+        }
+        query.mission = read_mission(o.mission);
+        inputs.emplace_back(o.mission);
+        heading.mission_source = o.mission;
+        for (const MissionPhase& phase : query.mission->phases) {
+            if (!phase.density && !density) {
+                throw CLI::RequiredError("--density or --altitude (phase \"" + phase.name +
+                                         "\" has no density of its own)");
+            }
+        }
+        query.mission_density = density.value_or(0);
     }
 
     const std::filesystem::path book = catalogue_or_installed(o.book);
@@ -514,6 +555,12 @@ void add_rank_command(CLI::App& tool) {
         ->type_name("T,V[,RHO]")
         ->expected(1)
         ->take_all();
+    command
+        ->add_option("--mission", o->mission,
+                     "a flight's phases from a CSV file (phase,duration,thrust,velocity and "
+                     "density or altitude): ranks by the energy of the whole flight, instead "
+                     "of --thrust, --velocity and --point")
+        ->type_name("FILE.csv");
     command->add_option("--density", o->density, "air density, kg/m^3")->type_name("KG/M3");
     command
         ->add_option("--altitude", o->altitude,

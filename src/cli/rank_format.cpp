@@ -125,6 +125,86 @@ void write_hover_counts(std::ostream& out, const Answer& answer, std::size_t sho
     out << "Power in W, torque in N-m, FM the figure of merit, g/W grams of thrust per watt\n\n";
 }
 
+void write_mission_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
+                          std::size_t showing) {
+    const Mission& mission = *answer.query().mission;
+    const Counts& counts = answer.counts();
+    out << "Mission: " << printable(heading.mission_source) << ", "
+        << plural(mission.phases.size(), "phase", "phases") << ", "
+        << double_text(round3(mission.duration())) << " s\n";
+    const Supply& supply = answer.query().drive.supply;
+    if (answer.with_motors()) {
+        const selection::DriveQuery& drive = answer.query().drive;
+        if (drive.motor_list) {
+            out << "Motors: " << drive.motors.size() << " from " << printable(heading.motor_source)
+                << '\n';
+        } else {
+            const Motor& motor = drive.motors.front();
+            out << "Motor: Kv " << double_text(motor.kv) << " RPM/V, Rm " << double_text(motor.rm)
+                << " ohm, I0 " << double_text(motor.i0) << " A\n";
+        }
+        if (supply.voltage) {
+            out << "Supply: " << double_text(round3(*supply.voltage)) << " V";
+            if (!heading.supply_origin.empty()) {
+                out << " (" << heading.supply_origin << ")";
+            }
+            if (const std::optional<double> usable = usable_energy(supply)) {
+                out << "; " << double_text(*supply.capacity_mah) << " mAh, "
+                    << double_text(round3(supply.usable * 100))
+                    << " % usable: " << double_text(round3(*usable)) << " Wh";
+            }
+            out << '\n';
+        }
+    }
+    out << counts.feasible << " of "
+        << plural(counts.rows, answer.with_motors() ? "combination" : "propeller",
+                  answer.with_motors() ? "combinations" : "propellers")
+        << " fly the whole mission; showing " << showing << '\n';
+    out << "Energy in Wh ("
+        << (supply.voltage         ? "from the battery"
+            : answer.with_motors() ? "into the controllers"
+                                   : "at the shaft")
+        << "), reserve in Wh of the usable energy, used in %; power in W\n\n";
+}
+
+// The phases of the first row, one a line.
+void write_first_phases(std::ostream& out, const AnswerTable& table) {
+    const std::vector<Column>& columns = table.columns();
+    std::vector<TableCell> cells;
+    table.cells(0, cells);
+    const Mission& mission = *table.answer().query().mission;
+    ColumnLayout layout;
+    std::vector<std::vector<std::string>> lines{
+        {"phase", "duration", "thrust", "velocity", "status", "rpm", "power", "energy"}};
+    for (std::size_t k = 0; k < mission.phases.size(); ++k) {
+        const MissionPhase& phase = mission.phases[k];
+        std::vector<std::string> line{printable(phase.name), double_text(round3(phase.duration)),
+                                      double_text(round3(phase.thrust)),
+                                      double_text(round3(phase.velocity))};
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            if (columns[c].phase == static_cast<int>(k)) {
+                line.push_back(table_text(columns[c], cells[c]));
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    for (const auto& line : lines) {
+        layout.measure(line);
+    }
+    cells.clear();
+    table.cells(0, cells);
+    out << "\nPhases of "
+        << printable(table.answer().catalogue().names[table.answer().row(0).propeller]);
+    if (const Motor* motor = table.answer().motor(0);
+        motor && table.answer().query().drive.motor_list) {
+        out << " with " << printable(motor->name);
+    }
+    out << " (duration in s, thrust in N, velocity in m/s):\n";
+    for (const auto& line : lines) {
+        layout.write(out, line, "");
+    }
+}
+
 void write_closest_counts(std::ostream& out, const Answer& answer, std::size_t showing) {
     const Counts& counts = answer.counts();
     const MatchWindow& window = answer.query().window;
@@ -157,7 +237,9 @@ void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHea
     write_header_lines(out, answer.catalogue().path, answer.rotor_points(), heading.density,
                        heading.density_origin, heading.filtered, answer.counts().left_out,
                        answer.counts().propellers);
-    if (answer.order() == Order::closest) {
+    if (answer.order() == Order::mission) {
+        write_mission_counts(out, answer, heading, showing);
+    } else if (answer.order() == Order::closest) {
         write_closest_counts(out, answer, showing);
     } else if (answer.order() == Order::hover) {
         write_hover_counts(out, answer, showing);
@@ -202,6 +284,9 @@ void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHea
         row_texts(i);
         layout.write(out, texts, note);
     }
+    if (answer.order() == Order::mission && showing > 0) {
+        write_first_phases(out, table);
+    }
 }
 
 void write_rank_csv(std::ostream& out, const AnswerTable& table, std::size_t rows) {
@@ -226,7 +311,21 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
         point_list.push_back(
             {{"thrust", point.thrust}, {"velocity", point.velocity}, {"density", point.density}});
     }
-    head["points"] = point_list;
+    if (answer.order() == Order::mission) {
+        json phase_list = json::array();
+        for (const MissionPhase& phase : answer.query().mission->phases) {
+            phase_list.push_back(
+                {{"phase", phase.name},
+                 {"duration", phase.duration},
+                 {"thrust", phase.thrust},
+                 {"velocity", phase.velocity},
+                 {"density",
+                  phase.density ? json(*phase.density) : json(answer.query().mission_density)}});
+        }
+        head["mission"] = phase_list;
+    } else {
+        head["points"] = point_list;
+    }
     if (answer.order() != Order::closest || heading.filtered) {
         head["left_out"] = answer.counts().left_out;
     }
@@ -252,6 +351,7 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
         table.cells(i, cells);
         json entry = json::object();
         json unrounded = json::object();
+        json* phases = nullptr;  // a mission's phases, an object each
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Column& column = columns[c];
             const TableCell& cell = cells[c];
@@ -259,7 +359,20 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
                 (cell.empty && column.json_omit_empty)) {
                 continue;
             }
-            json& value = entry[column.key];
+            json* slot = nullptr;
+            if (column.phase >= 0) {
+                if (phases == nullptr) {
+                    phases = &(entry["phases"] = json::array());
+                }
+                const auto k = static_cast<std::size_t>(column.phase);
+                if (phases->size() <= k) {
+                    phases->push_back({{"phase", answer.query().mission->phases[k].name}});
+                }
+                slot = &(*phases)[k][column.phase_key];
+            } else {
+                slot = &entry[column.key];
+            }
+            json& value = *slot;
             if (cell.empty) {
                 value = nullptr;
             } else {

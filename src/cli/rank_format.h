@@ -17,6 +17,7 @@ struct RankHeading {
     bool filtered = false;          // a filter was given: the header says how many it left out
     std::string motor_source;       // the motor list's file; empty for --motor
     std::string supply_origin;      // "3 cells of 3.7 V"; empty for --voltage
+    std::string mission_source;     // the mission's file; empty without one
 };
 
 // Each writes the first `rows` rows of the table (all when fewer) as it formats them,

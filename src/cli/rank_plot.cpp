@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plots/design_plot.h"
+#include "plots/mission_plot.h"
 #include "plots/ranking_plot.h"
 
 namespace quorrin::cli {
@@ -76,7 +77,10 @@ void write_rank_plot(const PlotRequest& request, const selection::Answer& answer
     const OutputRules rules{.inputs = inputs, .verify = {}};
     const int width = static_cast<int>(request.size.width);
     const int height = static_cast<int>(request.size.height);
-    if (answer.order() == selection::Order::closest) {
+    if (answer.order() == selection::Order::mission) {
+        save_mission_plot(request.file, request.format, width, height, mission_plot_of(answer),
+                          rules);
+    } else if (answer.order() == selection::Order::closest) {
         save_ranking_plot(request.file, request.format, width, height, answer, rules);
     } else {
         save_design_plot(request.file, request.format, width, height, answer.points().front(),

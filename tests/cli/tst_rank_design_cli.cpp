@@ -15,6 +15,7 @@
 #include "core/number_text.h"
 #include "core/performance/design_ranking.h"
 #include "core/performance/drive_ranking.h"
+#include "test_support.h"
 #include "tool_run.h"
 
 using namespace quorrin;
@@ -66,6 +67,9 @@ class tst_rank_design_cli : public QObject {
 
   private slots:
     void initTestCase();
+    void mission();
+    void mission_refusals_data();
+    void mission_refusals();
     void order_and_csv();
     void json_numbers();
     void table();
@@ -118,6 +122,76 @@ void tst_rank_design_cli::initTestCase() {
         "B,600,0.2,0.3,5,low kv\n"
         "C,1500,0.05,0.8,40,\n");
     file.close();
+}
+
+void tst_rank_design_cli::mission() {
+    // Two phases at the design point's airspeed and another thrust, by the energy they take.
+    const QString flight = dir_.filePath("flight.csv");
+    testsupport::write_bytes(flight,
+                             "phase,duration,thrust,velocity,density\n"
+                             "climb,60," +
+                                 T1.toUtf8() + "," + V_text.toUtf8() +
+                                 ",\n"
+                                 "cruise,600," +
+                                 T1.toUtf8() + "," + V_text.toUtf8() + ",1.1\n");
+    const ToolRun r = run({book_, "--mission", flight, "--density", "1.2", "--motors", motors_,
+                           "--battery", "5", "--capacity", "5000", "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = lines_of(r.out);
+    QCOMPARE(lines.value(0),
+             QString("rank,name,motor,status,energy,duration,reserve,feasible,limit_phase,"
+                     "status_1,rpm_1,power_1,energy_1,status_2,rpm_2,power_2,energy_2,source,"
+                     "reason,warnings"));
+    QCOMPARE(lines.size(), 1 + 6 * 3);
+    // Feasible ones first by energy; the text-diameter propeller's three last, none.
+    double last = 0;
+    bool infeasible = false;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = fields(lines[i]);
+        if (f[3] == "none") {
+            QVERIFY(i > lines.size() - 4);
+            continue;
+        }
+        if (f[7] == "no") {
+            infeasible = true;
+            continue;
+        }
+        QVERIFY(!infeasible);
+        QVERIFY(f[4].toDouble() >= last);
+        last = f[4].toDouble();
+        QCOMPARE(f[5], QString("660.0"));
+        // Energy is the phases' sum, each its power for its duration.
+        QVERIFY(std::abs(f[4].toDouble() - f[12].toDouble() - f[16].toDouble()) < 1e-9);
+        QVERIFY(std::abs(f[12].toDouble() - f[11].toDouble() * 60 / 3600) < 1e-9);
+    }
+    QVERIFY2(last > 0, qPrintable(r.out));  // some fly it
+    // The plot may not be written over the mission it was made from.
+    const QString named = dir_.filePath("flight.png");
+    QVERIFY(QFile::copy(flight, named));
+    const ToolRun over = run({book_, "--mission", named, "--density", "1.2", "--plot", named});
+    QCOMPARE(over.status, 1);
+    QCOMPARE(testsupport::bytes_of(named), testsupport::bytes_of(flight));
+}
+
+void tst_rank_design_cli::mission_refusals_data() {
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("with --point") << QStringList{"--point", "1,2"}
+                                  << "--mission and --point cannot be combined";
+    QTest::newRow("with --thrust") << QStringList{"--thrust", "1", "--velocity", "2"}
+                                   << "--mission and --thrust cannot be combined";
+    QTest::newRow("no density") << QStringList{} << "--density or --altitude";
+}
+
+void tst_rank_design_cli::mission_refusals() {
+    QFETCH(QStringList, options);
+    QFETCH(QString, message);
+    const QString flight = dir_.filePath("bare.csv");
+    testsupport::write_bytes(flight, "phase,duration,thrust,velocity\nclimb,60,1,10\n");
+    const ToolRun r = run(QStringList{book_, "--mission", flight} + options);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
 }
 
 void tst_rank_design_cli::order_and_csv() {

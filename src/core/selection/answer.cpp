@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/catalogue/static_sheets.h"
+#include "core/number_text.h"
 #include "core/performance/hover.h"
 #include "core/performance/hover_ranking.h"
 #include "core/propeller_filter.h"
@@ -149,9 +150,40 @@ void prepare_candidates(const Catalogue& catalogue, Answer& answer,
     }
 }
 
+void rank_mission(const Catalogue& catalogue, const Query& query, MissionRanking& missions,
+                  Counts& counts) {
+    MissionQuery q;
+    q.rotors = query.lift.rotors.value_or(1);
+    q.density = query.mission_density;
+    q.limits = query.limits;
+    q.max_rpm = query.max_rpm;
+    q.motors = query.drive.motors;
+    q.supply = query.drive.supply;
+    std::vector<bool> kept;
+    if (!query.filter.empty()) {
+        kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
+        counts.left_out = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), false));
+    }
+    missions = rank_missions(catalogue.tables, *query.mission, q, kept);
+    counts.ranked = catalogue.tables.STARTNUM.size() - counts.left_out;
+    counts.rows = missions.candidates();
+    counts.feasible = missions.feasible();
+    for (std::size_t c = 0; c < missions.candidates();
+         c += std::max<std::size_t>(q.motors.size(), 1)) {
+        const DesignStatus s = missions.result(static_cast<std::uint32_t>(c)).status;
+        counts.measured += s == DesignStatus::measured ? 1 : 0;
+        counts.computed += s == DesignStatus::computed ? 1 : 0;
+        counts.extrapolated += s == DesignStatus::extrapolated ? 1 : 0;
+    }
+}
+
 }  // namespace
 
 RowIndex Answer::row(std::size_t i) const {
+    if (order() == Order::mission) {
+        const std::uint32_t c = missions_.order()[i];
+        return {missions_.propeller(c), missions_.motor(c)};
+    }
     if (with_motors()) {
         const DrivePair& pair = drives_.order[i];
         return {pair.propeller, pair.motor};
@@ -160,6 +192,9 @@ RowIndex Answer::row(std::size_t i) const {
 }
 
 bool Answer::answered_first(std::size_t p) const {
+    if (order() == Order::mission) {
+        return true;  // every candidate draws its phases, none included
+    }
     if (points().empty()) {
         return false;
     }
@@ -185,7 +220,7 @@ double Answer::grams_per_watt(std::size_t p, std::size_t k) const {
 }
 
 Drive Answer::drive(std::size_t i) const {
-    if (!with_motors()) {
+    if (!with_motors() || order() == Order::mission) {
         return Drive{};
     }
     const RowIndex r = row(i);
@@ -209,6 +244,32 @@ std::string Answer::drive_reason(std::size_t i) const {
 
 const Motor* Answer::motor(std::size_t i) const {
     return with_motors() ? &query_.drive.motors[row(i).motor] : nullptr;
+}
+
+std::string Answer::mission_reason(std::size_t i) const {
+    if (order() != Order::mission) {
+        return {};
+    }
+    const std::uint32_t c = missions_.order()[i];
+    const MissionResult& r = missions_.result(c);
+    if (r.limit_phase >= 0) {
+        const auto k = static_cast<std::size_t>(r.limit_phase);
+        const PhaseResult phase = missions_.phase(c, k);
+        std::string text = "phase " + missions_.mission().phases[k].name + ": ";
+        if (phase.point.status == DesignStatus::none) {
+            text += phase.hover ? "a hover, which forward-flight data do not describe"
+                                : design_reason_text(phase.point);
+        } else {
+            text += drive_limit_text(phase.drive, query_.drive.motors[missions_.motor(c)],
+                                     shared_supply(query_.drive.supply, missions_.query().rotors));
+        }
+        return text;
+    }
+    if (r.reserve < 0) {
+        return "takes " + double_text(round_to_significant(r.energy, 3)) + " Wh of the " +
+               double_text(round_to_significant(r.energy - r.reserve, 3)) + " Wh usable";
+    }
+    return {};
 }
 
 std::string Answer::reason(std::size_t p) const {
@@ -270,14 +331,16 @@ Answer answer(const Catalogue& catalogue, const Query& query) {
     for (DesignPoint& point : a.rotor_points_) {
         point.thrust = query.rotor_thrust(point);
     }
-    if (a.order() == Order::hover) {
+    if (a.order() == Order::mission) {
+        rank_mission(catalogue, query, a.missions_, a.counts_);
+    } else if (a.order() == Order::hover) {
         rank_hover(catalogue, query, a.rotor_points_, a.design_, a.counts_);
     } else if (a.order() == Order::closest) {
         rank_closest(catalogue, query, a.closest_, a.counts_);
     } else {
         rank_design(catalogue, query, a.design_, a.drives_, a.counts_);
     }
-    if (query.plot) {
+    if (query.plot && a.order() != Order::mission) {
         prepare_candidates(catalogue, a, a.candidates_);
     }
     return a;

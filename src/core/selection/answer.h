@@ -30,6 +30,7 @@
 #include "core/performance/design_condition.h"
 #include "core/performance/design_ranking.h"
 #include "core/performance/drive_ranking.h"
+#include "core/performance/mission.h"
 #include "core/performance/motor.h"
 #include "core/ranking.h"
 #include "core/selection/catalogue.h"
@@ -57,7 +58,8 @@ struct Counts {
     std::size_t measured = 0;      // design order: measured at every point
     std::size_t computed = 0;      // design order: within a maker's computed table everywhere
     std::size_t extrapolated = 0;  // design order: an operating point everywhere, not measured
-    std::size_t feasible = 0;      // with motors: pairs within the supply and the current limit
+    std::size_t feasible = 0;      // with motors: pairs within the supply and the current limit;
+                                   // with a mission: candidates feasible in every phase
     std::size_t with_static = 0;   // hover order: propellers with static data
 };
 
@@ -114,6 +116,11 @@ class Answer {
     // operating point, so that a pair costs no memory beyond its place in the order.
     Drive drive(std::size_t i) const;
     const Motor* motor(std::size_t i) const;
+    // Why row i's mission is infeasible or none: its first such phase and why, or the energy
+    // above the usable; empty for a feasible one.
+    std::string mission_reason(std::size_t i) const;
+    // The mission order's candidates and their phases.
+    const MissionRanking& missions() const { return missions_; }
     // Row i's thrust at full throttle (with motors and a source), N; not-a-number without.
     double max_thrust(std::size_t i) const;
     // Why row i's drive is infeasible, with its figures; empty when it is feasible.
@@ -141,6 +148,7 @@ class Answer {
     Ranking closest_;
     DesignRanking design_;
     DriveRanking drives_;
+    MissionRanking missions_;
     std::vector<Candidate> candidates_;
 };
 

@@ -46,6 +46,17 @@ enum What : std::uint16_t {
     drive_max_thrust,
     drive_thrust_margin,
     drive_endurance,
+    // A mission's columns.
+    mission_energy,
+    mission_duration,
+    mission_reserve,
+    mission_used,
+    mission_feasible,
+    mission_limit_phase,
+    phase_status,
+    phase_rpm,
+    phase_power,
+    phase_energy,
     // Every order's last columns.
     reason,
     none_note,
@@ -212,6 +223,43 @@ void hover_columns(const Answer& answer, Columns& add) {
     add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
 }
 
+void mission_columns(const Answer& answer, Columns& add) {
+    add.add(rank, "rank", "", Kind::whole);
+    add.add(name, "name", "", Kind::text);
+    if (answer.with_motors() && answer.query().drive.motor_list) {
+        add.add(motor_name, "motor", "", Kind::text);
+    }
+    add.add(status, "status", "", Kind::text);
+    add.add(mission_energy, "energy", "Wh", Kind::number);
+    add.add(mission_duration, "duration", "s", Kind::number, in_csv | in_json);
+    add.add(mission_reserve, "reserve", "Wh", Kind::number);
+    add.add(mission_used, "used", "%", Kind::number, in_table);
+    add.add(mission_feasible, "feasible", "", Kind::flag);
+    add.add(mission_limit_phase, "limit_phase", "", Kind::text);
+    // Per phase, in file order: in csv suffixed _1, _2, ...; in JSON an object per phase.
+    const Mission& mission = *answer.query().mission;
+    for (std::size_t k = 0; k < mission.phases.size(); ++k) {
+        const std::pair<What, const char*> per_phase[] = {{phase_status, "status"},
+                                                          {phase_rpm, "rpm"},
+                                                          {phase_power, "power"},
+                                                          {phase_energy, "energy"}};
+        for (const auto& [what, key] : per_phase) {
+            Column& c = add.add(what, std::string(key) + "_" + std::to_string(k + 1),
+                                what == phase_rpm      ? "RPM"
+                                : what == phase_power  ? "W"
+                                : what == phase_energy ? "Wh"
+                                                       : "",
+                                what == phase_status ? Kind::text : Kind::number, in_csv | in_json);
+            c.phase = static_cast<int>(k);
+            c.phase_key = key;
+            c.point = static_cast<std::uint16_t>(k);
+        }
+    }
+    add.add(source, "source", "", Kind::text, in_csv | in_json);
+    add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "";
+    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+}
+
 void set_number(TableCell& cell, double x) {
     cell.number = x;
     cell.empty = std::isnan(x);
@@ -221,7 +269,9 @@ void set_number(TableCell& cell, double x) {
 
 AnswerTable::AnswerTable(const Answer& answer) : answer_(&answer) {
     Columns add(columns_);
-    if (answer.order() == Order::closest) {
+    if (answer.order() == Order::mission) {
+        mission_columns(answer, add);
+    } else if (answer.order() == Order::closest) {
         closest_columns(answer, add);
     } else if (answer.order() == Order::hover) {
         hover_columns(answer, add);
@@ -236,7 +286,7 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
     const std::size_t p = row.propeller;
     out.resize(columns_.size());
     Drive d;
-    if (a.with_motors()) {
+    if (a.with_motors() && a.order() != Order::mission) {
         d = a.drive(i);
     }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
@@ -259,7 +309,9 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
                 cell.text = a.motor(i)->name;
                 break;
             case status:
-                cell.text = status_name(a.status(p));
+                cell.text = status_name(a.order() == Order::mission
+                                            ? a.missions().result(a.missions().order()[i]).status
+                                            : a.status(p));
                 break;
             case closest_efficiency:
             case closest_rpm:
@@ -376,7 +428,53 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
             case drive_endurance:
                 set_number(cell, d.endurance);
                 break;
+            case mission_energy:
+                set_number(cell, a.missions().result(a.missions().order()[i]).energy);
+                break;
+            case mission_duration:
+                cell.number = a.missions().mission().duration();
+                break;
+            case mission_reserve:
+                set_number(cell, a.missions().result(a.missions().order()[i]).reserve);
+                break;
+            case mission_used:
+                set_number(cell, a.missions().result(a.missions().order()[i]).share * 100);
+                break;
+            case mission_feasible: {
+                const MissionResult& r = a.missions().result(a.missions().order()[i]);
+                cell.flag = r.feasible;
+                cell.empty = r.status == DesignStatus::none;
+                break;
+            }
+            case mission_limit_phase: {
+                const MissionResult& r = a.missions().result(a.missions().order()[i]);
+                if (r.limit_phase >= 0) {
+                    cell.text =
+                        a.missions().mission().phases[static_cast<std::size_t>(r.limit_phase)].name;
+                }
+                break;
+            }
+            case phase_status:
+            case phase_rpm:
+            case phase_power:
+            case phase_energy: {
+                const PhaseResult r = a.missions().phase(a.missions().order()[i], k);
+                if (column.what == phase_status) {
+                    cell.text = status_name(r.point.status);
+                } else if (column.what == phase_rpm) {
+                    set_number(cell, r.point.rpm);
+                } else if (column.what == phase_power) {
+                    set_number(cell, r.power);
+                } else {
+                    set_number(cell, r.energy);
+                }
+                break;
+            }
             case reason:
+                if (a.order() == Order::mission) {
+                    cell.text = a.mission_reason(i);
+                    break;
+                }
                 cell.text = a.reason(p);
                 // A pair with an operating point that its drive cannot fly says why.
                 if (cell.text.empty() && d.valid && !d.feasible) {

@@ -34,6 +34,11 @@ struct Column {
     bool json_values = false;      // JSON also writes the unrounded number under "values"
     std::string note;              // in_note: the note's lead ("none: ")
 
+    // A mission's per-phase column: its phase (0-based) and its key within the phase's JSON
+    // object ("rpm" for rpm_2); phase -1 for every other column.
+    int phase = -1;
+    std::string phase_key;
+
     // Internal: what the cell is made from.
     std::uint16_t what = 0;
     std::uint16_t point = 0;

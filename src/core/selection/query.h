@@ -8,6 +8,7 @@
 
 #include "core/match_window.h"
 #include "core/performance/design_condition.h"
+#include "core/performance/mission.h"
 #include "core/performance/motor.h"
 #include "core/propeller_filter.h"
 #include "core/ranking.h"
@@ -22,6 +23,8 @@ enum class Order {
     design,
     // At airspeed 0: the hover answer from each propeller's static points, by shaft power.
     hover,
+    // A mission's phases, each at its own operating point: by the energy it takes.
+    mission,
 };
 
 // What lifts the aircraft: the rotors sharing the thrust and the mass they carry, both
@@ -42,7 +45,11 @@ struct DriveQuery {
 // drive and within which limits. Every figure is a number already (a density given as an
 // altitude has been turned into a density by whoever asks).
 struct Query {
-    std::vector<DesignPoint> points;  // at least one; each with its density
+    std::vector<DesignPoint> points;  // at least one, each with its density; none with a mission
+    // Instead of the points: a flight's phases, those without a density of their own at
+    // mission_density.
+    std::optional<Mission> mission;
+    double mission_density = 0;
     PropellerFilter filter;
     Order order = Order::closest;
     MatchWindow window;  // the closest order's match window
@@ -60,10 +67,13 @@ struct Query {
     bool plot = false;
 
     bool with_motors() const { return !drive.motors.empty(); }
-    // The order actually used: the hover order at airspeed 0, else the design order
-    // whenever a drive is given.
+    // The order actually used: the mission order with a mission, the hover order at
+    // airspeed 0, else the design order whenever a drive is given.
     Order effective_order() const {
-        return order == Order::hover ? Order::hover : with_motors() ? Order::design : order;
+        return mission                 ? Order::mission
+               : order == Order::hover ? Order::hover
+               : with_motors()         ? Order::design
+                                       : order;
     }
     // The thrust one rotor gives at a point: the lifted mass's weight, or the point's thrust,
     // shared by the rotors.

@@ -1,0 +1,335 @@
+#include "core/performance/mission.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+
+#include "core/atmosphere.h"
+#include "core/catalogue/importers/csv.h"
+#include "core/errors.h"
+#include "core/quoted_field.h"
+#include "core/units.h"
+
+namespace quorrin {
+
+namespace {
+
+constexpr double seconds_per_hour = 3600.0;
+constexpr double milliamps_per_amp = 1000.0;
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// A header name as it is compared: lower case, without blanks around it.
+std::string header_key(std::string_view name) {
+    std::string key(trimmed(name));
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return key;
+}
+
+enum Column : std::size_t { phase, duration, thrust, velocity, density, altitude, temperature };
+constexpr std::array<const char*, 7> column_names = {
+    "phase", "duration", "thrust", "velocity", "density", "altitude", "temperature"};
+constexpr std::size_t required = 4;  // phase to velocity
+constexpr const char* expected = "phase,duration,thrust,velocity and density or altitude";
+
+}  // namespace
+
+double Mission::duration() const {
+    double t = 0;
+    for (const MissionPhase& p : phases) {
+        t += p.duration;
+    }
+    return t;
+}
+
+Mission read_mission(const std::filesystem::path& path) {
+    const CsvTable table = read_csv_file(path);
+    const std::string& file = table.display_name;
+    if (table.records.empty()) {
+        throw CatalogueError(file + ": the mission is empty; its first line names the columns " +
+                             expected);
+    }
+    constexpr std::size_t absent = static_cast<std::size_t>(-1);
+    std::array<std::size_t, column_names.size()> column{};
+    column.fill(absent);
+    const CsvRecord header = table.records.front();
+    const std::string at_header = line_location(file, header.line) + ": ";
+    for (std::size_t f = 0; f < header.fields.size(); ++f) {
+        const std::string key = header_key(header.fields[f].text);
+        for (std::size_t c = 0; c < column_names.size(); ++c) {
+            if (key != column_names[c]) {
+                continue;
+            }
+            if (column[c] != absent) {
+                throw CatalogueError(at_header + "columns " + std::to_string(column[c] + 1) +
+                                     " and " + std::to_string(f + 1) + " both name the column \"" +
+                                     column_names[c] + "\"; keep one");
+            }
+            column[c] = f;
+        }
+    }
+    for (std::size_t c = 0; c < required; ++c) {
+        if (column[c] == absent) {
+            throw CatalogueError(at_header + "the header has no column \"" + column_names[c] +
+                                 "\" (expected " + expected + ")");
+        }
+    }
+    if (column[density] != absent && column[altitude] != absent) {
+        throw CatalogueError(at_header +
+                             "the header names both density and altitude; give one of them");
+    }
+    if (column[temperature] != absent && column[altitude] == absent) {
+        throw CatalogueError(at_header + "a temperature column needs an altitude column");
+    }
+
+    Mission mission;
+    for (std::size_t r = 1; r < table.records.size(); ++r) {
+        const CsvRecord record = table.records[r];
+        const std::string where = line_location(file, record.line) + ": ";
+        const auto field = [&](std::size_t c) -> std::string_view {
+            if (column[c] == absent) {
+                return {};
+            }
+            if (column[c] >= record.fields.size()) {
+                throw CatalogueError(where + "the row has no " + column_names[c] + " field");
+            }
+            return trimmed(record.fields[column[c]].text);
+        };
+        const auto number = [&](std::size_t c) {
+            const std::string_view text = field(c);
+            const std::optional<double> value = csv_number(text);
+            if (!value || !std::isfinite(*value)) {
+                throw CatalogueError(where + column_names[c] + " " + quoted_field(text) +
+                                     " is not a number");
+            }
+            return *value;
+        };
+        const auto positive = [&](std::size_t c, const char* unit) {
+            const double x = number(c);
+            if (!(x > 0)) {
+                throw CatalogueError(where + column_names[c] + " " + quoted_field(field(c)) +
+                                     " is not a positive number of " + unit);
+            }
+            return x;
+        };
+        MissionPhase p;
+        p.name = field(phase);
+        if (p.name.empty()) {
+            throw CatalogueError(where + "the phase has no name");
+        }
+        p.duration = positive(duration, "seconds");
+        p.thrust = positive(thrust, "newtons");
+        p.velocity = number(velocity);
+        if (p.velocity < 0) {
+            throw CatalogueError(where + "velocity " + quoted_field(field(velocity)) +
+                                 " is below 0 m/s");
+        }
+        if (!field(density).empty()) {
+            p.density = positive(density, "kg/m^3");
+        } else if (!field(altitude).empty()) {
+            const double h = number(altitude);
+            try {
+                p.density = field(temperature).empty()
+                                ? isa_density(h)
+                                : density_at_temperature(h, number(temperature));
+            } catch (const std::exception& error) {
+                throw CatalogueError(where + error.what());
+            }
+            if (!(*p.density > 0) || !std::isfinite(*p.density)) {
+                throw CatalogueError(where +
+                                     "the air at that altitude and temperature has no "
+                                     "density above 0");
+            }
+        } else if (!field(temperature).empty()) {
+            throw CatalogueError(where + "a temperature needs an altitude");
+        }
+        mission.phases.push_back(std::move(p));
+    }
+    if (mission.phases.empty()) {
+        throw CatalogueError(file + ": the mission holds no phase");
+    }
+    return mission;
+}
+
+std::optional<double> usable_energy(const Supply& supply) {
+    if (!supply.voltage || !supply.capacity_mah) {
+        return std::nullopt;
+    }
+    return *supply.capacity_mah / milliamps_per_amp * supply.usable * *supply.voltage;
+}
+
+Supply shared_supply(const Supply& supply, std::size_t rotors) {
+    Supply each = supply;
+    const auto n = static_cast<double>(std::max<std::size_t>(rotors, 1));
+    each.resistance = supply.resistance * n;
+    if (supply.max_current) {
+        each.max_current = *supply.max_current / n;
+    }
+    if (supply.capacity_mah) {
+        each.capacity_mah = *supply.capacity_mah / n;
+    }
+    return each;
+}
+
+std::size_t MissionRanking::propeller(std::uint32_t candidate) const {
+    const std::size_t per = std::max<std::size_t>(query_.motors.size(), 1);
+    return propellers_[candidate / per];
+}
+
+std::size_t MissionRanking::motor(std::uint32_t candidate) const {
+    return query_.motors.empty() ? 0 : candidate % query_.motors.size();
+}
+
+PhaseResult MissionRanking::phase(std::uint32_t candidate, std::size_t k) const {
+    const std::size_t per = std::max<std::size_t>(query_.motors.size(), 1);
+    PhaseResult r;
+    r.point = points_[(candidate / per) * phases() + k];
+    r.hover = mission_.phases[k].velocity == 0;
+    r.power = power_[static_cast<std::size_t>(candidate) * phases() + k];
+    r.energy = r.power * mission_.phases[k].duration / seconds_per_hour;
+    r.feasible = r.point.status != DesignStatus::none;
+    if (!query_.motors.empty() && r.feasible) {
+        r.drive = drive(query_.motors[motor(candidate)], r.point,
+                        shared_supply(query_.supply, query_.rotors));
+        r.feasible = r.drive.feasible;
+    }
+    return r;
+}
+
+MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
+                             const MissionQuery& query, const std::vector<bool>& kept) {
+    MissionRanking ranking;
+    ranking.mission_ = mission;
+    ranking.query_ = query;
+    const std::size_t phases = mission.phases.size();
+    const std::size_t propellers = tables.STARTNUM.size();
+    for (std::size_t p = 0; p < propellers; ++p) {
+        if (kept.empty() || (p < kept.size() && kept[p])) {
+            ranking.propellers_.push_back(static_cast<std::uint32_t>(p));
+        }
+    }
+    const std::size_t per = std::max<std::size_t>(query.motors.size(), 1);
+    const std::size_t candidates = ranking.propellers_.size() * per;
+    if (phases > 0 && candidates > max_mission_cells / phases) {
+        throw std::length_error(std::to_string(ranking.propellers_.size()) + " propellers with " +
+                                std::to_string(query.motors.size()) + " motors over " +
+                                std::to_string(phases) + " phases are more than " +
+                                std::to_string(max_mission_cells) + " phase results");
+    }
+    const auto rotors = static_cast<double>(std::max<std::size_t>(query.rotors, 1));
+    for (const MissionPhase& p : mission.phases) {
+        ranking.conditions_.push_back(
+            {p.thrust / rotors, p.velocity, p.density.value_or(query.density)});
+    }
+
+    // Every propeller's operating point at every phase, one solver for all.
+    ranking.points_.resize(ranking.propellers_.size() * phases);
+    DesignSolver solver;
+    for (std::size_t i = 0; i < ranking.propellers_.size(); ++i) {
+        solver.prepare(tables, ranking.propellers_[i]);
+        for (std::size_t k = 0; k < phases; ++k) {
+            DesignResult& r = ranking.points_[i * phases + k];
+            if (mission.phases[k].velocity == 0) {
+                r = DesignResult{};
+                r.reason = DesignReason::airspeed_outside;
+                continue;
+            }
+            r = solver.solve(ranking.conditions_[k], query.limits);
+            if (r.status != DesignStatus::none && r.rpm > query.max_rpm) {
+                r = DesignResult{};
+                r.reason = DesignReason::above_max_rpm;
+            }
+        }
+    }
+
+    const Supply each = shared_supply(query.supply, query.rotors);
+    const std::optional<double> usable = usable_energy(query.supply);
+    const double U_oc = query.supply.voltage.value_or(0);
+    ranking.results_.resize(candidates);
+    ranking.power_.assign(candidates * phases, std::numeric_limits<double>::quiet_NaN());
+    for (std::size_t i = 0; i < ranking.propellers_.size(); ++i) {
+        const DesignResult* const points = &ranking.points_[i * phases];
+        for (std::size_t m = 0; m < per; ++m) {
+            const std::size_t c = i * per + m;
+            MissionResult& result = ranking.results_[c];
+            double* const power = &ranking.power_[c * phases];
+            DesignStatus status = DesignStatus::measured;
+            double energy = 0;
+            bool flyable = true;
+            for (std::size_t k = 0; k < phases; ++k) {
+                const DesignResult& point = points[k];
+                status = worse(status, point.status);
+                bool ok = point.status != DesignStatus::none;
+                if (ok) {
+                    if (query.motors.empty()) {
+                        power[k] = point.power * rotors;
+                    } else {
+                        const Drive d = drive(query.motors[m], point, each);
+                        ok = d.feasible;
+                        // The battery gives up its charge at its open-circuit voltage:
+                        // U_oc I_b, the controller's input and the battery's own loss.
+                        power[k] =
+                            (query.supply.voltage ? U_oc * d.battery_current : d.battery_power) *
+                            rotors;
+                    }
+                    energy += power[k] * mission.phases[k].duration / seconds_per_hour;
+                }
+                if (!ok && result.limit_phase < 0) {
+                    result.limit_phase = static_cast<std::int32_t>(k);
+                }
+                flyable = flyable && ok;
+            }
+            result.status = phases == 0 ? DesignStatus::none : status;
+            if (result.status == DesignStatus::none) {
+                continue;
+            }
+            // An infeasible drive may leave a phase without a battery current.
+            result.energy =
+                std::isfinite(energy) ? energy : std::numeric_limits<double>::quiet_NaN();
+            if (usable) {
+                result.share = result.energy / *usable;
+                result.reserve = *usable - result.energy;
+            }
+            result.feasible = flyable && !(result.reserve < 0);
+            ranking.feasible_ += result.feasible ? 1 : 0;
+        }
+    }
+
+    // Feasible, infeasible, none; within each by energy (not-a-number last); ties in
+    // candidate order.
+    ranking.order_.resize(candidates);
+    for (std::size_t c = 0; c < candidates; ++c) {
+        ranking.order_[c] = static_cast<std::uint32_t>(c);
+    }
+    const auto group = [&](std::uint32_t c) {
+        const MissionResult& r = ranking.results_[c];
+        return r.status == DesignStatus::none ? 2 : r.feasible ? 0 : 1;
+    };
+    std::stable_sort(ranking.order_.begin(), ranking.order_.end(),
+                     [&](std::uint32_t a, std::uint32_t b) {
+                         const int ga = group(a);
+                         const int gb = group(b);
+                         if (ga != gb) {
+                             return ga < gb;
+                         }
+                         const double x = ranking.results_[a].energy;
+                         const double y = ranking.results_[b].energy;
+                         if (std::isnan(x) || std::isnan(y)) {
+                             return !std::isnan(x) && std::isnan(y);
+                         }
+                         return x < y;
+                     });
+    return ranking;
+}
+
+}  // namespace quorrin
