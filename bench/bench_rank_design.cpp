@@ -3,7 +3,7 @@
 // the heap allocations it makes, and the ranking of every propeller with 1,000 motors
 // after load (goal <= 20 ms; one operating point per propeller, not per pair), and with
 // those motors on a battery that sags, with every pair's full-throttle thrust (goal <=
-// 40 ms).
+// 40 ms), and a 10-phase mission over every pair (goal <= 300 ms).
 #include <unistd.h>
 
 #include <algorithm>
@@ -126,7 +126,27 @@ int main(int argc, char** argv) {
             seconds_of([&] { (void)quorrin::selection::answer(catalogue, query); }));
     }
 
+    // A 10-phase mission over every propeller with every motor, through the command's call.
+    quorrin::Mission mission;
+    for (int k = 0; k < 10; ++k) {
+        mission.phases.push_back({"phase " + std::to_string(k + 1), 60.0 + 30 * k, 1.0 + 0.2 * k,
+                                  10.0 + 0.8 * k, std::nullopt});
+    }
+    quorrin::selection::Query flight;
+    flight.mission = mission;
+    flight.mission_density = 1.2;
+    flight.drive.motors = motors;
+    flight.drive.motor_list = true;
+    flight.drive.supply = supply;
+    std::vector<double> missions;
+    std::size_t flown = 0;
+    for (int i = 0; i < std::max(1, runs / 10); ++i) {
+        missions.push_back(seconds_of(
+            [&] { flown = quorrin::selection::answer(catalogue, flight).counts().feasible; }));
+    }
+
     const double rank_s = median(rank);
+    const double missions_s = median(missions);
     const double drives_s = median(drives);
     const double answer_s = median(answered);
     const double answer_drives_s = median(answered_drives);
@@ -148,8 +168,11 @@ int main(int argc, char** argv) {
     std::printf("on 3S with sag and full throttle    median %.3f ms  (goal <= 40 ms) %s\n",
                 batteries_s * 1e3, batteries_s <= 40e-3 ? "met" : "MISSED");
     std::printf("  %zu of %zu pairs with a full-throttle thrust\n", full_throttle, pairs);
+    std::printf("a 10-phase mission, every pair      median %.3f ms  (goal <= 300 ms) %s\n",
+                missions_s * 1e3, missions_s <= 300e-3 ? "met" : "MISSED");
+    std::printf("  %zu of %zu pairs fly it\n", flown, pairs);
     return rank_s <= 5e-3 && drives_s <= 20e-3 && answer_s <= 5e-3 && answer_drives_s <= 40e-3 &&
-                   batteries_s <= 40e-3
+                   batteries_s <= 40e-3 && missions_s <= 300e-3
                ? 0
                : 1;
 }
