@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     // A 10-phase mission over every propeller with every motor, through the command's call.
     quorrin::Mission mission;
     for (int k = 0; k < 10; ++k) {
-        mission.phases.push_back({"phase " + std::to_string(k + 1), 60.0 + 30 * k, 1.0 + 0.2 * k,
+        mission.phases.push_back({"phase " + std::to_string(k + 1), 20.0 + 10 * k, 1.0 + 0.2 * k,
                                   10.0 + 0.8 * k, std::nullopt});
     }
     quorrin::selection::Query flight;
