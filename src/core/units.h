@@ -18,6 +18,7 @@ constexpr double standard_gravity = 9.80665;                    // m/s^2, also N
 constexpr double newtons_per_pound_force = 4.4482216152605;
 constexpr double zero_celsius = 273.15;  // K
 constexpr double seconds_per_minute = 60.0;
+constexpr double seconds_per_hour = 3600.0;
 constexpr double pascals_per_inch_of_mercury = 3386.389;             // at 0 °C, as barometers read
 constexpr double pascals_per_millimetre_of_mercury = 133.322387415;  // the conventional mmHg
 

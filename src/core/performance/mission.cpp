@@ -15,9 +15,6 @@ namespace quorrin {
 
 namespace {
 
-constexpr double seconds_per_hour = 3600.0;
-constexpr double milliamps_per_amp = 1000.0;
-
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
         text.remove_prefix(1);
