@@ -1,9 +1,12 @@
 #include "entrypoint.h"
 
+#include <algorithm>
+
 #include "config.h"
 #include "core/errors.h"
 #include "gui/app.h"
 #include "gui/event_boundary.h"
+#include "gui/finder/finder_opener.h"
 #include "gui/resources.h"
 #include "gui/state/display_check.h"
 #include "gui/state/error_report.h"
@@ -42,6 +45,11 @@ int run(int& argc, char** argv) {
     // starts; running the loop here rather than inside the constructor keeps App testable.
     App window;
     window.show();
+    // Ctrl+F opens the Finder; --finder opens it at once, beside the main window.
+    auto* finder = new FinderOpener(window);
+    if (std::find(arguments.begin(), arguments.end(), "--finder") != arguments.end()) {
+        finder->open();
+    }
     return application.exec();
 }
 

@@ -33,4 +33,19 @@ import -window "$window" "$out/screenshot-dark.png"
 xdotool mousemove --window "$window" 1530 18 click 1
 sleep 0.5
 import -window "$window" "$out/screenshot-light.png"
-echo "wrote $out/screenshot-dark.png and $out/screenshot-light.png"
+kill "$app" 2>/dev/null || true
+wait "$app" 2>/dev/null || true
+
+# The Finder, as its menu entry starts it, at 2 N and 15 m/s.
+"$program" --finder >/dev/null &
+app=$!
+finder=$(timeout 20 xdotool search --sync --name '^Quorrin Finder$' | head -n 1)
+xdotool windowmove --sync "$finder" 0 0
+xdotool windowsize --sync "$finder" 1500 1000
+sleep 1
+xdotool windowactivate --sync "$finder" 2>/dev/null || true
+# The thrust field holds the keyboard focus first: select its text and type 2.
+xdotool key --window "$finder" ctrl+a 2
+sleep 1
+import -window "$finder" "$out/finder.png"
+echo "wrote $out/screenshot-dark.png, $out/screenshot-light.png and $out/finder.png"

@@ -45,6 +45,7 @@ expected=(
     usr/share/quorrin/icons/BelmorthLOGODarksquare.ico
     usr/share/quorrin/icons/BelmorthLOGOsquareNobackgroundwhite.png
     usr/share/applications/quorrin.desktop
+    usr/share/applications/quorrin-finder.desktop
     usr/share/metainfo/org.quorrin.quorrin.metainfo.xml
     usr/share/man/man1/quorrin.1.gz
     usr/share/man/man1/quorrin-catalogue.1.gz
@@ -87,8 +88,12 @@ done
 # The validators, on the files as packaged.
 dpkg -x "$deb" "$work/root"
 root="$work/root"
-desktop-file-validate "$root/usr/share/applications/quorrin.desktop" >"$work/desktop.log" 2>&1 ||
-    fail "desktop-file-validate: $(cat "$work/desktop.log")"
+for entry in quorrin quorrin-finder; do
+    desktop-file-validate "$root/usr/share/applications/$entry.desktop" >"$work/desktop.log" 2>&1 ||
+        fail "desktop-file-validate $entry.desktop: $(cat "$work/desktop.log")"
+done
+grep -qx 'Exec=quorrin --finder' "$root/usr/share/applications/quorrin-finder.desktop" ||
+    fail "quorrin-finder.desktop does not start the Finder"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.quorrin.quorrin.metainfo.xml" \
     >"$work/appstream.log" 2>&1 || fail "appstreamcli validate: $(cat "$work/appstream.log")"
 # lintian's errors fail the package; its warnings are for the maintainer to read.

@@ -39,7 +39,8 @@ propFrame::propFrame(QWidget* master, QStringList proplist, IntVariable* prop_in
     field->setAccessibleDescription(QStringLiteral("Up and Down step, or paste a whole name"));
     field->setToolTip(QStringLiteral(
         "The selected propeller, diameter X pitch. Up and Down step through the propellers, "
-        "paste a whole name to select it."));
+        "paste a whole name to select it. Control F opens the Finder, which ranks the whole "
+        "catalogue."));
     if (auto* quiet = qobject_cast<QuietLineEdit*>(field)) {
         quiet->refusal_message =
             QStringLiteral("The propeller field takes whole names only. Up and Down step.");

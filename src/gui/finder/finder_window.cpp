@@ -1,0 +1,394 @@
+#include "gui/finder/finder_window.h"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <sstream>
+#include <stdexcept>
+
+#include "core/catalogue/importers/motor_list.h"
+#include "core/catalogue/source_sheet.h"
+#include "core/errors.h"
+#include "core/safe_write.h"
+#include "core/selection/answer_csv.h"
+#include "gui/finder/answer_model.h"
+#include "gui/result_announcer.h"
+#include "gui/widgets/spoken_units.h"
+#include "plots/design_plot.h"
+
+namespace quorrin {
+
+namespace {
+
+// The design plot's height: its two areas with their axis labels.
+constexpr int plot_height = 460;
+
+constexpr const char* refused_style = "QLineEdit { border: 2px solid #d9534f; }";
+
+std::u16string utf16(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
+// The SOURCE texts of the book, or none where it has no readable SOURCE sheet (the window
+// reads the book without them).
+std::vector<std::string> sources_of(const std::filesystem::path& book, std::size_t propellers) {
+    try {
+        return read_source_sheet(book.string(), propellers);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+struct Group {
+    const char* title;
+    std::vector<FinderField> fields;
+};
+
+}  // namespace
+
+FinderWindow::FinderWindow(const PropTables& tables, std::filesystem::path book,
+                           std::function<void(std::size_t)> choose, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      catalogue_(selection::catalogue_of(tables, book.string())),
+      book_(std::move(book)),
+      choose_(std::move(choose)) {
+    catalogue_.tables.SOURCE = sources_of(book_, catalogue_.names.size());
+    setWindowTitle(QStringLiteral("Quorrin Finder"));
+    setAccessibleName(QStringLiteral("Quorrin Finder"));
+    build();
+}
+
+FinderWindow::~FinderWindow() = default;
+
+void FinderWindow::build() {
+    auto* outer = new QHBoxLayout(this);
+
+    // The inputs, in a column that scrolls on a small screen.
+    auto* form_holder = new QWidget;
+    auto* form_column = new QVBoxLayout(form_holder);
+    const std::vector<Group> groups{
+        {"Design point",
+         {FinderField::thrust, FinderField::velocity, FinderField::density, FinderField::altitude,
+          FinderField::temperature}},
+        {"Propellers",
+         {FinderField::diameter_min, FinderField::diameter_max, FinderField::pitch_min,
+          FinderField::pitch_max, FinderField::name}},
+        {"Motor", {FinderField::kv, FinderField::rm, FinderField::i0, FinderField::imax}},
+        {"Battery and controller",
+         {FinderField::cells, FinderField::capacity, FinderField::cell_resistance,
+          FinderField::esc_efficiency}},
+        {"Limits", {FinderField::max_extrapolation, FinderField::max_tip_mach}},
+    };
+    for (const Group& group : groups) {
+        auto* box = new QGroupBox(QString::fromUtf8(group.title));
+        auto* form = new QFormLayout(box);
+        if (group.fields.front() == FinderField::thrust) {
+            air_ = new QComboBox;
+            air_->addItems({QStringLiteral("Density"), QStringLiteral("Altitude and temperature")});
+            air_->setAccessibleName(QStringLiteral("Air given by"));
+            auto* air_label = new QLabel(QStringLiteral("Air by"));
+            air_label->setBuddy(air_);
+            form->addRow(air_label, air_);
+        }
+        for (const FinderField f : group.fields) {
+            const FinderFieldInfo& info = finder_field_info(f);
+            const QString label = QString::fromUtf8(info.label);
+            const QString unit = QString::fromUtf8(info.unit);
+            auto* edit = new QLineEdit;
+            edit->setObjectName(label);
+            edit->setAccessibleName(spoken_name(label, unit));
+            QString tip = unit.isEmpty() ? label : label + QStringLiteral(" in ") + unit;
+            if (info.optional) {
+                tip += QStringLiteral("; empty: not given");
+            }
+            tooltips_[static_cast<std::size_t>(f)] = tip;
+            edit->setToolTip(tip);
+            // Every change of the text, however made (typing, paste, drop, undo), recomputes.
+            connect(edit, &QLineEdit::textChanged, this, &FinderWindow::recompute);
+            auto* text = new QLabel(
+                unit.isEmpty() ? label : label + QStringLiteral(" (") + unit + QStringLiteral(")"));
+            text->setBuddy(edit);
+            form->addRow(text, edit);
+            fields_[static_cast<std::size_t>(f)] = edit;
+        }
+        if (group.fields.front() == FinderField::kv) {
+            auto* choose_list = new QPushButton(QStringLiteral("Motor list…"));
+            choose_list->setAccessibleName(QStringLiteral("Choose a motor list file"));
+            connect(choose_list, &QPushButton::clicked, this, [this] {
+                const QString path = QFileDialog::getOpenFileName(
+                    this, QStringLiteral("Motor list"), QString(),
+                    QStringLiteral("Motor lists (*.csv);;All files (*)"));
+                if (!path.isEmpty()) {
+                    load_motor_list(path);
+                }
+            });
+            auto* clear_list = new QPushButton(QStringLiteral("No list"));
+            clear_list->setAccessibleName(QStringLiteral("Use the motor fields, not a list"));
+            connect(clear_list, &QPushButton::clicked, this, &FinderWindow::clear_motor_list);
+            auto* buttons = new QHBoxLayout;
+            buttons->addWidget(choose_list);
+            buttons->addWidget(clear_list);
+            form->addRow(buttons);
+            motor_list_name_ = new QLabel(QStringLiteral("No motor list"));
+            motor_list_name_->setTextInteractionFlags(Qt::TextSelectableByKeyboard |
+                                                      Qt::TextSelectableByMouse);
+            form->addRow(motor_list_name_);
+        }
+        form_column->addWidget(box);
+    }
+    form_column->addStretch();
+    connect(air_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        const bool altitude = index == 1;
+        field(FinderField::density)->setEnabled(!altitude);
+        field(FinderField::altitude)->setEnabled(altitude);
+        field(FinderField::temperature)->setEnabled(altitude);
+        recompute();
+    });
+    field(FinderField::altitude)->setEnabled(false);
+    field(FinderField::temperature)->setEnabled(false);
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(form_holder);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMinimumWidth(form_holder->sizeHint().width() + 24);
+    outer->addWidget(scroll, 0);
+
+    // The answer: a summary, the table, how many more rows, the plot.
+    auto* right = new QVBoxLayout;
+    summary_ = new QLabel;
+    summary_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    right->addWidget(summary_);
+    message_ = new QLabel;
+    message_->setWordWrap(true);
+    message_->setStyleSheet(QStringLiteral("color: #d9534f;"));
+    right->addWidget(message_);
+    model_ = new AnswerModel(this);
+    proxy_ = new QSortFilterProxyModel(this);
+    proxy_->setSourceModel(model_);
+    proxy_->setSortRole(AnswerModel::sort_role);
+    view_ = new QTableView;
+    view_->setModel(proxy_);
+    view_->setAccessibleName(QStringLiteral("Ranked propellers"));
+    view_->setSortingEnabled(true);
+    view_->sortByColumn(-1, Qt::AscendingOrder);  // the answer's own order until asked
+    view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view_->horizontalHeader()->setSectionsClickable(true);
+    view_->installEventFilter(this);
+    connect(view_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { choose_row(index.row()); });
+    right->addWidget(view_, 1);
+    more_ = new QLabel;
+    right->addWidget(more_);
+    auto* save = new QPushButton(QStringLiteral("Save table…"));
+    save->setAccessibleName(QStringLiteral("Save the table as CSV"));
+    connect(save, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(
+            this, QStringLiteral("Save table"), QStringLiteral("ranking.csv"),
+            QStringLiteral("CSV (*.csv);;All files (*)"));
+        if (!path.isEmpty()) {
+            save_table(path);
+        }
+    });
+    auto* save_row = new QHBoxLayout;
+    save_row->addStretch();
+    save_row->addWidget(save);
+    right->addLayout(save_row);
+    plot_box_ = new QVBoxLayout;
+    right->addLayout(plot_box_, 0);
+    outer->addLayout(right, 1);
+    announcer_ = new ResultAnnouncer(this);
+
+    for (const char* keys : {"Ctrl+W", "Escape"}) {
+        auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    quit->setContext(Qt::WindowShortcut);
+    connect(quit, &QShortcut::activated, qApp, &QApplication::closeAllWindows);
+    resize(1400, 960);
+    // The first thing to type is the thrust.
+    field(FinderField::thrust)->setFocus();
+}
+
+void FinderWindow::set_design_point(const QString& thrust, const QString& velocity,
+                                    const QString& density) {
+    const QSignalBlocker a(field(FinderField::thrust));
+    const QSignalBlocker b(field(FinderField::velocity));
+    const QSignalBlocker c(field(FinderField::density));
+    field(FinderField::thrust)->setText(thrust);
+    field(FinderField::velocity)->setText(velocity);
+    field(FinderField::density)->setText(density);
+    recompute();
+}
+
+void FinderWindow::mark(const std::vector<FieldProblem>& problems) {
+    for (std::size_t f = 0; f < finder_field_count; ++f) {
+        QLineEdit* edit = fields_[f];
+        QString reason;
+        for (const FieldProblem& p : problems) {
+            if (static_cast<std::size_t>(p.field) == f) {
+                reason = QString::fromStdString(p.reason);
+                break;
+            }
+        }
+        if (reason.isEmpty()) {
+            if (!edit->styleSheet().isEmpty()) {
+                edit->setStyleSheet(QString());
+                edit->setToolTip(tooltips_[f]);
+                edit->setAccessibleDescription(QString());
+            }
+        } else {
+            edit->setStyleSheet(QString::fromLatin1(refused_style));
+            edit->setToolTip(reason);
+            edit->setAccessibleDescription(reason);
+        }
+    }
+}
+
+void FinderWindow::recompute() {
+    FinderTexts texts;
+    for (std::size_t f = 0; f < finder_field_count; ++f) {
+        texts.text[f] = utf16(fields_[f]->text());
+    }
+    texts.altitude = air_->currentIndex() == 1;
+    texts.motor_list = motor_list_;
+    const FinderQuery asked = finder_query(texts, AnswerModel::most_rows);
+    mark(asked.problems);
+    if (!asked.ok()) {
+        // The last table stays; the reason is told once.
+        const QString problem = QString::fromStdString(asked.problems.front().reason);
+        if (problem != last_problem_) {
+            last_problem_ = problem;
+            announcer_->announce(problem);
+        }
+        return;
+    }
+    last_problem_.clear();
+    try {
+        answer_ =
+            std::make_shared<const selection::Answer>(selection::answer(catalogue_, asked.query));
+    } catch (const std::length_error& error) {
+        message_->setText(QString::fromStdString(error.what()));
+        return;
+    }
+    if (motor_list_.empty() || !message_->text().startsWith(QStringLiteral("Motor list"))) {
+        message_->clear();
+    }
+    model_->set_answer(answer_);
+    const QString sentence = QString::fromStdString(finder_announcement(*answer_));
+    summary_->setText(sentence);
+    const std::size_t rows = answer_->size();
+    const std::size_t shown = std::min(rows, AnswerModel::most_rows);
+    more_->setText(
+        rows > shown
+            ? QStringLiteral("The first %1 rows; %2 more not shown").arg(shown).arg(rows - shown)
+            : QString());
+    show_plot();
+    announcer_->announce(sentence);
+    emit recomputed(sentence);
+}
+
+void FinderWindow::show_plot() {
+    if (plot_ != nullptr) {
+        plot_box_->removeWidget(plot_);
+        plot_->deleteLater();
+    }
+    plot_ = new QCustomPlot;
+    plot_->setAccessibleName(
+        QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
+    plot_->setMinimumHeight(plot_height);
+    plot_box_->addWidget(plot_);
+    const int width = std::max(400, view_->width());
+    const int height = std::max(plot_height, plot_->height());
+    build_design_plot(*plot_, width, height, answer_->points().front(),
+                      design_plot_candidates(*answer_));
+}
+
+void FinderWindow::choose_row(int proxy_row) {
+    if (proxy_row < 0 || !choose_) {
+        return;
+    }
+    const QModelIndex source = proxy_->mapToSource(proxy_->index(proxy_row, 0));
+    if (source.isValid()) {
+        choose_(model_->propeller(source.row()));
+    }
+}
+
+bool FinderWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            choose_row(view_->currentIndex().row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void FinderWindow::load_motor_list(const QString& path) {
+    try {
+        motor_list_ = read_motor_list(path.toStdString());
+        motor_list_path_ = path.toStdString();
+        motor_list_name_->setText(QStringLiteral("Motor list: %1 (%2 motors)")
+                                      .arg(QFileInfo(path).fileName())
+                                      .arg(motor_list_.size()));
+        message_->clear();
+    } catch (const std::exception& error) {
+        // The last table and the last list stay; the reason is shown and told once.
+        const QString text =
+            QStringLiteral("Motor list not read: ") + QString::fromStdString(error.what());
+        message_->setText(text);
+        announcer_->announce(text);
+        return;
+    }
+    recompute();
+}
+
+void FinderWindow::clear_motor_list() {
+    motor_list_.clear();
+    motor_list_path_.clear();
+    motor_list_name_->setText(QStringLiteral("No motor list"));
+    recompute();
+}
+
+bool FinderWindow::save_table(const QString& path) {
+    if (!answer_) {
+        return false;
+    }
+    try {
+        std::ostringstream text;
+        write_answer_csv(text, selection::AnswerTable(*answer_), answer_->size());
+        OutputRules rules;
+        rules.inputs.push_back(book_);
+        if (!motor_list_path_.empty()) {
+            rules.inputs.push_back(motor_list_path_);
+        }
+        write_file_safely(
+            path.toStdString(), [&](OutputFile& file) { file.write(text.str()); }, rules);
+        message_->setText(QStringLiteral("Saved %1").arg(path));
+        return true;
+    } catch (const std::exception& error) {
+        message_->setText(QStringLiteral("Not saved: ") + QString::fromStdString(error.what()));
+        announcer_->announce(message_->text());
+        return false;
+    }
+}
+
+}  // namespace quorrin

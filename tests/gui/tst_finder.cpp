@@ -1,0 +1,279 @@
+// The Finder in process, offscreen, on the shipped catalogue: opened from the main window
+// with its design point; its table is what rank --format csv prints for the same inputs
+// (rows, order, every cell); sorting by a header and back; choosing a row steps the main
+// window's propeller; Save table writes exactly rank's csv; a refused field keeps the last
+// table and says why; a motor list that cannot be read is named in the window.
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/number_text.h"
+#include "gui/app.h"
+#include "gui/finder/answer_model.h"
+#include "gui/finder/finder_opener.h"
+#include "gui/finder/finder_window.h"
+#include "gui/process_state.h"
+#include "gui/quorrin_frames/frames.h"
+#include "gui/resources.h"
+#include "gui/widgets/formkit.h"
+#include "gui/widgets/variables.h"
+#include "test_support.h"
+#include "tool_run.h"
+
+using namespace quorrin;
+
+namespace {
+
+const QString shipped_book = QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
+
+ToolRun rank(const QStringList& arguments) {
+    return run_program(QUORRIN_CATALOGUE_EXE, QStringList{"rank", shipped_book} + arguments);
+}
+
+// The fields of one csv line: split at commas outside double quotes, quotes undone.
+QStringList csv_fields(const QString& line) {
+    QStringList fields{QString()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.append(QString());
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// The csv rows without the header (no field of rank's csv holds a line break).
+QList<QStringList> csv_rows(const QString& csv) {
+    QList<QStringList> rows;
+    const QStringList lines = csv.split('\n', Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        rows.append(csv_fields(lines[i]));
+    }
+    return rows;
+}
+
+// A csv number as the table shows it: three decimals, shortest text; whole numbers (the
+// rank) and texts as they are.
+QString shown(const QString& csv_cell) {
+    bool ok = false;
+    const double x = csv_cell.toDouble(&ok);
+    const bool fraction = csv_cell.contains('.') || csv_cell.contains('e');
+    return ok && fraction ? QString::fromStdString(double_text(round3(x))) : csv_cell;
+}
+
+// The table's rows (through the view's proxy, so in the order shown) against rank's csv.
+void compare_with_rank(const QTableView& view, const QString& csv) {
+    const QAbstractItemModel& m = *view.model();
+    const QList<QStringList> rows = csv_rows(csv);
+    const QStringList header = csv.section('\n', 0, 0).split(',');
+    QCOMPARE(m.columnCount(), header.size());
+    for (int c = 0; c < m.columnCount(); ++c) {
+        // The header is the csv key, with the unit after it where there is one.
+        QVERIFY2(m.headerData(c, Qt::Horizontal).toString().startsWith(header[c]),
+                 qPrintable(header[c]));
+    }
+    QCOMPARE(m.rowCount(), std::min<int>(static_cast<int>(rows.size()), 200));
+    for (int r = 0; r < m.rowCount(); ++r) {
+        for (int c = 0; c < m.columnCount(); ++c) {
+            QCOMPARE(m.data(m.index(r, c)).toString(), shown(rows[r][c]));
+        }
+    }
+}
+
+}  // namespace
+
+class tst_finder : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { CURRENT_DIR = QUORRIN_SHIPPED_RESOURCE_DIR; }
+    void opens_with_the_main_windows_design_point();
+    void table_is_ranks_csv_data();
+    void table_is_ranks_csv();
+    void sorting_by_a_header();
+    void choosing_a_row_steps_the_main_window();
+    void save_table_writes_ranks_csv();
+    void refused_field_keeps_the_table();
+    void unreadable_motor_list();
+
+  private:
+    QTemporaryDir dir_;
+};
+
+void tst_finder::opens_with_the_main_windows_design_point() {
+    App app;
+    app.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&app));
+    auto* opener = new FinderOpener(app);
+    QVERIFY(opener->finder() == nullptr);
+    app.Thrust_design->set("2");
+    app.activateWindow();
+    QTest::keyClick(&app, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(opener->finder() != nullptr);
+    FinderWindow* finder = opener->finder();
+    QCOMPARE(finder->field(FinderField::thrust)->text(), QString("2"));
+    QCOMPARE(finder->field(FinderField::velocity)->text(), app.Velocity_design->get());
+    QCOMPARE(finder->field(FinderField::density)->text(), app.Density_design->get());
+    QVERIFY(finder->answer() != nullptr);
+    // One Finder: opening it again raises the same one.
+    QCOMPARE(opener->open(), finder);
+}
+
+void tst_finder::table_is_ranks_csv_data() {
+    QTest::addColumn<QStringList>("fields");  // field index, text, ...
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("design point") << QStringList{"0", "2", "1", "15", "2", "1.225"}
+                                  << QStringList{"--thrust", "2",         "--velocity",
+                                                 "15",       "--density", "1.225"};
+    QTest::newRow("filters") << QStringList{"0", "1", "1", "25", "2", "1.1", "5", "7", "8", "5"}
+                             << QStringList{
+                                    "--thrust", "1",          "--velocity", "25",      "--density",
+                                    "1.1",      "--diameter", "7:",         "--pitch", ":5"};
+    QTest::newRow("motor and battery")
+        << QStringList{"0",   "2",  "1",  "15", "2", "1.225", "10",   "1000", "11",   "0.1", "12",
+                       "0.5", "13", "20", "14", "3", "15",    "2200", "16",   "0.01", "17",  "0.9"}
+        << QStringList{"--thrust",          "2",     "--velocity",       "15",
+                       "--density",         "1.225", "--motor",          "1000,0.1,0.5,20",
+                       "--battery",         "3",     "--capacity",       "2200",
+                       "--cell-resistance", "0.01",  "--esc-efficiency", "0.9"};
+}
+
+void tst_finder::table_is_ranks_csv() {
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, options);
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        finder.field(static_cast<FinderField>(fields[i].toInt()))->setText(fields[i + 1]);
+    }
+    const ToolRun r = rank(options + QStringList{"--by", "design", "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    compare_with_rank(*finder.table(), r.out);
+}
+
+void tst_finder::sorting_by_a_header() {
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.set_design_point("2", "15", "1.225");
+    QTableView& view = *finder.table();
+    const QAbstractItemModel& m = *view.model();
+    const int rpm = 4;  // rank,name,status,efficiency,rpm
+    QCOMPARE(m.headerData(rpm, Qt::Horizontal).toString(), QString("rpm (RPM)"));
+    view.horizontalHeader()->setSortIndicator(rpm, Qt::AscendingOrder);
+    for (int r = 1; r < m.rowCount(); ++r) {
+        QVERIFY(m.data(m.index(r - 1, rpm), AnswerModel::sort_role).toDouble() <=
+                m.data(m.index(r, rpm), AnswerModel::sort_role).toDouble());
+    }
+    view.horizontalHeader()->setSortIndicator(rpm, Qt::DescendingOrder);
+    QVERIFY(m.data(m.index(0, rpm), AnswerModel::sort_role).toDouble() >=
+            m.data(m.index(m.rowCount() - 1, rpm), AnswerModel::sort_role).toDouble());
+    // Back to the answer's own order: by rank.
+    view.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QCOMPARE(m.data(m.index(r, 0)).toString(), QString::number(r + 1));
+    }
+}
+
+void tst_finder::choosing_a_row_steps_the_main_window() {
+    App app;
+    app.show();
+    auto* opener = new FinderOpener(app);
+    FinderWindow* finder = opener->open();
+    QVERIFY(QTest::qWaitForWindowExposed(finder));
+    QTableView& view = *finder->table();
+    // The third row, by keyboard: Enter chooses it.
+    view.setFocus();
+    view.setCurrentIndex(view.model()->index(2, 1));
+    const QString name = view.model()->data(view.model()->index(2, 1)).toString();
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(app.prop_list[app.prop_index->get()], name);
+    QCOMPARE(app.propFrame->spinBox->variable->get(), name);
+    // The main window's results are those of the chosen propeller.
+    QVERIFY(!app.closest_EFF->get().isEmpty());
+    // A double click chooses too.
+    const QModelIndex first = view.model()->index(0, 1);
+    const QString first_name = view.model()->data(first).toString();
+    emit view.doubleClicked(first);
+    QCOMPARE(app.prop_list[app.prop_index->get()], first_name);
+}
+
+void tst_finder::save_table_writes_ranks_csv() {
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.set_design_point("1", "25", "1.225");
+    const QString path = dir_.filePath("saved.csv");
+    QVERIFY(finder.save_table(path));
+    const ToolRun r = rank({"--thrust", "1", "--velocity", "25", "--density", "1.225", "--by",
+                            "design", "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(saved.readAll()), r.out);
+    // A file that cannot be written: said in the window, nothing left behind.
+    const QString bad = dir_.filePath("no-such-folder/saved.csv");
+    QVERIFY(!finder.save_table(bad));
+    QVERIFY(finder.message()->text().startsWith("Not saved: "));
+    QVERIFY(!QFileInfo::exists(bad));
+}
+
+void tst_finder::refused_field_keeps_the_table() {
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.set_design_point("2", "15", "1.225");
+    const selection::Answer* before = finder.answer();
+    QSignalSpy recomputed(&finder, &FinderWindow::recomputed);
+    QLineEdit* thrust = finder.field(FinderField::thrust);
+    thrust->setText("2x");
+    QCOMPARE(recomputed.count(), 0);
+    QCOMPARE(finder.answer(), before);
+    QCOMPARE(thrust->toolTip(), QString("Thrust is not a number"));
+    QCOMPARE(thrust->accessibleDescription(), QString("Thrust is not a number"));
+    // Mended: a new answer and the field as before.
+    thrust->setText("3");
+    QCOMPARE(recomputed.count(), 1);
+    QVERIFY(recomputed.front().front().toString().contains(" propellers; best "));
+    QVERIFY(thrust->accessibleDescription().isEmpty());
+    QVERIFY(!thrust->toolTip().startsWith("Thrust is"));
+}
+
+void tst_finder::unreadable_motor_list() {
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.set_design_point("2", "15", "1.225");
+    const selection::Answer* before = finder.answer();
+    const QString path = dir_.filePath("motors.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("name,kv\nA,1000\n");
+    file.close();
+    finder.load_motor_list(path);
+    QVERIFY2(finder.message()->text().startsWith("Motor list not read: "),
+             qPrintable(finder.message()->text()));
+    QCOMPARE(finder.answer(), before);
+    // A good list: every pair, as rank --motors ranks them.
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("name,kv,rm,i0,max_current\nA,1000,0.1,0.5,\nB,600,0.2,0.3,5\n");
+    file.close();
+    finder.load_motor_list(path);
+    QVERIFY(finder.message()->text().isEmpty());
+    const ToolRun r = rank({"--thrust", "2", "--velocity", "15", "--density", "1.225", "--motors",
+                            path, "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    compare_with_rank(*finder.table(), r.out);
+}
+
+QTEST_MAIN(tst_finder)
+#include "tst_finder.moc"
