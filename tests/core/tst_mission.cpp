@@ -1,6 +1,7 @@
 // Missions: a two-phase flight on a propeller of constant coefficients, whose energies are
-// known in closed form, with and without a drive; a hover phase and a phase that cannot be
-// flown; the reserve exactly at zero; the order; and the mission file's errors.
+// known in closed form, with and without a drive; a hover phase from static points and a
+// phase that cannot be flown; the reserve exactly at zero; the order; and the mission file's
+// errors.
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,7 +9,9 @@
 #include <numbers>
 
 #include "coefficient_tables.h"
+#include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
+#include "core/performance/hover.h"
 #include "core/performance/mission.h"
 #include "test_support.h"
 
@@ -31,6 +34,21 @@ PropTables catalogue() {
         {Propeller{10.0, "5", band(6000, CT, 0, CP, {0.2, 0.4, 0.6}), {}},
          Propeller{10.0, "5", band(6000, 0.08, 0, CP, {0.2, 0.4, 0.6}), {}},
          Propeller{std::string("ten"), "5", band(6000, CT, 0, CP, {0.2, 0.4, 0.6}), {}}});
+}
+
+// The catalogue with static points: propeller 0 those of the hand-worked hover case
+// (2 N for 20 W at 3000 RPM, 9 N for 170 W at 6000 RPM), propellers 1 and 2 none.
+PropTables with_static_points() {
+    PropTables t = catalogue();
+    const std::vector<StaticPoint> points{{3000, 2, 20}, {6000, 9, 170}};
+    t.S_START.values = {1, std::nan(""), std::nan("")};
+    t.S_END.values = {2, std::nan(""), std::nan("")};
+    for (const StaticPoint& point : points) {
+        t.S_RPM.values.push_back(point.rpm);
+        t.S_THRUST.values.push_back(point.thrust);
+        t.S_POWER.values.push_back(point.power);
+    }
+    return t;
 }
 
 // Climb 60 s at 15 m/s with 8 N, cruise 900 s at 18 m/s with 3 N.
@@ -65,6 +83,8 @@ class tst_mission : public QObject {
     void shaft_energy_in_closed_form();
     void battery_energy_with_sag();
     void hover_and_none_phases();
+    void hover_with_a_drive();
+    void energy_by_the_drives_endurance();
     void reserve_exactly_at_zero();
     void rotors_share_the_thrust();
     void file();
@@ -133,17 +153,50 @@ void tst_mission::battery_energy_with_sag() {
 }
 
 void tst_mission::hover_and_none_phases() {
-    // A hover phase (forward-flight data do not describe one) and a thrust the propeller
-    // cannot give make the mission none, naming the first such phase; none sorts last.
+    // A hover of 30 s with 5 N at the reference density between climb and cruise: the hover
+    // answer from the static points, n^3 + 350 n^2 - 2,500,000 = 0, n = 76.556 /s
+    // (4593.387 RPM), 74.17332780597805 W, so 74.173 W x 30 s = 0.6181110650498171 Wh.
+    // Propellers without static points cannot hover: none, in that phase.
     Mission m = two_phases();
     m.phases[1].velocity = 10;
-    m.phases.insert(m.phases.begin() + 1, MissionPhase{"hover", 30, 8, 0, std::nullopt});
+    m.phases.insert(m.phases.begin() + 1, MissionPhase{"hover", 30, 5, 0, rho_ref});
     const MissionQuery q{1, rho, {}, std::numeric_limits<double>::infinity(), {}, {}};
-    const MissionRanking r = rank_missions(catalogue(), m, q);
-    QCOMPARE(r.result(0).status, DesignStatus::none);
-    QCOMPARE(r.result(0).limit_phase, 1);
-    QVERIFY(r.phase(0, 1).hover);
-    QVERIFY(!r.result(0).feasible);
+    const PropTables t = with_static_points();
+    const MissionRanking r = rank_missions(t, m, q);
+    const PhaseResult hover = r.phase(0, 1);
+    QVERIFY(hover.hover);
+    QCOMPARE(hover.point.status, DesignStatus::measured);
+    QVERIFY(testsupport::close(hover.point.rpm, 4593.386622447824, 1e-12));
+    QVERIFY(testsupport::close(hover.power, 74.17332780597805, 1e-12));
+    QVERIFY(testsupport::close(hover.energy, 0.6181110650498171, 1e-12));
+    // Exactly the hover answer of the hover ranking.
+    HoverSolver solver;
+    QCOMPARE(solver.prepare(t, 0), DesignReason::found);
+    QCOMPARE(hover.point.power, solver.solve(5, rho_ref).power);
+    // The mission's energy is its three phases', the worst status the forward phases'.
+    const MissionResult& best = r.result(0);
+    QVERIFY(best.feasible);
+    QCOMPARE(best.limit_phase, -1);
+    QVERIFY(testsupport::close(best.energy,
+                               r.phase(0, 0).energy + hover.energy + r.phase(0, 2).energy, 1e-12));
+    QVERIFY(testsupport::close(best.energy, 2.120 + 0.6181 + 7.306, 1e-3));
+    QCOMPARE(best.status, DesignStatus::extrapolated);
+    for (const std::uint32_t c : {1u, 2u}) {
+        QCOMPARE(r.result(c).status, DesignStatus::none);
+        QCOMPARE(r.result(c).limit_phase, c == 1 ? 1 : 0);
+        QVERIFY(!r.result(c).feasible);
+    }
+    QCOMPARE(r.phase(1, 1).point.reason, DesignReason::no_static_data);
+    QCOMPARE(r.order()[0], 0u);
+    // A hover above the RPM limit is none, its speed's figures kept.
+    MissionQuery limited = q;
+    limited.max_rpm = 4500;
+    const Mission hover_only{{m.phases[1]}};
+    const MissionRanking over = rank_missions(t, hover_only, limited);
+    QCOMPARE(over.result(0).limit_phase, 0);
+    QCOMPARE(over.phase(0, 0).point.reason, DesignReason::above_max_rpm);
+    QCOMPARE(over.phase(0, 0).point.limit, 4500.0);
+    QVERIFY(testsupport::close(over.phase(0, 0).point.tip_mach, hover.point.tip_mach, 1e-12));
     // A thrust beyond what the band gives within the limits: none in that phase only.
     Mission far = two_phases();
     far.phases[1].velocity = 10;
@@ -152,6 +205,31 @@ void tst_mission::hover_and_none_phases() {
     QCOMPARE(s.result(0).status, DesignStatus::none);
     QCOMPARE(s.result(0).limit_phase, 1);
     QCOMPARE(s.phase(0, 0).point.status, DesignStatus::extrapolated);
+}
+
+void tst_mission::hover_with_a_drive() {
+    // Four rotors hover 20 s lifting 20 N: each gives the hand-worked 5 N. Each motor runs
+    // the drive at the hover answer on a quarter of the battery (four times its
+    // resistance); the battery's current is four times one drive's, and the phase takes
+    // U_oc x 4 I_b x t.
+    Mission m{{{"hover", 20, 20, 0, rho_ref}}};
+    MissionQuery q{4, rho, {}, std::numeric_limits<double>::infinity(), {motor}, battery_of(3000)};
+    const PropTables t = with_static_points();
+    const MissionRanking r = rank_missions(t, m, q);
+    HoverSolver solver;
+    solver.prepare(t, 0);
+    const DesignResult point = solver.solve(5, rho_ref);
+    const Drive one = drive(motor, point, shared_supply(q.supply, 4));
+    QVERIFY(one.valid && one.feasible);
+    const PhaseResult hover = r.phase(0, 0);
+    QCOMPARE(hover.drive.battery_current, one.battery_current);
+    QVERIFY(testsupport::close(hover.power, 14.8 * 4 * one.battery_current, 1e-12));
+    QVERIFY(testsupport::close(hover.energy, 14.8 * 4 * one.battery_current * 20 / 3600, 1e-12));
+    QVERIFY(testsupport::close(r.result(0).reserve, 35.52 - hover.energy, 1e-12));
+    // Sanity: the drive converts less than 90 % of the battery's power into shaft power, at
+    // an RPM within the static points' 3000 to 6000.
+    QVERIFY(4 * point.power / hover.power < 0.9);
+    QVERIFY(point.rpm > 3000 && point.rpm < 6000);
 }
 
 void tst_mission::reserve_exactly_at_zero() {
@@ -180,6 +258,24 @@ void tst_mission::reserve_exactly_at_zero() {
     QVERIFY(short_of.result(0).reserve < 0);
     QVERIFY(!short_of.result(0).feasible);
     QCOMPARE(short_of.result(0).limit_phase, -1);
+}
+
+void tst_mission::energy_by_the_drives_endurance() {
+    // A one-phase mission flown for exactly the drive's endurance uses the whole usable
+    // energy: its charge, capacity x usable, at the open-circuit voltage. Counted at the
+    // controller's input instead, it would leave the battery's own loss as a reserve that
+    // is not there.
+    Mission m{{{"cruise", 1, 3, 10, std::nullopt}}};
+    MissionQuery q{1, rho, {}, std::numeric_limits<double>::infinity(), {motor}, battery_of(3000)};
+    const PhaseResult first = rank_missions(catalogue(), m, q).phase(0, 0);
+    QVERIFY(first.drive.feasible);
+    const double endurance = first.drive.endurance * 60;  // s
+    QVERIFY(testsupport::close(endurance, 3 * 0.8 / first.drive.battery_current * 3600, 1e-12));
+    m.phases[0].duration = endurance;
+    const MissionRanking r = rank_missions(catalogue(), m, q);
+    QVERIFY(testsupport::close(r.result(0).energy, 35.52, 1e-12));
+    QVERIFY(std::abs(r.result(0).reserve) < 1e-9);
+    QVERIFY(r.result(0).energy > first.drive.battery_power * endurance / 3600);
 }
 
 void tst_mission::rotors_share_the_thrust() {

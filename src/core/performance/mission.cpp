@@ -8,6 +8,7 @@
 #include "core/atmosphere.h"
 #include "core/catalogue/importers/csv.h"
 #include "core/errors.h"
+#include "core/performance/hover.h"
 #include "core/quoted_field.h"
 #include "core/units.h"
 
@@ -229,22 +230,32 @@ MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
             {p.thrust / rotors, p.velocity, p.density.value_or(query.density)});
     }
 
-    // Every propeller's operating point at every phase, one solver for all.
+    // Every propeller's operating point at every phase: the design-condition answer in
+    // forward flight, the hover answer from its static points at airspeed 0; one solver of
+    // each for all.
+    const bool hovers = std::any_of(mission.phases.begin(), mission.phases.end(),
+                                    [](const MissionPhase& p) { return p.velocity == 0; });
     ranking.points_.resize(ranking.propellers_.size() * phases);
     DesignSolver solver;
+    HoverSolver hover;
     for (std::size_t i = 0; i < ranking.propellers_.size(); ++i) {
         solver.prepare(tables, ranking.propellers_[i]);
+        if (hovers) {
+            hover.prepare(tables, ranking.propellers_[i]);
+        }
         for (std::size_t k = 0; k < phases; ++k) {
+            const DesignPoint& condition = ranking.conditions_[k];
             DesignResult& r = ranking.points_[i * phases + k];
-            if (mission.phases[k].velocity == 0) {
-                r = DesignResult{};
-                r.reason = DesignReason::airspeed_outside;
-                continue;
-            }
-            r = solver.solve(ranking.conditions_[k], query.limits);
+            r = condition.velocity == 0
+                    ? hover.solve(condition.thrust, condition.density, query.limits)
+                    : solver.solve(condition, query.limits);
             if (r.status != DesignStatus::none && r.rpm > query.max_rpm) {
+                const DesignResult found = r;
                 r = DesignResult{};
                 r.reason = DesignReason::above_max_rpm;
+                r.beyond = found.beyond;
+                r.tip_mach = found.tip_mach;
+                r.limit = query.max_rpm;
             }
         }
     }

@@ -41,8 +41,10 @@ Mission read_mission(const std::filesystem::path& path);
 
 // One phase of one candidate: the propeller's operating point there and what it takes.
 struct PhaseResult {
-    DesignResult point;  // status none: the phase cannot be flown (reason in point.reason)
-    bool hover = false;  // a phase at airspeed 0, which forward-flight data do not answer
+    // The design-condition answer, or at airspeed 0 the hover answer (core/performance/
+    // hover.h); status none: the phase cannot be flown (reason in point.reason).
+    DesignResult point;
+    bool hover = false;  // a phase at airspeed 0
     Drive drive;         // with a motor: one rotor's drive there (feasible or not)
     // With a source, the power the battery gives up, U_oc I_b (the controller's input power
     // and the battery's own loss); with a motor alone the controllers' input power; else
@@ -125,9 +127,10 @@ Supply shared_supply(const Supply& supply, std::size_t rotors);
 constexpr std::size_t max_mission_cells = 50'000'000;
 
 // Every kept propeller (kept empty: all), with every motor, flies the mission: one
-// DesignSolver answers each phase for a propeller, the drive each phase for each motor.
-// Hover phases are none (forward-flight data do not describe them). Throws
-// std::length_error, naming the counts, for more than max_mission_cells candidate phases.
+// DesignSolver answers each forward-flight phase for a propeller, one HoverSolver each
+// hover phase (airspeed 0, from its static points), the drive each phase for each motor.
+// Throws std::length_error, naming the counts, for more than max_mission_cells candidate
+// phases.
 MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
                              const MissionQuery& query, const std::vector<bool>& kept = {});
 

@@ -257,8 +257,9 @@ std::string Answer::mission_reason(std::size_t i) const {
         const PhaseResult phase = missions_.phase(c, k);
         std::string text = "phase " + missions_.mission().phases[k].name + ": ";
         if (phase.point.status == DesignStatus::none) {
-            text += phase.hover ? "a hover, which forward-flight data do not describe"
-                                : design_reason_text(phase.point);
+            text += phase.point.reason == DesignReason::above_max_rpm
+                        ? "above " + query_.max_rpm_name
+                        : design_reason_text(phase.point);
         } else {
             text += drive_limit_text(phase.drive, query_.drive.motors[missions_.motor(c)],
                                      shared_supply(query_.drive.supply, missions_.query().rotors));
