@@ -1,7 +1,7 @@
 // Missions: a two-phase flight on a propeller of constant coefficients, whose energies are
 // known in closed form, with and without a drive; a hover phase from static points and a
 // phase that cannot be flown; the reserve exactly at zero; the order; and the mission file's
-// errors.
+// rules and errors.
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -297,11 +297,13 @@ void tst_mission::rotors_share_the_thrust() {
 }
 
 void tst_mission::file() {
-    // Columns by name in any order, extra ones ignored, blanks around values; density or
-    // altitude (with a temperature) per row, or neither for the common density.
+    // Columns by name in any order, matched as a motor list's (any case, blanks around
+    // them, a byte order mark before the header), extra ones ignored, blanks around values;
+    // density or altitude (with a temperature) per row, or neither for the common density.
     const QString path = dir_.filePath("flight.csv");
     write(path,
-          "note,velocity,Phase,duration,thrust,altitude,temperature\n"
+          "\xEF\xBB\xBF"
+          "note, Velocity ,PHASE,duration,Thrust,altitude,temperature\n"
           "x,14,climb,60,8,100,\n"
           "y, 18 ,cruise,900,3,200,30\n"
           "z,0,hover,20,2.2,,\n");
@@ -322,8 +324,14 @@ void tst_mission::file_errors_data() {
     QTest::newRow("empty") << QByteArray() << "flight.csv: the mission is empty";
     QTest::newRow("no thrust column") << QByteArray("phase,duration,velocity\nclimb,60,14\n")
                                       << "flight.csv:1: the header has no column \"thrust\"";
-    QTest::newRow("a column twice") << QByteArray("phase,duration,thrust,velocity,Thrust\n")
-                                    << "flight.csv:1: columns 3 and 5 both name";
+    QTest::newRow("a column twice")
+        << QByteArray("phase,duration,thrust,velocity, Thrust \n")
+        << "flight.csv:1: columns 3 (\"thrust\") and 5 (\" Thrust \") both name the column "
+           "\"thrust\"; keep one";
+    QTest::newRow("a column twice in other cases")
+        << QByteArray("phase,duration,thrust,velocity,DENSITY,density\n")
+        << "flight.csv:1: columns 5 (\"DENSITY\") and 6 (\"density\") both name the column "
+           "\"density\"";
     QTest::newRow("density and altitude")
         << QByteArray("phase,duration,thrust,velocity,density,altitude\n")
         << "flight.csv:1: the header names both density and altitude";
@@ -340,6 +348,25 @@ void tst_mission::file_errors_data() {
                                << "flight.csv:2: the row has no velocity field";
     QTest::newRow("no name") << header + ",60,8,14,\n"
                              << "flight.csv:2: the phase has no name";
+    // The numbers --motor takes, and no others.
+    QTest::newRow("exponent") << header + "climb,6e1,8,14,\n"
+                              << "flight.csv:2: duration \"6e1\" is not a number";
+    QTest::newRow("inf") << header + "climb,60,inf,14,\n"
+                         << "flight.csv:2: thrust \"inf\" is not a number";
+    QTest::newRow("plus sign") << header + "climb,60,8,+14,\n"
+                               << "flight.csv:2: velocity \"+14\" is not a number";
+    QTest::newRow("comma for a point") << header + "climb,60,\"8,5\",14,\n"
+                                       << "flight.csv:2: thrust \"8,5\" is not a number";
+    QTest::newRow("beyond 1e15") << header + "climb,1" + QByteArray(16, '0') + ",8,14,\n"
+                                 << "flight.csv:2: duration \"10000000000000000\" is beyond "
+                                    "the largest accepted magnitude, 1e15";
+    QTest::newRow("text density") << header + "climb,60,8,14,thin\n"
+                                  << "flight.csv:2: density \"thin\" is not a number";
+    QTest::newRow("escape in a name") << header + "\x1b[2Jclimb,60,8,14,\n"
+                                      << "flight.csv:2: the phase name \"\x1b[2Jclimb\" holds "
+                                         "the character U+001B";
+    QTest::newRow("the third row") << header + "climb,60,8,14,\ncruise,900,3,18,\nloiter,x,2,13,\n"
+                                   << "flight.csv:4: duration \"x\" is not a number";
     QTest::newRow("altitude out of range")
         << QByteArray("phase,duration,thrust,velocity,altitude\nclimb,60,8,14,99999\n")
         << "flight.csv:2: ";

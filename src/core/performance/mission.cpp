@@ -7,6 +7,7 @@
 
 #include "core/atmosphere.h"
 #include "core/catalogue/importers/csv.h"
+#include "core/catalogue/importers/typed_fields.h"
 #include "core/errors.h"
 #include "core/performance/hover.h"
 #include "core/quoted_field.h"
@@ -15,24 +16,6 @@
 namespace quorrin {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
-// A header name as it is compared: lower case, without blanks around it.
-std::string header_key(std::string_view name) {
-    std::string key(trimmed(name));
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return key;
-}
 
 enum Column : std::size_t { phase, duration, thrust, velocity, density, altitude, temperature };
 constexpr std::array<const char*, 7> column_names = {
@@ -57,25 +40,10 @@ Mission read_mission(const std::filesystem::path& path) {
         throw CatalogueError(file + ": the mission is empty; its first line names the columns " +
                              expected);
     }
-    constexpr std::size_t absent = static_cast<std::size_t>(-1);
-    std::array<std::size_t, column_names.size()> column{};
-    column.fill(absent);
     const CsvRecord header = table.records.front();
     const std::string at_header = line_location(file, header.line) + ": ";
-    for (std::size_t f = 0; f < header.fields.size(); ++f) {
-        const std::string key = header_key(header.fields[f].text);
-        for (std::size_t c = 0; c < column_names.size(); ++c) {
-            if (key != column_names[c]) {
-                continue;
-            }
-            if (column[c] != absent) {
-                throw CatalogueError(at_header + "columns " + std::to_string(column[c] + 1) +
-                                     " and " + std::to_string(f + 1) + " both name the column \"" +
-                                     column_names[c] + "\"; keep one");
-            }
-            column[c] = f;
-        }
-    }
+    const std::size_t absent = header.fields.size();
+    const std::vector<std::size_t> column = header_columns(header, column_names, at_header);
     for (std::size_t c = 0; c < required; ++c) {
         if (column[c] == absent) {
             throw CatalogueError(at_header + "the header has no column \"" + column_names[c] +
@@ -101,16 +69,10 @@ Mission read_mission(const std::filesystem::path& path) {
             if (column[c] >= record.fields.size()) {
                 throw CatalogueError(where + "the row has no " + column_names[c] + " field");
             }
-            return trimmed(record.fields[column[c]].text);
+            return without_blanks(record.fields[column[c]].text);
         };
         const auto number = [&](std::size_t c) {
-            const std::string_view text = field(c);
-            const std::optional<double> value = csv_number(text);
-            if (!value || !std::isfinite(*value)) {
-                throw CatalogueError(where + column_names[c] + " " + quoted_field(text) +
-                                     " is not a number");
-            }
-            return *value;
+            return typed_field(field(c), where, column_names[c]);
         };
         const auto positive = [&](std::size_t c, const char* unit) {
             const double x = number(c);
@@ -124,6 +86,12 @@ Mission read_mission(const std::filesystem::path& path) {
         p.name = field(phase);
         if (p.name.empty()) {
             throw CatalogueError(where + "the phase has no name");
+        }
+        if (const std::string bad = forbidden_in_name(p.name); !bad.empty()) {
+            throw CatalogueError(where + "the phase name " + quoted_field(p.name) +
+                                 " holds the character " + bad +
+                                 " (a control character or a byte order mark), which no name "
+                                 "may hold");
         }
         p.duration = positive(duration, "seconds");
         p.thrust = positive(thrust, "newtons");

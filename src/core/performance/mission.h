@@ -33,10 +33,13 @@ struct Mission {
 // Reads a mission: a CSV file (the project's CSV reader, every input's rules) whose header
 // names the columns phase, duration, thrust and velocity, and either density or altitude
 // (with an optional temperature, degrees C: the standard atmosphere's pressure at that
-// temperature, as the rank command's --altitude and --temperature), in any order; extra
-// columns are ignored and a row may leave density or altitude empty for the common
-// density. Throws CatalogueError naming the file and line for a missing or repeated
-// column, a short row, a bad value, or a file without phases.
+// temperature, as the rank command's --altitude and --temperature), in any order, matched
+// as a motor list's are (any case, '_', '-', '.' and blanks alike, a byte order mark before
+// the header skipped); extra columns are ignored and a row may leave density or altitude
+// empty for the common density. The figures are numbers as a person types them
+// (typed_fields.h), blanks around them allowed. Throws CatalogueError naming the file and
+// line for a missing column or one named twice (naming both), a short row, a bad value, a
+// phase name holding a control character, or a file without phases.
 Mission read_mission(const std::filesystem::path& path);
 
 // One phase of one candidate: the propeller's operating point there and what it takes.
