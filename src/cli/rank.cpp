@@ -612,7 +612,8 @@ void add_rank_command(CLI::App& tool) {
         ->type_name("TEXT");
     command
         ->add_option("--rotors", o->rotors,
-                     "at hover: the rotors sharing the thrust (or the weight of --mass)")
+                     "at hover or with --mission: the rotors sharing the thrust (or the weight "
+                     "of --mass)")
         ->type_name("N");
     command
         ->add_option("--mass", o->mass,

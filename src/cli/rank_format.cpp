@@ -131,7 +131,11 @@ void write_mission_counts(std::ostream& out, const Answer& answer, const RankHea
     const Counts& counts = answer.counts();
     out << "Mission: " << printable(heading.mission_source) << ", "
         << plural(mission.phases.size(), "phase", "phases") << ", "
-        << double_text(round3(mission.duration())) << " s\n";
+        << double_text(round3(mission.duration())) << " s";
+    if (const std::optional<std::size_t> rotors = answer.query().lift.rotors) {
+        out << "; each phase's thrust shared by " << plural(*rotors, "rotor", "rotors");
+    }
+    out << '\n';
     const Supply& supply = answer.query().drive.supply;
     if (answer.with_motors()) {
         const selection::DriveQuery& drive = answer.query().drive;

@@ -405,6 +405,14 @@ void tst_output_faults::inputs_are_never_replaced_data() {
     QTest::newRow("rank, the motor list named as the plot")
         << rank + QStringList{"--motors", "<here>/motors.png", "--plot", "<here>/motors.png"}
         << "<here>/motors.png: is also an input of this command (<here>/motors.png)";
+    const QStringList mission{
+        "rank", "<here>/book.xlsx", "--mission", "<here>/mission.csv", "--density", "1.225"};
+    QTest::newRow("rank, the plot a link to the mission")
+        << mission + QStringList{"--plot", "<here>/link-to-mission.png"}
+        << "<here>/link-to-mission.png: is also an input of this command (<here>/mission.csv)";
+    QTest::newRow("rank, the plot a hard link of the mission")
+        << mission + QStringList{"--plot", "<here>/mission-again.png"}
+        << "<here>/mission-again.png: is also an input of this command (<here>/mission.csv)";
     QTest::newRow("rank, the plot a link to the book")
         << rank + QStringList{"--plot", "<here>/link-to-book.png"}
         << "<here>/link-to-book.png: is also an input of this command";
@@ -432,6 +440,9 @@ void tst_output_faults::inputs_are_never_replaced() {
     write_bytes(h + "/motors.png", motors);
     QVERIFY(QFile::link("in.csv", h + "/link-to-in.xlsx"));
     QVERIFY(QFile::link("motors.csv", h + "/link-to-motors.png"));
+    write_bytes(h + "/mission.csv", "phase,duration,thrust,velocity\ncruise,600,1,20\n");
+    QVERIFY(QFile::link("mission.csv", h + "/link-to-mission.png"));
+    QVERIFY(::link(qPrintable(h + "/mission.csv"), qPrintable(h + "/mission-again.png")) == 0);
     QVERIFY(QFile::link("book.xlsx", h + "/link-to-book.png"));
     QVERIFY(QFile::link("../book.xlsx", h + "/out/points.csv"));
     const QMap<QString, QByteArray> before = tree(h);

@@ -68,6 +68,7 @@ class tst_rank_design_cli : public QObject {
   private slots:
     void initTestCase();
     void mission();
+    void mission_rotors_and_hover();
     void mission_refusals_data();
     void mission_refusals();
     void order_and_csv();
@@ -173,6 +174,41 @@ void tst_rank_design_cli::mission() {
     QCOMPARE(testsupport::bytes_of(named), testsupport::bytes_of(flight));
 }
 
+void tst_rank_design_cli::mission_rotors_and_hover() {
+    // Two rotors share twice the thrust: each turns as one rotor with the single thrust, the
+    // aircraft takes twice the power. A hover phase on a book without static data is none,
+    // the phase named with its reason.
+    const QString one = dir_.filePath("one.csv");
+    const QString two = dir_.filePath("two.csv");
+    const QString T2x = QString::number(2 * T1.toDouble(), 'g', 17);
+    testsupport::write_bytes(one, "phase,duration,thrust,velocity\ncruise,600," + T1.toUtf8() +
+                                      "," + V_text.toUtf8() + "\n");
+    testsupport::write_bytes(two, "phase,duration,thrust,velocity\ncruise,600," + T2x.toUtf8() +
+                                      "," + V_text.toUtf8() + "\nhover,30,1,0\n");
+    const ToolRun single = run({book_, "--mission", one, "--density", "1.2", "--format", "csv"});
+    QCOMPARE(single.status, 0);
+    const ToolRun pair = run({book_, "--mission", two, "--rotors", "2", "--density", "1.2",
+                              "--format", "csv", "--name", "10 X 7"});
+    QCOMPARE(pair.status, 0);
+    const QStringList lines = lines_of(pair.out);
+    QVERIFY2(lines.size() > 1, qPrintable(pair.out + pair.err));
+    const QStringList f = fields(lines[1]);
+    // rank,name,status,energy,duration,reserve,feasible,limit_phase,status_1,rpm_1,power_1,...
+    QCOMPARE(f[2], QString("none"));
+    QCOMPARE(f[7], QString("hover"));
+    QVERIFY2(lines[1].contains("phase hover: no static data"), qPrintable(lines[1]));
+    bool found = false;
+    for (const QString& line : lines_of(single.out).mid(1)) {
+        const QStringList g = fields(line);
+        if (g[1] == f[1]) {
+            found = true;
+            QCOMPARE(f[9], g[9]);  // the same RPM per rotor
+            QVERIFY(std::abs(f[10].toDouble() - 2 * g[10].toDouble()) < 1e-3);
+        }
+    }
+    QVERIFY2(found, qPrintable(single.out));
+}
+
 void tst_rank_design_cli::mission_refusals_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");
@@ -181,6 +217,8 @@ void tst_rank_design_cli::mission_refusals_data() {
     QTest::newRow("with --thrust") << QStringList{"--thrust", "1", "--velocity", "2"}
                                    << "--mission and --thrust cannot be combined";
     QTest::newRow("no density") << QStringList{} << "--density or --altitude";
+    QTest::newRow("with --mass") << QStringList{"--mass", "1.2", "--density", "1.2"}
+                                 << "--mass: does not apply to --mission";
 }
 
 void tst_rank_design_cli::mission_refusals() {
