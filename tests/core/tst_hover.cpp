@@ -9,6 +9,7 @@
 #include "core/performance/hover.h"
 #include "core/performance/hover_ranking.h"
 #include "core/units.h"
+#include "static_books.h"
 
 using namespace quorrin;
 
@@ -20,19 +21,7 @@ bool close(double a, double b, double relative = 1e-12) {
     return std::abs(a - b) <= relative * std::max(std::abs(a), std::abs(b));
 }
 
-// Propellers of 10 in (D = 0.254 m), each with the static points given (RPM, N, W at the
-// reference density); an empty list gives one without static points. No forward points.
-PropTables static_book(const std::vector<std::vector<StaticPoint>>& propellers) {
-    PropTables t;
-    for (const std::vector<StaticPoint>& points : propellers) {
-        t.DIAMETER.push_back(Cell{Cell::Kind::Number, 10, {}});
-        t.PITCH.push_back(Cell{Cell::Kind::Text, 0, "5"});
-        t.STARTNUM.values.push_back(1);
-        t.ENDNUM.values.push_back(0);
-        append_static_block(t, points);
-    }
-    return t;
-}
+using static_books::static_book;
 
 // The two-point propeller of the hand-worked case: 2 N for 20 W at 3000 RPM (n = 50/s) and
 // 9 N for 170 W at 6000 RPM (n = 100/s). With c = 1 / (rho_ref D^4) and e = 1 / (rho_ref

@@ -19,9 +19,13 @@ bool positive(double x) {
 
 }  // namespace
 
-double figure_of_merit(double thrust, double power, double rho, double diameter_m) {
+double ideal_hover_power(double thrust, double rho, double diameter_m) {
     const double area = std::numbers::pi * diameter_m * diameter_m / 4;
-    return std::pow(thrust, 1.5) / (power * std::sqrt(2 * rho * area));
+    return std::pow(thrust, 1.5) / std::sqrt(2 * rho * area);
+}
+
+double figure_of_merit(double thrust, double power, double rho, double diameter_m) {
+    return ideal_hover_power(thrust, rho, diameter_m) / power;
 }
 
 double grams_per_watt(double thrust, double power) {

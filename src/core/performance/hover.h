@@ -20,6 +20,10 @@
 
 namespace quorrin {
 
+// The ideal (momentum) power of a rotor of diameter D (m) giving thrust T (N) in air of
+// density rho: T^1.5 / sqrt(2 rho A) with A = pi D^2 / 4.
+double ideal_hover_power(double thrust, double rho, double diameter_m);
+
 // Figure of merit of a rotor of diameter D (m) giving thrust T (N) for shaft power P (W)
 // in air of density rho: the ideal (momentum) power over the power, T^1.5 / (P sqrt(2 rho
 // A)) with A = pi D^2 / 4.

@@ -134,19 +134,6 @@ std::optional<double> usable_energy(const Supply& supply) {
     return *supply.capacity_mah / milliamps_per_amp * supply.usable * *supply.voltage;
 }
 
-Supply shared_supply(const Supply& supply, std::size_t rotors) {
-    Supply each = supply;
-    const auto n = static_cast<double>(std::max<std::size_t>(rotors, 1));
-    each.resistance = supply.resistance * n;
-    if (supply.max_current) {
-        each.max_current = *supply.max_current / n;
-    }
-    if (supply.capacity_mah) {
-        each.capacity_mah = *supply.capacity_mah / n;
-    }
-    return each;
-}
-
 std::size_t MissionRanking::propeller(std::uint32_t candidate) const {
     const std::size_t per = std::max<std::size_t>(query_.motors.size(), 1);
     return propellers_[candidate / per];

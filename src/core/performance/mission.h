@@ -10,6 +10,7 @@
 
 #include "core/catalogue/prop_tables.h"
 #include "core/performance/design_condition.h"
+#include "core/performance/hover_drive.h"
 #include "core/performance/motor.h"
 
 namespace quorrin {
@@ -119,11 +120,6 @@ class MissionRanking {
 // The usable energy of a supply: capacity x usable x its open-circuit voltage, Wh; none
 // without a source or a capacity.
 std::optional<double> usable_energy(const Supply& supply);
-
-// What each of several drives on one battery sees: the same voltage under load, so each
-// draws as through a battery of rotors times the resistance, a rotors-th of its current
-// limit and capacity. A drive's battery current times rotors is the battery's.
-Supply shared_supply(const Supply& supply, std::size_t rotors);
 
 // The most candidate phases ranked at once (8 bytes of power each, with the candidates'
 // figures and order).
