@@ -408,9 +408,6 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     }
     if (hovering > 0) {
         query.order = selection::Order::hover;
-        if (command.count("--motor") > 0 || command.count("--motors") > 0) {
-            throw CLI::ValidationError("--motor", "does not rank at hover (airspeed 0) yet");
-        }
         if (command.count("--within") > 0) {
             throw CLI::ValidationError("--within", "applies to --by closest only");
         }
@@ -454,8 +451,9 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
         throw CLI::ValidationError("--motor", "ranks at the design condition: --by design");
     }
     for (const char* option : {"--max-extrapolation", "--max-tip-mach"}) {
-        if (command.count(option) > 0 && o.by != "design" && !with_motors) {
-            throw CLI::ValidationError(option, "applies to --by design only");
+        if (command.count(option) > 0 && o.by != "design" && !with_motors &&
+            query.order != selection::Order::hover) {
+            throw CLI::ValidationError(option, "applies to --by design and hover only");
         }
     }
     RankHeading heading;
@@ -624,24 +622,25 @@ void add_rank_command(CLI::App& tool) {
         ->type_name("N");
     command
         ->add_option("--max-extrapolation", o->max_extrapolation,
-                     "--by design: an operating point more than F times above the fastest or "
-                     "below the slowest measured speed counts as none (default 1.5)")
+                     "--by design and hover: an operating point more than F times above the "
+                     "fastest or below the slowest measured speed counts as none (default 1.5)")
         ->type_name("F");
     command
         ->add_option("--max-tip-mach", o->max_tip_mach,
-                     "--by design: an operating point whose blade tips run above Mach M counts as "
-                     "none (default 0.7; the speed of sound of --altitude and --temperature, "
-                     "else 340.3 m/s)")
+                     "--by design and hover: an operating point whose blade tips run above Mach M "
+                     "counts as none (default 0.7; the speed of sound of --altitude and "
+                     "--temperature, else 340.3 m/s)")
         ->type_name("M");
     command
         ->add_option("--motor", o->motor,
                      "a motor of KV RPM/V, RM ohm and I0 A no-load current (IMAX A at most): "
-                     "ranks propeller and motor by system efficiency (implies --by design)")
+                     "ranks propeller and motor by system efficiency (implies --by design), at "
+                     "hover by the power the supply gives all the rotors")
         ->type_name("KV,RM,I0[,IMAX]");
     command
         ->add_option("--motors", o->motors,
                      "every motor of a CSV list with the columns name,kv,rm,i0,max_current "
-                     "with every propeller (implies --by design)")
+                     "with every propeller (implies --by design, or at hover as --motor)")
         ->type_name("FILE.csv");
     command
         ->add_option("--voltage", o->voltage,

@@ -50,22 +50,11 @@ std::string table_text(const Column& column, const TableCell& cell) {
     return {};
 }
 
-void write_design_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
-                         std::size_t showing) {
+// The motor, supply, battery and controller lines and the units line of a ranking with
+// motors.
+void write_drive_lines(std::ostream& out, const Answer& answer, const RankHeading& heading,
+                       const char* units) {
     const Counts& counts = answer.counts();
-    const std::size_t points = answer.points().size();
-    out << "At the design condition" << (points > 1 ? "s" : "") << ": " << counts.measured << " of "
-        << plural(counts.ranked, "propeller", "propellers") << " measured, ";
-    // A maker's computed tables are counted apart where the catalogue has any.
-    if (counts.computed > 0) {
-        out << counts.computed << " computed, ";
-    }
-    out << counts.extrapolated << " extrapolated; showing " << showing
-        << (answer.with_motors() ? (showing == 1 ? " combination\n" : " combinations\n") : "\n");
-    if (!answer.with_motors()) {
-        out << "Efficiency in %, power in W, torque in N-m, J the advance ratio\n\n";
-        return;
-    }
     const selection::DriveQuery& drive = answer.query().drive;
     if (drive.motor_list) {
         out << "Motors: " << drive.motors.size() << " from " << printable(heading.motor_source);
@@ -95,10 +84,13 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
     out << "\nController: " << double_text(round3(drive.supply.controller.efficiency * 100))
         << " % efficient, " << double_text(drive.supply.controller.resistance) << " ohm";
     out << '\n';
-    out << "Efficiency in %, power in W, torque in N-m, J the advance ratio";
+    out << units;
     out << "; current in A, voltage in V, input power in W";
     if (drive.supply.voltage) {
         out << ", the battery's in A, V and W, throttle in %, max thrust in N";
+        if (answer.order() == Order::hover) {
+            out << " per rotor";
+        }
     }
     if (drive.supply.capacity_mah) {
         out << ", endurance in minutes";
@@ -106,7 +98,28 @@ void write_design_counts(std::ostream& out, const Answer& answer, const RankHead
     out << "\n\n";
 }
 
-void write_hover_counts(std::ostream& out, const Answer& answer, std::size_t showing) {
+void write_design_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
+                         std::size_t showing) {
+    const Counts& counts = answer.counts();
+    const std::size_t points = answer.points().size();
+    out << "At the design condition" << (points > 1 ? "s" : "") << ": " << counts.measured << " of "
+        << plural(counts.ranked, "propeller", "propellers") << " measured, ";
+    // A maker's computed tables are counted apart where the catalogue has any.
+    if (counts.computed > 0) {
+        out << counts.computed << " computed, ";
+    }
+    out << counts.extrapolated << " extrapolated; showing " << showing
+        << (answer.with_motors() ? (showing == 1 ? " combination\n" : " combinations\n") : "\n");
+    const char* units = "Efficiency in %, power in W, torque in N-m, J the advance ratio";
+    if (!answer.with_motors()) {
+        out << units << "\n\n";
+        return;
+    }
+    write_drive_lines(out, answer, heading, units);
+}
+
+void write_hover_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
+                        std::size_t showing) {
     const Counts& counts = answer.counts();
     const selection::Lift& lift = answer.query().lift;
     if (lift.mass || lift.rotors) {
@@ -121,8 +134,19 @@ void write_hover_counts(std::ostream& out, const Answer& answer, std::size_t sho
     out << "At hover: " << counts.with_static << " of "
         << plural(counts.ranked, "propeller", "propellers") << " with static data, "
         << counts.measured + counts.computed << " within it, " << counts.extrapolated
-        << " extrapolated; showing " << showing << '\n';
-    out << "Power in W, torque in N-m, FM the figure of merit, g/W grams of thrust per watt\n\n";
+        << " extrapolated; showing " << showing
+        << (answer.with_motors() ? (showing == 1 ? " combination\n" : " combinations\n") : "\n");
+    const char* units =
+        "Power in W, torque in N-m, FM the figure of merit, g/W grams of thrust per watt";
+    if (!answer.with_motors()) {
+        out << units << "\n\n";
+        return;
+    }
+    if (lift.rotors.value_or(1) > 1) {
+        out << "Motor and controller figures per rotor, the battery's for the " << *lift.rotors
+            << " rotors together\n";
+    }
+    write_drive_lines(out, answer, heading, units);
 }
 
 void write_mission_counts(std::ostream& out, const Answer& answer, const RankHeading& heading,
@@ -246,7 +270,7 @@ void write_rank_table(std::ostream& out, const AnswerTable& table, const RankHea
     } else if (answer.order() == Order::closest) {
         write_closest_counts(out, answer, showing);
     } else if (answer.order() == Order::hover) {
-        write_hover_counts(out, answer, showing);
+        write_hover_counts(out, answer, heading, showing);
     } else {
         write_design_counts(out, answer, heading, showing);
     }

@@ -438,7 +438,7 @@ void tst_rank_design_cli::limits() {
     r = run(
         {book_, "--thrust", T1, "--velocity", V_text, "--density", "1.2", "--max-tip-mach", "0.5"});
     QCOMPARE(r.status, 2);
-    QVERIFY2(r.err.contains("applies to --by design only"), qPrintable(r.err));
+    QVERIFY2(r.err.contains("applies to --by design and hover only"), qPrintable(r.err));
     r = run(at + QStringList{"--max-extrapolation", "0.9"});
     QCOMPARE(r.status, 1);
 }

@@ -73,17 +73,21 @@ double DriveRanking::max_thrust_of(DrivePair pair) const {
     return max_thrust[k * motors + pair.motor];
 }
 
-DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
-                         const std::vector<Motor>& motors, const Supply& supply,
-                         const DesignLimits& limits, std::size_t most_pairs) {
-    const std::size_t propellers = design.order.size();
-    if (!motors.empty() && propellers > std::min(most_pairs, max_drive_pairs) / motors.size()) {
+void check_drive_pairs(std::size_t propellers, std::size_t motors, std::size_t most_pairs) {
+    const std::size_t most = std::min(most_pairs, max_drive_pairs);
+    if (motors != 0 && propellers > most / motors) {
         throw std::length_error(std::to_string(propellers) + " propellers with " +
-                                std::to_string(motors.size()) + " motors are more than " +
-                                std::to_string(std::min(most_pairs, max_drive_pairs)) +
+                                std::to_string(motors) + " motors are more than " +
+                                std::to_string(most) +
                                 " combinations; narrow the propellers by diameter, pitch or "
                                 "name, or shorten the motor list");
     }
+}
+
+DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits, std::size_t most_pairs) {
+    check_drive_pairs(design.order.size(), motors.size(), most_pairs);
     DriveRanking ranking;
     std::vector<std::uint32_t> kept;
     kept.reserve(design.order.size());

@@ -40,6 +40,11 @@ struct DriveRanking {
 // full-throttle thrust, so about 480 MB at this bound.
 constexpr std::size_t max_drive_pairs = 10'000'000;
 
+// Throws std::length_error, naming both counts, when propellers with motors make more than
+// most_pairs (at most max_drive_pairs) pairs.
+void check_drive_pairs(std::size_t propellers, std::size_t motors,
+                       std::size_t most_pairs = max_drive_pairs);
+
 // The propellers' operating points come from the design ranking (one computed per
 // propeller, not per pair); the propellers ranked are those in its order. Throws
 // std::length_error, naming both counts, for more than most_pairs pairs.

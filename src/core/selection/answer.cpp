@@ -6,6 +6,7 @@
 #include "core/catalogue/static_sheets.h"
 #include "core/number_text.h"
 #include "core/performance/hover.h"
+#include "core/performance/hover_drive.h"
 #include "core/performance/hover_ranking.h"
 #include "core/propeller_filter.h"
 #include "core/units.h"
@@ -80,7 +81,8 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
 }
 
 void rank_hover(const Catalogue& catalogue, const Query& query,
-                const std::vector<DesignPoint>& points, DesignRanking& ranking, Counts& counts) {
+                const std::vector<DesignPoint>& points, DesignRanking& ranking,
+                DriveRanking& drives, Counts& counts) {
     DesignRankingOptions options;
     options.score = query.score;
     options.max_rpm = query.max_rpm;
@@ -92,6 +94,12 @@ void rank_hover(const Catalogue& catalogue, const Query& query,
     counts.left_out = ranking.left_out;
     counts.ranked = ranking.order.size();
     counts.rows = ranking.order.size();
+    if (query.with_motors()) {
+        drives = rank_hover_drives(catalogue.tables, ranking, query.drive.motors,
+                                   query.drive.supply, query.lift.rotors.value_or(1), query.limits);
+        counts.rows = drives.order.size();
+        counts.feasible = drives.feasible;
+    }
     for (const std::size_t p : ranking.order) {
         const DesignStatus s = ranking.status(p);
         counts.measured += s == DesignStatus::measured ? 1 : 0;
@@ -224,6 +232,16 @@ Drive Answer::drive(std::size_t i) const {
         return Drive{};
     }
     const RowIndex r = row(i);
+    if (order() == Order::hover) {
+        // The rotors' drives on the one supply, as the hover ranking judged them.
+        HoverSolver solver;
+        solver.prepare(catalogue_->tables, r.propeller);
+        const DesignPoint& point = rotor_points_.front();
+        return hover_drive(solver, design(r.propeller, 0), point.thrust, point.density,
+                           query_.drive.motors[r.motor], query_.drive.supply,
+                           query_.lift.rotors.value_or(1), query_.limits.max_extrapolation)
+            .drive;
+    }
     return quorrin::drive(query_.drive.motors[r.motor], design(r.propeller, 0),
                           query_.drive.supply);
 }
@@ -335,7 +353,7 @@ Answer answer(const Catalogue& catalogue, const Query& query) {
     if (a.order() == Order::mission) {
         rank_mission(catalogue, query, a.missions_, a.counts_);
     } else if (a.order() == Order::hover) {
-        rank_hover(catalogue, query, a.rotor_points_, a.design_, a.counts_);
+        rank_hover(catalogue, query, a.rotor_points_, a.design_, a.drives_, a.counts_);
     } else if (a.order() == Order::closest) {
         rank_closest(catalogue, query, a.closest_, a.counts_);
     } else {

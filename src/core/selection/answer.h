@@ -113,7 +113,8 @@ class Answer {
     bool answered_first(std::size_t p) const;
 
     // Row i's drive figures (with motors; invalid otherwise). Derived from the propeller's
-    // operating point, so that a pair costs no memory beyond its place in the order.
+    // operating point, so that a pair costs no memory beyond its place in the order. At
+    // hover one rotor's motor figures and the battery's over every rotor (hover_drive.h).
     Drive drive(std::size_t i) const;
     const Motor* motor(std::size_t i) const;
     // Why row i's mission is infeasible or none: its first such phase and why, or the energy
@@ -121,7 +122,8 @@ class Answer {
     std::string mission_reason(std::size_t i) const;
     // The mission order's candidates and their phases.
     const MissionRanking& missions() const { return missions_; }
-    // Row i's thrust at full throttle (with motors and a source), N; not-a-number without.
+    // Row i's thrust at full throttle (with motors and a source; at hover one rotor's), N;
+    // not-a-number without.
     double max_thrust(std::size_t i) const;
     // Why row i's drive is infeasible, with its figures; empty when it is feasible.
     std::string drive_reason(std::size_t i) const;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/units.h"
+
 namespace quorrin::selection {
 
 namespace {
@@ -45,6 +47,7 @@ enum What : std::uint16_t {
     drive_limit,
     drive_max_thrust,
     drive_thrust_margin,
+    drive_thrust_to_weight,
     drive_endurance,
     // A mission's columns.
     mission_energy,
@@ -146,6 +149,42 @@ void closest_columns(const Answer& answer, Columns& add) {
     add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
 }
 
+// The drive's columns (with motors), as the design and hover orders show them: one motor's
+// figures, then with a source the battery's (at hover over every rotor), the throttle, the
+// limits, full throttle and the endurance.
+void drive_columns(const Answer& answer, Columns& add) {
+    if (!answer.with_motors()) {
+        return;
+    }
+    const Supply& supply = answer.query().drive.supply;
+    add.add(drive_current, "current", "A", Kind::number);
+    add.add(drive_voltage, "voltage", "V", Kind::number);
+    add.add(drive_input_power, "input_power", "W", Kind::number);
+    add.add(drive_motor_efficiency, "motor_efficiency", "%", Kind::number);
+    // With a source: what it delivers, whether it can, and the drive at full throttle;
+    // the endurance with a capacity too.
+    if (supply.voltage) {
+        add.add(drive_battery_current, "battery_current", "A", Kind::number);
+        add.add(drive_battery_voltage, "battery_voltage", "V", Kind::number);
+        add.add(drive_battery_power, "battery_power", "W", Kind::number);
+    }
+    add.add(drive_system_efficiency, "system_efficiency", "%", Kind::number);
+    if (supply.voltage) {
+        add.add(drive_throttle, "throttle", "%", Kind::number);
+        add.add(drive_feasible, "feasible", "", Kind::flag);
+        add.add(drive_limit, "limit", "", Kind::text);
+        add.add(drive_max_thrust, "max_thrust", "N", Kind::number);
+        add.add(drive_thrust_margin, "thrust_margin", "", Kind::number);
+        // At hover with a mass: all the rotors' thrust at full throttle over its weight.
+        if (answer.order() == Order::hover && answer.query().lift.mass) {
+            add.add(drive_thrust_to_weight, "thrust_to_weight", "", Kind::number);
+        }
+        if (supply.capacity_mah) {
+            add.add(drive_endurance, "endurance", "min", Kind::number);
+        }
+    }
+}
+
 void design_columns(const Answer& answer, Columns& add) {
     const std::size_t points = answer.points().size();
     add.add(rank, "rank", "", Kind::whole);
@@ -165,31 +204,7 @@ void design_columns(const Answer& answer, Columns& add) {
         add.add_point(design_beyond, "beyond", "\u00d7", Kind::number, k, points);
         add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points, "Mach");
     }
-    if (answer.with_motors()) {
-        const Supply& supply = answer.query().drive.supply;
-        add.add(drive_current, "current", "A", Kind::number);
-        add.add(drive_voltage, "voltage", "V", Kind::number);
-        add.add(drive_input_power, "input_power", "W", Kind::number);
-        add.add(drive_motor_efficiency, "motor_efficiency", "%", Kind::number);
-        // With a source: what it delivers, whether it can, and the drive at full throttle;
-        // the endurance with a capacity too.
-        if (supply.voltage) {
-            add.add(drive_battery_current, "battery_current", "A", Kind::number);
-            add.add(drive_battery_voltage, "battery_voltage", "V", Kind::number);
-            add.add(drive_battery_power, "battery_power", "W", Kind::number);
-        }
-        add.add(drive_system_efficiency, "system_efficiency", "%", Kind::number);
-        if (supply.voltage) {
-            add.add(drive_throttle, "throttle", "%", Kind::number);
-            add.add(drive_feasible, "feasible", "", Kind::flag);
-            add.add(drive_limit, "limit", "", Kind::text);
-            add.add(drive_max_thrust, "max_thrust", "N", Kind::number);
-            add.add(drive_thrust_margin, "thrust_margin", "", Kind::number);
-            if (supply.capacity_mah) {
-                add.add(drive_endurance, "endurance", "min", Kind::number);
-            }
-        }
-    }
+    drive_columns(answer, add);
     add.add(source, "source", "", Kind::text, in_csv | in_json);
     // The reason: the propeller's for a none, else the drive's for an infeasible pair; the
     // text table tells them apart in its note.
@@ -207,6 +222,9 @@ void hover_columns(const Answer& answer, Columns& add) {
     const std::size_t points = answer.points().size();
     add.add(rank, "rank", "", Kind::whole);
     add.add(name, "name", "", Kind::text);
+    if (answer.with_motors() && answer.query().drive.motor_list) {
+        add.add(motor_name, "motor", "", Kind::text);
+    }
     add.add(status, "status", "", Kind::text);
     for (std::size_t k = 0; k < points; ++k) {
         add.add_point(design_rpm, "rpm", "RPM", Kind::number, k, points);
@@ -218,8 +236,15 @@ void hover_columns(const Answer& answer, Columns& add) {
         add.add_point(design_beyond, "beyond", "", Kind::number, k, points);
         add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points);
     }
+    drive_columns(answer, add);
     add.add(source, "source", "", Kind::text, in_csv | in_json);
-    add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    if (!answer.with_motors()) {
+        add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    } else {
+        add.add(reason, "reason", "", Kind::text, in_csv | in_json);
+        add.add(none_note, "none", "", Kind::text, in_note).note = "none: ";
+        add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
+    }
     add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
 }
 
@@ -413,7 +438,13 @@ void AnswerTable::cells(std::size_t i, std::vector<TableCell>& out) const {
                 set_number(cell, a.max_thrust(i));
                 break;
             case drive_thrust_margin:
-                set_number(cell, a.max_thrust(i) / a.points().front().thrust);
+                // Over one rotor's share of the thrust (the design thrust without rotors).
+                set_number(cell, a.max_thrust(i) / a.rotor_points().front().thrust);
+                break;
+            case drive_thrust_to_weight:
+                set_number(cell, static_cast<double>(a.query().lift.rotors.value_or(1)) *
+                                     a.max_thrust(i) /
+                                     (a.query().lift.mass.value_or(0) * standard_gravity));
                 break;
             case drive_system_efficiency:
                 set_number(cell, d.system_efficiency * 100);

@@ -57,7 +57,7 @@ struct Query {
     double max_rpm = std::numeric_limits<double>::infinity();
     // How a reason names that limit, "above the RPM limit"; a front end gives its own.
     std::string max_rpm_name = "the RPM limit";
-    DriveQuery drive;     // with motors the order is the design order
+    DriveQuery drive;     // with motors the order is the design order (or the hover's)
     DesignLimits limits;  // beyond them an operating point counts as none
     Lift lift;
     // How many of the first rows will be shown (all when larger than the answer): the
@@ -68,7 +68,7 @@ struct Query {
 
     bool with_motors() const { return !drive.motors.empty(); }
     // The order actually used: the mission order with a mission, the hover order at
-    // airspeed 0, else the design order whenever a drive is given.
+    // airspeed 0 (with a drive too), else the design order whenever a drive is given.
     Order effective_order() const {
         return mission                 ? Order::mission
                : order == Order::hover ? Order::hover
