@@ -411,9 +411,6 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
         if (command.count("--within") > 0) {
             throw CLI::ValidationError("--within", "applies to --by closest only");
         }
-        if (command.count("--plot") > 0) {
-            throw CLI::ValidationError("--plot", "does not draw the hover (airspeed 0) yet");
-        }
         if (command.count("--rotors") > 0) {
             query.lift.rotors = positive_whole("--rotors", o.rotors, most_rotors);
         }

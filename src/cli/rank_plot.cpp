@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plots/design_plot.h"
+#include "plots/hover_plot.h"
 #include "plots/mission_plot.h"
 #include "plots/ranking_plot.h"
 
@@ -80,6 +81,9 @@ void write_rank_plot(const PlotRequest& request, const selection::Answer& answer
     if (answer.order() == selection::Order::mission) {
         save_mission_plot(request.file, request.format, width, height, mission_plot_of(answer),
                           rules);
+    } else if (answer.order() == selection::Order::hover) {
+        save_hover_plot(request.file, request.format, width, height,
+                        answer.rotor_points().front().thrust, hover_plot_candidates(answer), rules);
     } else if (answer.order() == selection::Order::closest) {
         save_ranking_plot(request.file, request.format, width, height, answer, rules);
     } else {

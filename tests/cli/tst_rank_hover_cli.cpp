@@ -97,6 +97,8 @@ class tst_rank_hover_cli : public QObject {
     void drive_at_hover_data();
     void drive_at_hover();
     void motor_list_by_battery_power();
+    void plot_data();
+    void plot();
 
   private:
     QTemporaryDir dir_;
@@ -246,8 +248,8 @@ void tst_rank_hover_cli::drive_at_hover() {
     // JSON: the same figures under the same keys; the text table tells what counts all rotors.
     const ToolRun json = run(QStringList{quad_book(), "--format", "json"} + quad + motor_options);
     QVERIFY2(json.status == 0, qPrintable(json.err));
-    const QJsonObject first =
-        QJsonDocument::fromJson(json.out.toUtf8())["combinations"].toArray()[0].toObject();
+    const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8());
+    const QJsonObject first = doc["combinations"].toArray()[0].toObject();
     QVERIFY(std::abs(first["battery_current"].toDouble() / 8.213199383736676 - 1) < 1e-9);
     QVERIFY(std::abs(first["max_thrust"].toDouble() / 13.670759985234461 - 1) < 1e-9);
     const ToolRun table = run(QStringList{quad_book()} + quad + motor_options);
@@ -294,6 +296,38 @@ void tst_rank_hover_cli::motor_list_by_battery_power() {
     for (int i = 4; i <= 6; ++i) {
         QCOMPARE(lines[i].split(',').mid(1, 1), QStringList({"10 X 5"}));
     }
+}
+
+// --plot at hover writes the picture in the format its name asks for, or, where it cannot
+// be written, nothing at all: no file and no ranking on stdout.
+void tst_rank_hover_cli::plot_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<int>("status");
+    QTest::newRow("png") << "hover.png" << QByteArray("\x89PNG") << 0;
+    QTest::newRow("pdf") << "hover.pdf" << QByteArray("%PDF-") << 0;
+    QTest::newRow("missing folder") << "missing/hover.png" << QByteArray() << 1;
+}
+
+void tst_rank_hover_cli::plot() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, magic);
+    QFETCH(int, status);
+    const QString path = dir_.filePath(name);
+    const ToolRun r = run(QStringList{quad_book(), "--format", "csv", "--plot", path, "--size",
+                                      "400x300", "--motor", "920,0.12,0.6,20"} +
+                          quad);
+    QCOMPARE(r.status, status);
+    QFile file(path);
+    if (status != 0) {
+        QVERIFY(!file.exists());
+        QVERIFY(r.out.isEmpty());
+        QVERIFY2(r.err.contains(path), qPrintable(r.err));
+        return;
+    }
+    QVERIFY2(r.out.startsWith("rank,name,status,rpm,"), qPrintable(r.out));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(magic.size()), magic);
 }
 
 QTEST_GUILESS_MAIN(tst_rank_hover_cli)
