@@ -334,8 +334,10 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
     json head;
     head["catalogue"] = answer.catalogue().path;
     head["density"] = heading.density ? json(*heading.density) : json(nullptr);
+    // The points as ranked: at hover one rotor's thrust (the lifted mass's weight, or the
+    // thrust, shared by the rotors), as the text header states it.
     json point_list = json::array();
-    for (const DesignPoint& point : answer.points()) {
+    for (const DesignPoint& point : answer.rotor_points()) {
         point_list.push_back(
             {{"thrust", point.thrust}, {"velocity", point.velocity}, {"density", point.density}});
     }
@@ -353,6 +355,11 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
         head["mission"] = phase_list;
     } else {
         head["points"] = point_list;
+        const selection::Lift& lift = answer.query().lift;
+        if (lift.mass || lift.rotors) {
+            head["lift"] = {{"mass", lift.mass ? json(*lift.mass) : json(nullptr)},
+                            {"rotors", lift.rotors.value_or(1)}};
+        }
     }
     if (answer.order() != Order::closest || heading.filtered) {
         head["left_out"] = answer.counts().left_out;

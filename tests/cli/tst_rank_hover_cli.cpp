@@ -249,6 +249,10 @@ void tst_rank_hover_cli::drive_at_hover() {
     const ToolRun json = run(QStringList{quad_book(), "--format", "json"} + quad + motor_options);
     QVERIFY2(json.status == 0, qPrintable(json.err));
     const QJsonDocument doc = QJsonDocument::fromJson(json.out.toUtf8());
+    // The point as ranked: one rotor's share of the weight, and the lift it came from.
+    QVERIFY(std::abs(doc["points"][0]["thrust"].toDouble() - 1.2 * standard_gravity / 4) < 1e-12);
+    QCOMPARE(doc["lift"]["mass"].toDouble(), 1.2);
+    QCOMPARE(doc["lift"]["rotors"].toInt(), 4);
     const QJsonObject first = doc["combinations"].toArray()[0].toObject();
     QVERIFY(std::abs(first["battery_current"].toDouble() / 8.213199383736676 - 1) < 1e-9);
     QVERIFY(std::abs(first["max_thrust"].toDouble() / 13.670759985234461 - 1) < 1e-9);
