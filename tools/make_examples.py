@@ -12,7 +12,7 @@ with the zero-thrust advance ratio J0 = 1.05 P / D + 0.12, CT0 = 0.085 + 0.03 P 
 CP0 = 0.016 + 0.058 P / D, and a mild rise of both with the speed (the Reynolds number;
 thrust a little more than power). Its
 efficiency J CT / CP peaks at about 0.7, its static figure of merit is about 0.5. The files take the public layouts: UIUC
-Propeller Data Site run files (with a static and a geometry file, which the import skips),
+Propeller Data Site run files (with a static test of each propeller, and a geometry file, which the import skips),
 the maker's performance tables, test-stand exports and a motor list.
 """
 
@@ -63,12 +63,15 @@ def uiuc(out):
                 lines.append("%.3f   %.4f   %.4f   %.3f" % (j, ct, cp, j * ct / cp))
             name = "qr_%dx%d_%s%s_%d.txt" % (diameter, pitch, test[:3], str(k + 1), rpm)
             write(os.path.join(out, "uiuc", name), "\n".join(lines) + "\n")
-    # A static test and the blade geometry: no run data, counted and skipped.
-    static = ["RPM       CT        CP"]
-    for rpm in range(2000, 7001, 1000):
-        ct, cp, _ = coefficients(10, 5, rpm, 0)
-        static.append("%d      %.4f    %.4f" % (rpm, ct, cp))
-    write(os.path.join(out, "uiuc", "qr_10x5_static_0100.txt"), "\n".join(static) + "\n")
+    # A static test of each propeller (RPM CT CP: its hover data), and the blade geometry of
+    # one, which the import skips.
+    for diameter, pitch, test, _ in props:
+        static = ["RPM       CT        CP"]
+        for rpm in range(2000, 7001, 1000):
+            ct, cp, _ = coefficients(diameter, pitch, rpm, 0)
+            static.append("%d      %.4f    %.4f" % (rpm, ct, cp))
+        name = "qr_%dx%d_static_%s00.txt" % (diameter, pitch, test[:2])
+        write(os.path.join(out, "uiuc", name), "\n".join(static) + "\n")
     geometry = ["r/R       c/R       beta"]
     for r in (0.15, 0.3, 0.45, 0.6, 0.75, 0.9, 1.0):
         beta = math.degrees(math.atan(5 / (math.pi * 10 * r)))
