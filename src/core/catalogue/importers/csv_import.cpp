@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/importers/import_summary.h"
@@ -103,25 +104,27 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         std::size_t points = 0;
         std::size_t repeats = 0;
         std::string labels;
+        const std::string input = std::filesystem::path(table.display_name).filename().string();
         for (const auto& [propeller, measured] : file.propellers) {
-            repeats += book.add(propeller, measured, "test-stand export, measured",
-                                std::filesystem::path(table.display_name).filename().string());
+            repeats += book.add(propeller, measured, "test-stand export, measured", input);
             points += measured.size();
             labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
         }
         std::size_t static_points = 0;
         std::size_t static_repeats = 0;
+        // The propellers with forward-flight points, for a hash lookup a static propeller.
+        std::unordered_set<StandPropeller, StandPropellerHash> measured_forward;
+        if (!file.static_points.empty()) {
+            for (const auto& entry : file.propellers) {
+                measured_forward.insert(entry.first);
+            }
+        }
         for (const auto& [propeller, measured] : file.static_points) {
             static_repeats +=
-                book.add_static(propeller, measured, "test-stand export, measured",
-                                std::filesystem::path(table.display_name).filename().string());
+                book.add_static(propeller, measured, "test-stand export, measured", input);
             static_points += measured.size();
-            const std::string label = propeller_label(propeller);
-            // A lambda may not capture a structured binding in every compiler we build with.
-            const auto& static_propeller = propeller;
-            if (std::none_of(file.propellers.begin(), file.propellers.end(),
-                             [&](const auto& entry) { return entry.first == static_propeller; })) {
-                labels += (labels.empty() ? "" : ", ") + label;
+            if (!measured_forward.contains(propeller)) {
+                labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
             }
         }
         repeats += static_repeats;

@@ -55,10 +55,20 @@ template <typename Point>
 std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& points) {
     if (held_points.empty()) {
         // The first points of a propeller (most are read once): repeats among them found
-        // by sorting a copy, with no set to build.
-        std::vector<Point> sorted = points;
-        std::sort(sorted.begin(), sorted.end());
-        if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) {
+        // by comparing each pair of a few, or by sorting a copy, with no set to build.
+        bool repeats = false;
+        if (points.size() <= 16) {
+            for (std::size_t i = 0; i < points.size() && !repeats; ++i) {
+                for (std::size_t k = 0; k < i && !repeats; ++k) {
+                    repeats = points[i] == points[k];
+                }
+            }
+        } else {
+            std::vector<Point> sorted = points;
+            std::sort(sorted.begin(), sorted.end());
+            repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+        }
+        if (!repeats) {
             held_points = points;
             return 0;
         }
@@ -79,21 +89,15 @@ std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& p
 
 std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
                            const std::string& source_kind, const std::string& input) {
-    return add_new(entry_for(propeller, source_kind, input).points, points);
+    const std::size_t repeats = add_new(entry_for(propeller, source_kind, input).points, points);
+    points_ += points.size() - repeats;
+    return repeats;
 }
 
 std::size_t StandBook::add_static(const StandPropeller& propeller,
                                   const std::vector<StaticPoint>& points,
                                   const std::string& source_kind, const std::string& input) {
     return add_new(entry_for(propeller, source_kind, input).static_points, points);
-}
-
-std::size_t StandBook::points() const {
-    std::size_t count = 0;
-    for (const Entry& e : entries_) {
-        count += e.points.size();
-    }
-    return count;
 }
 
 namespace {

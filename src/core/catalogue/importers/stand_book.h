@@ -28,7 +28,7 @@ class StandBook {
                            const std::string& input = "");
 
     std::size_t propellers() const { return entries_.size(); }
-    std::size_t points() const;  // forward-flight points
+    std::size_t points() const { return points_; }  // forward-flight points
     std::size_t static_points() const;
     // Static points of propellers measured at one RPM only: a static curve needs two, so
     // the tables leave them out (and a propeller with nothing else).
@@ -57,6 +57,7 @@ class StandBook {
         std::size_t name_group = 0;  // index into sharing_name_
     };
     std::vector<Entry> entries_;
+    std::size_t points_ = 0;  // the forward-flight points of all entries
     // Hash lookups, so that a book of many propellers is built in linear time: each
     // propeller's entries (one a source kind), and the group of entries whose names would
     // be the same (by the propeller without its variant); sharing_name_ counts each group's

@@ -78,6 +78,10 @@ class FileReader {
     // Each propeller's place in the result: a hash lookup a row.
     std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> propeller_index_;
     std::size_t last_propeller_ = static_cast<std::size_t>(-1);  // the last row's
+    // The last propeller label parsed and its propeller (propeller_of).
+    mutable bool last_label_parsed_ = false;
+    mutable std::string last_label_;
+    mutable StandPropeller last_label_propeller_;
 };
 
 StandUnit FileReader::unit_of(std::size_t line, const std::string& text, const StandHeader& split,
@@ -281,13 +285,20 @@ StandPropeller FileReader::propeller_of(const CsvRecord& r) const {
         return StandPropeller{*options_.diameter, std::string(trimmed(options_.pitch)), "", ""};
     }
     const Column& c = *column(StandQuantity::Propeller);
-    const std::string label(c.index < r.fields.size() ? r.fields[c.index].text : "");
-    const std::optional<StandPropeller> parsed = parse_stand_propeller(label);
+    const std::string_view label = c.index < r.fields.size() ? r.fields[c.index].text : "";
+    // A propeller's rows mostly follow one another: the same label is parsed once.
+    if (last_label_parsed_ && label == last_label_) {
+        return last_label_propeller_;
+    }
+    const std::optional<StandPropeller> parsed = parse_stand_propeller(std::string(label));
     if (!parsed) {
         fail(r.line, "column " + quoted_field(c.header) + ": " + quoted_field(label) +
                          " does not give the size as DIAMETERxPITCH in inches (12x6, "
                          "9x4.5E)");
     }
+    last_label_.assign(label);
+    last_label_propeller_ = *parsed;
+    last_label_parsed_ = true;
     return *parsed;
 }
 
