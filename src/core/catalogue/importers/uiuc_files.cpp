@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/catalogue/importers/text_lines.h"
 #include "core/errors.h"
@@ -38,8 +39,10 @@ double number(std::string_view text, const char* column, const std::string& file
     return *x;
 }
 
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
+// The comma-separated fields of line, trimmed of blanks, into out (its storage kept, so that
+// a file's rows reuse one vector).
+void fields(std::string_view line, std::vector<std::string_view>& out) {
+    out.clear();
     std::size_t start = 0;
     while (true) {
         const std::size_t at = line.find(',', start);
@@ -52,10 +55,16 @@ std::vector<std::string_view> fields(std::string_view line) {
         }
         out.push_back(field);
         if (at == std::string_view::npos) {
-            return out;
+            return;
         }
         start = at + 1;
     }
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    fields(line, out);
+    return out;
 }
 
 std::string first_line(const std::string& text) {
@@ -238,12 +247,14 @@ CsvKind csv_kind(const std::string& text) {
     return CsvKind::Other;
 }
 
-VolumeExport parse_volume_export(const std::string& text, const std::string& file) {
+VolumeExport parse_volume_export(std::string_view text, const std::string& file) {
     VolumeExport out;
     std::size_t columns = 0;
     std::size_t name_at = 0, j_at = 0, n_at = 0, ct_at = 0, cp_at = 0, eta_at = 0;
     std::string last_name;
     std::optional<Propeller> last_propeller;
+    std::vector<std::string_view> f;                          // the fields of a row
+    std::unordered_map<std::string, std::size_t> no_size_at;  // out.no_size by name
     for_each_line(text, [&](std::string_view line, std::size_t n) {
         if (columns == 0) {
             std::string h(line);
@@ -267,28 +278,26 @@ VolumeExport parse_volume_export(const std::string& text, const std::string& fil
             columns = names.size();
             return true;
         }
-        if (words(line).empty()) {
-            return true;
+        if (line.find_first_not_of(" \t") == std::string_view::npos) {
+            return true;  // a blank line
         }
-        const std::vector<std::string_view> f = fields(line);
+        fields(line, f);
         if (f.size() != columns) {
             fail(file, n,
                  std::to_string(f.size()) + " columns where the header has " +
                      std::to_string(columns));
         }
-        const std::string name(f[name_at]);
-        if (name != last_name) {
-            last_name = name;
-            last_propeller = parse_prop_name(name);
+        // A propeller's rows follow one another: its name is parsed once.
+        if (f[name_at] != last_name) {
+            last_name = f[name_at];
+            last_propeller = parse_prop_name(last_name);
         }
         if (!last_propeller) {
-            auto it = std::find_if(out.no_size.begin(), out.no_size.end(),
-                                   [&](const auto& entry) { return entry.first == name; });
-            if (it == out.no_size.end()) {
-                out.no_size.emplace_back(name, 0);
-                it = out.no_size.end() - 1;
+            const auto [at, fresh] = no_size_at.emplace(last_name, out.no_size.size());
+            if (fresh) {
+                out.no_size.emplace_back(last_name, 0);
             }
-            ++it->second;
+            ++out.no_size[at->second].second;
             return true;
         }
         const double rpm = number(f[n_at], "N", file, n);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,6 @@ struct VolumeExport {
     std::vector<Run> runs;
     std::vector<std::pair<std::string, std::size_t>> no_size;
 };
-VolumeExport parse_volume_export(const std::string& text, const std::string& file);
+VolumeExport parse_volume_export(std::string_view text, const std::string& file);
 
 }  // namespace quorrin::uiuc

@@ -81,13 +81,21 @@ class Importer {
     }
 
     ImportResult finish() {
-        drop_exported_runs();
+        // Each run's propeller as its key_of, made once for both uses.
+        std::vector<std::string> keys;
+        keys.reserve(pending_.size());
+        for (const Pending& pending : pending_) {
+            keys.push_back(key_of(pending.run.propeller));
+        }
+        drop_exported_runs(keys);
+        state_of_.reserve(pending_.size());
         // The runs kept, in input order, gathered by propeller.
         std::vector<std::set<std::size_t>> source_propellers(result_.sources.size());
-        for (Pending& pending : pending_) {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            Pending& pending = pending_[i];
             if (!pending.dropped) {
-                add_run(std::move(pending.run), pending.input, result_.sources[pending.source],
-                        source_propellers[pending.source]);
+                add_run(std::move(pending.run), std::move(keys[i]), pending.input,
+                        result_.sources[pending.source], source_propellers[pending.source]);
             }
         }
         for (std::size_t i = 0; i < result_.sources.size(); ++i) {
@@ -166,35 +174,37 @@ class Importer {
     // a name) whose runs include one at the RPM of a run file of a propeller without size,
     // of the same family, is that propeller under another's size, and is skipped with it;
     // each one that run files describe (Propeller::same_as) gives way to them.
-    void drop_exported_runs() {
+    void drop_exported_runs(const std::vector<std::string>& keys) {
         // Hash lookups throughout, so that the time stays linear in the runs: the run files'
         // propellers by family and diameter (what same_as needs equal), the exports'
         // propellers by input and propeller, the no-size runs by family.
         std::unordered_map<std::string, std::vector<Propeller>> raw;
         std::unordered_set<std::string> raw_seen;
-        for (const Pending& p : pending_) {
+        for (std::size_t i = 0; i < pending_.size(); ++i) {
+            const Pending& p = pending_[i];
             // A static file alone describes no forward flight: the export's runs stay.
-            if (p.raw && !p.run.points.empty() && raw_seen.insert(key_of(p.run.propeller)).second) {
+            if (p.raw && !p.run.points.empty() && raw_seen.insert(keys[i]).second) {
                 raw[family_and_diameter(p.run.propeller)].push_back(p.run.propeller);
             }
         }
         // The export's propellers, each with its runs.
         struct Exported {
             std::size_t input;
-            Propeller propeller;
+            const Propeller* propeller;  // its first run's, in pending_
             std::vector<std::size_t> runs;
         };
         std::vector<Exported> exported;
         std::unordered_map<std::string, std::size_t> exported_at;
+        exported_at.reserve(pending_.size());
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const Pending& p = pending_[i];
             if (p.raw) {
                 continue;
             }
-            const auto [found, fresh] = exported_at.emplace(
-                std::to_string(p.input) + '\0' + key_of(p.run.propeller), exported.size());
+            const auto [found, fresh] =
+                exported_at.emplace(std::to_string(p.input) + '\0' + keys[i], exported.size());
             if (fresh) {
-                exported.push_back({p.input, p.run.propeller, {}});
+                exported.push_back({p.input, &p.run.propeller, {}});
             }
             exported[found->second].runs.push_back(i);
         }
@@ -208,7 +218,7 @@ class Importer {
                 rows += pending_[i].run.points.size();
             }
             const NoSizeRun* unsized = nullptr;
-            if (const auto family = unsized_of_family.find(e.propeller.family);
+            if (const auto family = unsized_of_family.find(e.propeller->family);
                 family != unsized_of_family.end()) {
                 for (const std::size_t i : e.runs) {
                     for (const NoSizeRun* n : family->second) {
@@ -218,11 +228,11 @@ class Importer {
                     }
                 }
             }
-            const auto candidates = raw.find(family_and_diameter(e.propeller));
+            const auto candidates = raw.find(family_and_diameter(*e.propeller));
             const bool described =
                 unsized == nullptr && candidates != raw.end() &&
                 std::any_of(candidates->second.begin(), candidates->second.end(),
-                            [&](const Propeller& r) { return r.same_as(e.propeller); });
+                            [&](const Propeller& r) { return r.same_as(*e.propeller); });
             if (unsized == nullptr && !described) {
                 continue;
             }
@@ -232,7 +242,7 @@ class Importer {
             if (unsized != nullptr) {
                 NoSizePropeller& entry = no_size_entry(unsized->stem);
                 entry.export_rows += rows;
-                entry.export_names.push_back(e.propeller.label());
+                entry.export_names.push_back(e.propeller->label());
             } else {
                 result_.export_rows_dropped += rows;
                 ++result_.export_propellers_dropped;
@@ -367,7 +377,7 @@ class Importer {
                 break;
         }
         VolumeExport exported =
-            parse_volume_export(std::string(checked_text(text, file.string())), file.string());
+            parse_volume_export(checked_text(text, file.string()), file.string());
         ++report.exports;
         for (const auto& [stem, rows] : exported.no_size) {
             if (options_.strict) {
@@ -397,9 +407,10 @@ class Importer {
         list[found->second].second += n;
     }
 
-    void add_run(Run run, std::size_t input, SourceReport& report,
+    // Adds a run of the propeller whose key_of is key.
+    void add_run(Run run, std::string key, std::size_t input, SourceReport& report,
                  std::set<std::size_t>& source_propellers) {
-        const auto [found, fresh] = state_of_.emplace(key_of(run.propeller), propellers_.size());
+        const auto [found, fresh] = state_of_.emplace(std::move(key), propellers_.size());
         if (fresh) {
             propellers_.push_back(
                 PropellerState{Gathered{run.propeller, {}, {}, {}}, {}, {}, {}, 0});

@@ -1,8 +1,10 @@
 #include "core/catalogue/importers/uiuc_tables.h"
 
 #include <algorithm>
-#include <map>
+#include <numeric>
+#include <string_view>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/catalogue/layout.h"
 #include "core/catalogue/nominal_speed.h"
@@ -81,57 +83,85 @@ std::vector<Point> block(std::vector<Run> runs, double diameter_m) {
     return out;
 }
 
+// Whether each of names[first, end) is shared by another of them.
+std::vector<bool> shared_names(const std::vector<std::string>& names, std::size_t first,
+                               std::size_t end) {
+    std::unordered_map<std::string_view, int> count;
+    for (std::size_t i = first; i < end; ++i) {
+        ++count[names[i]];
+    }
+    std::vector<bool> shared;
+    for (std::size_t i = first; i < end; ++i) {
+        shared.push_back(count[names[i]] > 1);
+    }
+    return shared;
+}
+
 }  // namespace
 
-PropTables to_tables(std::vector<Gathered> propellers, std::vector<std::string>* labels) {
-    std::stable_sort(
-        propellers.begin(), propellers.end(), [](const Gathered& a, const Gathered& b) {
-            const Propeller& x = a.propeller;
-            const Propeller& y = b.propeller;
-            return std::tie(x.diameter_in, x.pitch_is_angle, x.pitch, x.family, x.blades, x.variant,
-                            x.diameter_m) < std::tie(y.diameter_in, y.pitch_is_angle, y.pitch,
-                                                     y.family, y.blades, y.variant, y.diameter_m);
-        });
+PropTables to_tables(std::vector<Gathered> gathered, std::vector<std::string>* labels) {
+    // The size order, as indices: the propellers themselves stay where they are.
+    std::vector<std::size_t> order(gathered.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const Propeller& x = gathered[a].propeller;
+        const Propeller& y = gathered[b].propeller;
+        return std::tie(x.diameter_in, x.pitch_is_angle, x.pitch, x.family, x.blades, x.variant,
+                        x.diameter_m) < std::tie(y.diameter_in, y.pitch_is_angle, y.pitch, y.family,
+                                                 y.blades, y.variant, y.diameter_m);
+    });
+    auto propeller = [&](std::size_t i) -> Gathered& { return gathered[order[i]]; };
 
     // Every pitch text carries the family; names that two propellers would still share get
     // the variant and blade count, then the size as named (millimetre sizes rounded alike).
     std::vector<std::string> pitches;
-    std::map<std::pair<double, std::string>, int> shared;
-    for (const Gathered& g : propellers) {
-        pitches.push_back(g.propeller.pitch_text + " " + g.propeller.family);
+    pitches.reserve(gathered.size());
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        const Propeller& p = propeller(i).propeller;
+        pitches.push_back(p.pitch_text + " " + p.family);
         // A specimen of a propeller ("spec2") is another propeller: its name says so.
-        if (g.propeller.variant.rfind("spec", 0) == 0) {
-            pitches.back() += " " + g.propeller.variant;
-        }
-        ++shared[{g.propeller.diameter_in, pitches.back()}];
-    }
-    for (std::size_t i = 0; i < propellers.size(); ++i) {
-        const Propeller& p = propellers[i].propeller;
-        if (shared[{p.diameter_in, pitches[i]}] > 1) {
-            pitches[i] = p.pitch_text + " " + p.family_and_variant();
+        if (p.variant.rfind("spec", 0) == 0) {
+            pitches.back() += " " + p.variant;
         }
     }
-    std::map<std::pair<double, std::string>, int> still_shared;
-    for (std::size_t i = 0; i < propellers.size(); ++i) {
-        ++still_shared[{propellers[i].propeller.diameter_in, pitches[i]}];
-    }
-    for (std::size_t i = 0; i < propellers.size(); ++i) {
-        if (still_shared[{propellers[i].propeller.diameter_in, pitches[i]}] > 1) {
-            pitches[i] += " " + propellers[i].propeller.size_text;
+    // A name is its diameter and pitch text; in size order the propellers of one diameter
+    // follow one another, so names are told apart within each such run.
+    for (std::size_t first = 0; first < gathered.size();) {
+        const double diameter = propeller(first).propeller.diameter_in;
+        std::size_t end = first + 1;
+        while (end < gathered.size() && propeller(end).propeller.diameter_in == diameter) {
+            ++end;
         }
+        if (end - first > 1) {
+            const std::vector<bool> shared = shared_names(pitches, first, end);
+            for (std::size_t i = first; i < end; ++i) {
+                if (shared[i - first]) {
+                    const Propeller& p = propeller(i).propeller;
+                    pitches[i] = p.pitch_text + " " + p.family_and_variant();
+                }
+            }
+            const std::vector<bool> still_shared = shared_names(pitches, first, end);
+            for (std::size_t i = first; i < end; ++i) {
+                if (still_shared[i - first]) {
+                    pitches[i] += " " + propeller(i).propeller.size_text;
+                }
+            }
+        }
+        first = end;
     }
 
     PropTables t;
-    for (std::size_t i = 0; i < propellers.size(); ++i) {
-        const Propeller& p = propellers[i].propeller;
+    for (std::size_t i = 0; i < gathered.size(); ++i) {
+        Gathered& g = propeller(i);
+        const Propeller& p = g.propeller;
         if (labels != nullptr) {
             labels->push_back(p.label());
         }
-        const std::vector<Point> points = block(std::move(propellers[i].runs), p.diameter_m);
+        const std::vector<Point> points = block(std::move(g.runs), p.diameter_m);
         t.DIAMETER.push_back(number_cell(p.diameter_in));
-        t.PITCH.push_back(text_cell(pitches[i]));
-        append_static_block(t, static_block(std::move(propellers[i].static_points), p.diameter_m));
-        t.SOURCE.push_back(propellers[i].source);
+        t.PITCH.push_back(text_cell(std::move(pitches[i])));
+        append_static_block(t, static_block(std::move(g.static_points), p.diameter_m));
+        t.SOURCE.push_back(std::move(g.source));
         t.STARTNUM.values.push_back(static_cast<double>(t.V.size() + 1));
         for (const Point& point : points) {
             t.V.values.push_back(point.v_mph);
