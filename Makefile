@@ -91,8 +91,8 @@ bench: build
 	@cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	$(BUILD)/bench/run-benchmarks
 
-# Fuzzes the workbook reader and the four importers, each for FUZZ_SECONDS (default 600);
-# FUZZ_TARGETS picks some. Crash inputs land in fuzz/crashes/<target>/.
+# Fuzzes the workbook reader, the importers and the motor list, each for FUZZ_SECONDS
+# (default 600); FUZZ_TARGETS picks some. Crash inputs land in fuzz/crashes/<target>/.
 fuzz: deps hooks
 	scripts/fuzz
 

@@ -11,8 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "core/catalogue/importers/apc_import.h"
+#include "core/catalogue/importers/csv.h"
 #include "core/catalogue/importers/csv_import.h"
+#include "core/catalogue/importers/motor_list.h"
 #include "core/catalogue/importers/uiuc_import.h"
+#include "core/number_text.h"
 #include "round_trip.h"
 
 namespace quorrin::fuzz {
@@ -75,6 +79,44 @@ inline void run_exported_pair_input(const std::uint8_t* data, std::size_t size) 
                              StandOptions{});
         check_round_trips(imported.tables);
     } catch (const CatalogueError&) {
+    }
+}
+
+// A maker's performance table through `import apc`.
+inline void run_apc_input(const std::uint8_t* data, std::size_t size) {
+    try {
+        const apc::Import imported =
+            apc::import_tables({scratch_file("PER3_10x7.dat", bytes_of(data, size))}, {});
+        check_round_trips(imported.tables);
+    } catch (const CatalogueError&) {
+    }
+}
+
+// A motor list as `rank --motors` reads it; a list that reads is written again (names as
+// CSV fields, figures as their shortest positional digits) and must read back the same.
+inline void run_motor_list_input(const std::uint8_t* data, std::size_t size) {
+    std::vector<Motor> motors;
+    try {
+        motors = read_motor_list(scratch_file("motors.csv", bytes_of(data, size)));
+    } catch (const CatalogueError&) {
+        return;
+    }
+    std::string text = "name,kv,rm,i0,max_current\n";
+    for (const Motor& m : motors) {
+        text += csv_field(m.name) + "," + double_text(m.kv) + "," + double_text(m.rm) + "," +
+                double_text(m.i0) + "," + (m.max_current ? double_text(*m.max_current) : "") + "\n";
+    }
+    std::vector<Motor> again;
+    try {
+        again = read_motor_list(scratch_file("again.csv", text));
+    } catch (const CatalogueError&) {
+        std::abort();  // a list that read once must read again
+    }
+    expect(again.size() == motors.size());
+    for (std::size_t k = 0; k < motors.size(); ++k) {
+        expect(again[k].name == motors[k].name && again[k].kv == motors[k].kv &&
+               again[k].rm == motors[k].rm && again[k].i0 == motors[k].i0 &&
+               again[k].max_current == motors[k].max_current);
     }
 }
 

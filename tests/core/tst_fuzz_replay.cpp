@@ -24,6 +24,8 @@ constexpr Target targets[] = {
     {"volume_csv", quorrin::fuzz::run_volume_csv_input},
     {"stand_csv", quorrin::fuzz::run_stand_csv_input},
     {"exported_pair", quorrin::fuzz::run_exported_pair_input},
+    {"apc", quorrin::fuzz::run_apc_input},
+    {"motor_list", quorrin::fuzz::run_motor_list_input},
 };
 
 }  // namespace
