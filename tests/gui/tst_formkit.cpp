@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegion>
 #include <QScreen>
 #include <QTest>
@@ -54,6 +55,16 @@ QWidget* in_cell(QWidget* panel, int row, int column) {
     return nullptr;
 }
 
+// Whether QLabel holds the text of label in a text document (its QWidgetTextControl child).
+bool has_text_document(const QLabel* label) {
+    for (const QObject* child : label->children()) {
+        if (child->inherits("QWidgetTextControl")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 class TestFormkit : public QObject {
@@ -67,6 +78,7 @@ class TestFormkit : public QObject {
     void cells_at_two_heights_data();
     void cells_at_two_heights();
     void output_value_follows_variable();
+    void unfocused_value_stays_a_plain_label();
     void typing_in_a_row_touches_only_that_row();
     void titled_packing();
     void titled_without_title();
@@ -186,6 +198,49 @@ void TestFormkit::output_value_follows_variable() {
     auto* eff_value = qobject_cast<QLabel*>(in_cell(panel, 0, 1));
     QCOMPARE(eff_value->text(), QString("<b>72.5</b>"));
     QCOMPARE(eff_value->textFormat(), Qt::PlainText);
+}
+
+// A new value of a result without the focus is set through QLabel's plain path (see
+// ResultValue::show_value), with no text document, and drawn exactly as a plain label draws
+// the same text; the result is still reached by Tab, and with the focus it is selectable.
+void TestFormkit::unfocused_value_stays_a_plain_label() {
+    TextVariable eff("1"), rpm("2"), torque("3");
+    QWidget window;
+    auto* panel = new label_table(&window, {"Efficiency", "RPM", "Torque"}, {&eff, &rpm, &torque},
+                                  QStringList{"%", "", "N-m"});
+    auto* plain = new QLabel(&window);
+    // The focus elsewhere, as while typing into a field: a window's first focusable widget
+    // would otherwise take it on show.
+    auto* field = new QLineEdit(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    field->setFocus();
+    auto* value = qobject_cast<QLabel*>(in_cell(panel, 0, 1));
+    QVERIFY(value != nullptr);
+    QVERIFY(!value->hasFocus());
+    for (const char* text : {"72.5", "71.9", "72.5"}) {
+        eff.set(text);
+        QCOMPARE(value->text(), QString(text));
+        QCOMPARE(value->focusPolicy(), Qt::StrongFocus);
+        QVERIFY(!has_text_document(value));
+        plain->setText(text);
+        plain->setFont(value->font());
+        plain->setPalette(value->palette());
+        plain->setAlignment(value->alignment());
+        plain->resize(value->size());
+        const QImage drawn = value->grab().toImage();
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(drawn, plain->grab().toImage());
+    }
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    value->setFocus(Qt::TabFocusReason);
+    QVERIFY(value->hasFocus());
+    eff.set("70.1");
+    QCOMPARE(value->text(), QString("70.1"));
+    QVERIFY(value->textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    value->setSelection(0, 4);
+    QCOMPARE(value->selectedText(), QString("70.1"));
 }
 
 void TestFormkit::typing_in_a_row_touches_only_that_row() {

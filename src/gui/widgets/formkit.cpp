@@ -186,7 +186,7 @@ label_table::label_table(QWidget* parent, QStringList label_list,
                     value->setAccessibleDescription(QStringLiteral("Control C copies it"));
                     value->setToolTip(quantity(this->label_list[i], unit) +
                                       ", read only. Select it and press Control C to copy it.");
-                    connect(variable, &TextVariable::changed, value, &QLabel::setText);
+                    connect(variable, &TextVariable::changed, value, &ResultValue::show_value);
                     return value;
                 });
 }

@@ -21,6 +21,19 @@ ResultValue::ResultValue(const QString& text, QWidget* parent) : QLabel(text, pa
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void ResultValue::show_value(const QString& value) {
+    if (hasFocus() || (textInteractionFlags() & selectable)) {
+        setText(value);  // selectable: the text document keeps the selection in step
+        return;
+    }
+    // QLabel decides on a text document as the text is set, by the focus policy among other
+    // things; the policy is lent back at once, so Tab and clicks reach the value as before.
+    const Qt::FocusPolicy policy = focusPolicy();
+    setFocusPolicy(Qt::NoFocus);
+    setText(value);
+    setFocusPolicy(policy);
+}
+
 void ResultValue::focusInEvent(QFocusEvent* event) {
     // The selection made here is the window's own: a screen reader reads it with the focus,
     // and is not told of it as of a selection the user made.

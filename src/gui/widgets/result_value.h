@@ -13,6 +13,12 @@ class ResultValue : public QLabel {
   public:
     ResultValue(const QString& text, QWidget* parent);
 
+    // Shows a new value. While the value has no focus it is laid out and drawn as a plain
+    // label's text: QLabel puts the text of a label that can take the focus into a text
+    // document, which costs every keystroke's new results several times a plain text's
+    // layout, and draws the same.
+    void show_value(const QString& value);
+
   protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
