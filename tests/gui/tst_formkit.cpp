@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "gui/appearance.h"
+#include "gui/widgets/accessible_events.h"
 #include "gui/widgets/entry.h"
 #include "gui/widgets/fonts.h"
 #include "gui/widgets/formkit.h"
@@ -78,6 +79,7 @@ class TestFormkit : public QObject {
     void cells_at_two_heights_data();
     void cells_at_two_heights();
     void output_value_follows_variable();
+    void unfocused_value_stays_a_plain_label_data();
     void unfocused_value_stays_a_plain_label();
     void typing_in_a_row_touches_only_that_row();
     void titled_packing();
@@ -200,10 +202,21 @@ void TestFormkit::output_value_follows_variable() {
     QCOMPARE(eff_value->textFormat(), Qt::PlainText);
 }
 
+void TestFormkit::unfocused_value_stays_a_plain_label_data() {
+    QTest::addColumn<bool>("listening");
+    QTest::newRow("nobody listens") << false;
+    QTest::newRow("assistive technology listens") << true;
+}
+
 // A new value of a result without the focus is set through QLabel's plain path (see
 // ResultValue::show_value), with no text document, and drawn exactly as a plain label draws
-// the same text; the result is still reached by Tab, and with the focus it is selectable.
+// the same text, unless assistive technology listens: then the label keeps its document as
+// before. Either way the result is still reached by Tab, and with the focus it is selectable.
 void TestFormkit::unfocused_value_stays_a_plain_label() {
+    QFETCH(bool, listening);
+    treat_as_listening_for_tests(listening);
+    const std::shared_ptr<void> restore(nullptr,
+                                        [](void*) { treat_as_listening_for_tests(false); });
     TextVariable eff("1"), rpm("2"), torque("3");
     QWidget window;
     auto* panel = new label_table(&window, {"Efficiency", "RPM", "Torque"}, {&eff, &rpm, &torque},
@@ -222,7 +235,7 @@ void TestFormkit::unfocused_value_stays_a_plain_label() {
         eff.set(text);
         QCOMPARE(value->text(), QString(text));
         QCOMPARE(value->focusPolicy(), Qt::StrongFocus);
-        QVERIFY(!has_text_document(value));
+        QCOMPARE(has_text_document(value), listening);
         plain->setText(text);
         plain->setFont(value->font());
         plain->setPalette(value->palette());

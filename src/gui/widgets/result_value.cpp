@@ -22,8 +22,11 @@ ResultValue::ResultValue(const QString& text, QWidget* parent) : QLabel(text, pa
 }
 
 void ResultValue::show_value(const QString& value) {
-    if (hasFocus() || (textInteractionFlags() & selectable)) {
-        setText(value);  // selectable: the text document keeps the selection in step
+    // With assistive technology listening the label is left exactly as it was: screen
+    // readers read it through its text; so is one that is selectable, whose text document
+    // keeps the selection in step.
+    if (assistive_technology_listens() || hasFocus() || (textInteractionFlags() & selectable)) {
+        setText(value);
         return;
     }
     // QLabel decides on a text document as the text is set, by the focus policy among other
