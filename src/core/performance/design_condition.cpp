@@ -4,12 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
-#include <stdexcept>
 
-#include "core/catalogue/nominal_speed.h"
-#include "core/catalogue/source_sheet.h"
-#include "core/closest_point.h"
-#include "core/errors.h"
 #include "core/number_text.h"
 #include "core/performance/natural_merge.h"
 #include "core/units.h"
@@ -28,10 +23,6 @@ std::string figure(double x) {
         }
     }
     return text;
-}
-
-bool positive(double x) {
-    return std::isfinite(x) && x > 0;
 }
 
 double linear(double x0, double y0, double x1, double y1, double x) {
@@ -98,120 +89,36 @@ DesignStatus worse(DesignStatus a, DesignStatus b) {
 }
 
 DesignReason DesignSolver::prepare(const PropTables& tables, std::size_t p) {
+    own_.clear();
+    own_.add(tables, p);
+    return use(own_[0]);
+}
+
+DesignReason DesignSolver::prepare(const DesignBands& bands, std::size_t p) {
+    return use(bands[p]);
+}
+
+DesignReason DesignSolver::use(const PropellerBands& bands) {
     solved_ = false;
-    bands_.clear();
-    points_.clear();
-    prepared_ = DesignReason::no_band;
+    prepared_ = bands.reason;
+    // A propeller without a usable block or diameter leaves them as they were.
+    if (bands.reason != DesignReason::unusable_block &&
+        bands.reason != DesignReason::no_forward_flight &&
+        bands.reason != DesignReason::no_diameter) {
+        D_ = bands.diameter;
+        computed_ = bands.computed;
+    }
+    bands_ = bands.bands;
+    points_ = bands.points;
+    lines_ = bands.lines;
+    speeds_per_velocity_ = bands.speeds_per_velocity;
+    return prepared_;
+}
 
-    Block block;
-    try {
-        block = select_block(tables, p);
-    } catch (const CatalogueError&) {
-        return prepared_ = DesignReason::unusable_block;
-    } catch (const std::out_of_range&) {
-        return prepared_ = DesignReason::unusable_block;
-    }
-    if (block.last <= block.first) {
-        return prepared_ = DesignReason::no_forward_flight;
-    }
-    const std::size_t first = block.first;
-    const std::size_t last = std::max(block.first, block.last);
-    if (last > tables.V.size() || last > tables.RPM.size() || last > tables.HP.size() ||
-        last > tables.EFF.size()) {
-        return prepared_ = DesignReason::unusable_block;
-    }
-
-    if (p >= tables.DIAMETER.size() || tables.DIAMETER[p].kind != Cell::Kind::Number ||
-        !positive(tables.DIAMETER[p].number)) {
-        return prepared_ = DesignReason::no_diameter;
-    }
-    D_ = tables.DIAMETER[p].number * metres_per_inch;
-    computed_ = p < tables.SOURCE.size() && computed_source(tables.SOURCE[p]);
-
-    // The usable rows in coefficient form, at the catalogue's reference density:
-    // J = V / (n D), CP = P / (rho_ref n^3 D^5) and CT = EFF CP / J = EFF P / (V rho_ref n^2 D^4),
-    // with the one division of a row shared by 1/n and 1/V.
-    rows_.clear();
-    const double inv_D = 1 / D_;
-    const double cp_scale = 1 / (rho_ref * std::pow(D_, 5));
-    const double ct_scale = 1 / (rho_ref * std::pow(D_, 4));
-    const double* const V_mph = tables.V.values.data();
-    const double* const RPM = tables.RPM.values.data();
-    const double* const HP = tables.HP.values.data();
-    const double* const EFF = tables.EFF.values.data();
-    for (std::size_t r = first; r < last; ++r) {
-        const double v_mph = V_mph[r];
-        const double rpm = RPM[r];
-        const double hp = HP[r];
-        const double eff = EFF[r];
-        if (!positive(v_mph) || !positive(rpm) || !positive(hp) || !positive(eff)) {
-            continue;
-        }
-        const double V = metres_per_second_per_mph * v_mph;
-        const double P = watts_per_horsepower * hp;
-        const double inverse = 1 / (rpm * V);
-        const double inv_n = seconds_per_minute * V * inverse;
-        const double inv_V = rpm * inverse;
-        const double J = V * inv_n * inv_D;
-        const double CP = P * (inv_n * inv_n * inv_n) * cp_scale;
-        const double CT = eff * P * inv_V * (inv_n * inv_n) * ct_scale;
-        if (!std::isfinite(J) || !std::isfinite(CP) || !std::isfinite(CT) || !(J > 0) ||
-            !(CP > 0)) {
-            continue;
-        }
-        rows_.push_back({rpm, J, CT, CP, rpm * inv_V * (1 / seconds_per_minute)});
-    }
-
-    // By RPM, ties in block order.
-    detail::natural_merge_sort(rows_, 0, rows_.size(), row_scratch_, runs_,
-                               [](const Row& a, const Row& b) { return a.rpm < b.rpm; });
-    rpm_.resize(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) {
-        rpm_[i] = rows_[i].rpm;
-    }
-
-    for (std::size_t start = 0; start < rows_.size();) {
-        const std::size_t end = nominal_speed_band_end(rpm_, start);
-        double rpm_sum = 0;
-        for (std::size_t i = start; i < end; ++i) {
-            rpm_sum += rows_[i].rpm;
-        }
-        const double n = rpm_sum / (seconds_per_minute * static_cast<double>(end - start));
-
-        detail::natural_merge_sort(rows_, start, end, row_scratch_, runs_,
-                                   [](const Row& a, const Row& b) { return a.J < b.J; });
-        // Points of equal J (within equal_advance_ratio of the first) become their mean.
-        const std::size_t band_first = points_.size();
-        for (std::size_t i = start; i < end;) {
-            std::size_t j = i + 1;
-            double J = rows_[i].J;
-            double CT = rows_[i].CT;
-            double CP = rows_[i].CP;
-            const double J_limit = rows_[i].J * (1 + equal_advance_ratio);
-            while (j < end && rows_[j].J <= J_limit) {
-                J += rows_[j].J;
-                CT += rows_[j].CT;
-                CP += rows_[j].CP;
-                ++j;
-            }
-            if (j == i + 1) {
-                points_.push_back({rows_[i].J, CT, CP, rows_[i].n_per_V});
-            } else {
-                const auto count = static_cast<double>(j - i);
-                J /= count;
-                points_.push_back({J, CT / count, CP / count, inv_D / J});
-            }
-            i = j;
-        }
-        const std::size_t count = points_.size() - band_first;
-        if (count >= 2) {
-            bands_.push_back({n, band_first, count});
-        } else {
-            points_.resize(band_first);
-        }
-        start = end;
-    }
-    return prepared_ = bands_.empty() ? DesignReason::no_band : DesignReason::found;
+std::size_t DesignSolver::band_at_or_above(double n) const {
+    const auto above = std::lower_bound(bands_.begin(), bands_.end(), n,
+                                        [](const SpeedBand& b, double x) { return b.n < x; });
+    return static_cast<std::size_t>(above - bands_.begin());
 }
 
 bool DesignSolver::segment(std::size_t band, double J, std::size_t& s) const {
@@ -228,22 +135,147 @@ bool DesignSolver::segment(std::size_t band, double J, std::size_t& s) const {
     return true;
 }
 
-bool DesignSolver::locate(double n, double J, Piece& piece) const {
+class DesignSolver::Search {
+  public:
+    explicit Search(const DesignSolver& solver) : solver_(solver) {}
+    std::size_t band(double n) const { return solver_.band_at_or_above(n); }
+    bool segment(std::size_t band, double J, std::size_t& s) const {
+        return solver_.segment(band, J, s);
+    }
+
+  private:
+    const DesignSolver& solver_;
+};
+
+// For speeds that never fall and advance ratios that never rise from one call to the next,
+// the band at or above the speed only moves up, and within each band the first point above
+// J only moves down: each is walked on from where the last call left it, which finds what
+// the binary searches find.
+class DesignSolver::Walk {
+  public:
+    explicit Walk(DesignSolver& solver) : solver_(solver) {
+        solver.walked_.resize(solver.bands_.size());
+        for (std::size_t b = 0; b < solver.bands_.size(); ++b) {
+            solver.walked_[b] = solver.bands_[b].count;
+        }
+    }
+    std::size_t band(double n) {
+        const std::span<const SpeedBand> bands = solver_.bands_;
+        while (band_ < bands.size() && bands[band_].n < n) {
+            ++band_;
+        }
+        return band_;
+    }
+    bool segment(std::size_t band, double J, std::size_t& s) const {
+        const SpeedBand& b = solver_.bands_[band];
+        const BandPoint* const begin = solver_.points_.data() + b.first;
+        if (!(J >= begin->J && J <= begin[b.count - 1].J)) {
+            return false;
+        }
+        std::size_t& above = solver_.walked_[band];
+        while (above > 0 && J < begin[above - 1].J) {
+            --above;
+        }
+        s = std::min(above, b.count - 1) - 1;
+        return true;
+    }
+
+  private:
+    DesignSolver& solver_;
+    std::size_t band_ = 0;
+};
+
+// The speed breaks at a positive airspeed, in increasing order and each once, made as they
+// are read: the bands' speeds merged with the airspeed times the speeds per airspeed (both
+// increasing), as speed_breaks() lists them.
+class DesignSolver::Merged {
+  public:
+    Merged(const DesignSolver& solver, double velocity)
+        : bands_(solver.bands_), per_V_(solver.speeds_per_velocity_), V_(velocity) {}
+    bool next(double& x) {
+        while (i_ < bands_.size() || j_ < per_V_.size()) {
+            const double y =
+                j_ == per_V_.size() || (i_ < bands_.size() && bands_[i_].n <= V_ * per_V_[j_])
+                    ? bands_[i_++].n
+                    : V_ * per_V_[j_++];
+            if (!any_ || y != last_) {
+                any_ = true;
+                last_ = y;
+                x = y;
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::span<const SpeedBand> bands_;
+    std::span<const double> per_V_;
+    double V_;
+    std::size_t i_ = 0;
+    std::size_t j_ = 0;
+    bool any_ = false;
+    double last_ = 0;
+};
+
+// The speed breaks of a list.
+class DesignSolver::Listed {
+  public:
+    explicit Listed(const std::vector<double>& breaks) : breaks_(breaks) {}
+    bool next(double& x) {
+        if (i_ == breaks_.size()) {
+            return false;
+        }
+        x = breaks_[i_++];
+        return true;
+    }
+
+  private:
+    const std::vector<double>& breaks_;
+    std::size_t i_ = 0;
+};
+
+template <typename Finder>
+bool DesignSolver::locate(double n, double J, Piece& piece, Finder& find) const {
     // The first band at or above n.
-    const auto above = std::lower_bound(bands_.begin(), bands_.end(), n,
-                                        [](const SpeedBand& b, double x) { return b.n < x; });
-    const auto k = static_cast<std::size_t>(above - bands_.begin());
+    const std::size_t k = find.band(n);
     // Where the bands that apply lack the J, the band nearest in speed that has it applies
     // alone (extrapolated): the J was measured, only at another speed. Bands below
     // below_end and from above_begin on are tried, nearest speed ratio first.
+    const auto covers = [&](std::size_t band) {
+        const SpeedBand& b = bands_[band];
+        return J >= points_[b.first].J && J <= points_[b.first + b.count - 1].J;
+    };
     const auto nearest = [&](std::size_t below_end, std::size_t above_begin) {
         std::size_t s = 0;
+        if (n > 0) {
+            // Down and up alike the speed ratios rise band by band, so the first band in
+            // that order with the J is the nearer of the nearest below with it and the
+            // nearest above with it.
+            std::size_t lo = below_end;
+            while (lo > 0 && !covers(lo - 1)) {
+                --lo;
+            }
+            std::size_t hi = above_begin;
+            while (hi < bands_.size() && !covers(hi)) {
+                ++hi;
+            }
+            if (lo == 0 && hi == bands_.size()) {
+                return false;
+            }
+            const bool take_low =
+                lo > 0 && (hi == bands_.size() || n / bands_[lo - 1].n <= bands_[hi].n / n);
+            const std::size_t band = take_low ? lo - 1 : hi;
+            find.segment(band, J, s);
+            piece = {band, no_band, s, 0, true};
+            return true;
+        }
         for (std::size_t lo = below_end, hi = above_begin; lo > 0 || hi < bands_.size();) {
             const double down = lo > 0 ? n / bands_[lo - 1].n : 0;
             const double up = hi < bands_.size() ? bands_[hi].n / n : 0;
             const bool take_low = lo > 0 && (hi >= bands_.size() || down <= up);
             const std::size_t band = take_low ? --lo : hi++;
-            if (segment(band, J, s)) {
+            if (find.segment(band, J, s)) {
                 piece = {band, no_band, s, 0, true};
                 return true;
             }
@@ -252,16 +284,16 @@ bool DesignSolver::locate(double n, double J, Piece& piece) const {
     };
     if (k == bands_.size()) {
         piece = {bands_.size() - 1, no_band, 0, 0, false};
-        return segment(piece.low, J, piece.low_segment) ||
+        return find.segment(piece.low, J, piece.low_segment) ||
                nearest(bands_.size() - 1, bands_.size());
     }
-    if (k == 0 || above->n == n) {
+    if (k == 0 || bands_[k].n == n) {
         piece = {k, no_band, 0, 0, false};
-        return segment(piece.low, J, piece.low_segment) || nearest(k, k + 1);
+        return find.segment(piece.low, J, piece.low_segment) || nearest(k, k + 1);
     }
     piece = {k - 1, k, 0, 0, false};
-    const bool low = segment(piece.low, J, piece.low_segment);
-    const bool high = segment(piece.high, J, piece.high_segment);
+    const bool low = find.segment(piece.low, J, piece.low_segment);
+    const bool high = find.segment(piece.high, J, piece.high_segment);
     if (low && high) {
         return true;
     }
@@ -282,11 +314,12 @@ DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n) 
 }
 
 DesignSolver::Coefficients DesignSolver::evaluate(const Piece& piece, double n, double J) const {
+    // linear() of the segment's ends, with the slopes worked out once.
     const auto at = [&](std::size_t band, std::size_t s, double& CT, double& CP) {
-        const BandPoint& a = points_[bands_[band].first + s];
-        const BandPoint& b = points_[bands_[band].first + s + 1];
-        CT = linear(a.J, a.CT, b.J, b.CT, J);
-        CP = linear(a.J, a.CP, b.J, b.CP, J);
+        const std::size_t i = bands_[band].first + s;
+        const BandPoint& a = points_[i];
+        CT = a.CT + (J - a.J) * lines_[i].CT_slope;
+        CP = a.CP + (J - a.J) * lines_[i].CP_slope;
     };
     Coefficients c{J, 0, 0};
     at(piece.low, piece.low_segment, c.CT, c.CP);
@@ -308,22 +341,16 @@ DesignSolver::Excess DesignSolver::excess(const Piece& piece) const {
     // n^2 (CT0 + t (CT1 - CT0)), a cubic in n. The root search evaluates it without a
     // division.
     const double c = condition_.velocity / D_;
-    const auto line = [&](std::size_t band, std::size_t s, double& A, double& B) {
-        const BandPoint& a = points_[bands_[band].first + s];
-        const BandPoint& b = points_[bands_[band].first + s + 1];
-        B = (b.CT - a.CT) / (b.J - a.J);
-        A = a.CT - B * a.J;
-    };
-    double A0 = 0;
-    double B0 = 0;
-    line(piece.low, piece.low_segment, A0, B0);
+    const BandLine& low = lines_[bands_[piece.low].first + piece.low_segment];
+    const double A0 = low.CT_at_zero;
+    const double B0 = low.CT_slope;
     double c3 = 0;
     double c2 = A0;
     double c1 = B0 * c;
     if (piece.high != no_band) {
-        double A1 = 0;
-        double B1 = 0;
-        line(piece.high, piece.high_segment, A1, B1);
+        const BandLine& high = lines_[bands_[piece.high].first + piece.high_segment];
+        const double A1 = high.CT_at_zero;
+        const double B1 = high.CT_slope;
         const double n0 = bands_[piece.low].n;
         const double k = 1 / (bands_[piece.high].n - n0);
         const double dA = A1 - A0;
@@ -380,6 +407,13 @@ void DesignSolver::speed_breaks(double velocity, std::vector<double>& out) {
     // Every band's speed, and every speed at which the airspeed gives one of a band's
     // measured advance ratios.
     out.clear();
+    if (velocity > 0) {
+        Merged breaks(*this, velocity);
+        for (double x = 0; breaks.next(x);) {
+            out.push_back(x);
+        }
+        return;
+    }
     for (const SpeedBand& b : bands_) {
         out.push_back(b.n);
     }
@@ -405,7 +439,8 @@ bool DesignSolver::coefficients(double velocity, std::span<const double> n, std:
         return false;
     }
     Piece piece;
-    if (!locate(n[0], velocity / (n[0] * D_), piece)) {
+    Search search(*this);
+    if (!locate(n[0], velocity / (n[0] * D_), piece, search)) {
         return false;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
@@ -419,15 +454,27 @@ bool DesignSolver::coefficients(double velocity, std::span<const double> n, std:
 DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimits& limits) {
     solved_ = false;
     condition_ = condition;
-    DesignResult none;
-    none.reason = prepared_;
     if (prepared_ != DesignReason::found) {
+        DesignResult none;
+        none.reason = prepared_;
         return none;
     }
+    // The breaks rise, so at a positive airspeed the advance ratios of the search fall.
+    if (condition.velocity > 0) {
+        Merged breaks(*this, condition.velocity);
+        Walk walk(*this);
+        return search(limits, walk, breaks);
+    }
+    speed_breaks(condition.velocity, breaks_);
+    Listed breaks(breaks_);
+    Search binary(*this);
+    return search(limits, binary, breaks);
+}
 
-    const double V = condition.velocity;
-    speed_breaks(V, breaks_);
-
+template <typename Finder, typename Breaks>
+DesignResult DesignSolver::search(const DesignLimits& limits, Finder& find, Breaks& breaks) {
+    const double V = condition_.velocity;
+    DesignResult none;
     const auto found = [&](const Piece& piece, double n, const Coefficients& c) {
         solved_ = true;
         solved_piece_ = piece;
@@ -449,8 +496,20 @@ DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimit
     Piece before_piece;
     double before_f = 0;
     std::size_t band_at = 0;  // the next band whose speed may be one of the breaks
-    for (std::size_t i = 0; i < breaks_.size(); ++i) {
-        const double a = breaks_[i];
+    // The break a and the next one, b, where there is one.
+    double a = 0;
+    double b = 0;
+    bool more = breaks.next(a);
+    bool next = more && breaks.next(b);
+    const auto step = [&] {
+        if (!next) {
+            return false;
+        }
+        a = b;
+        next = breaks.next(b);
+        return true;
+    };
+    for (; more; more = step()) {
         // Exactly at a band's speed that band alone applies, even where the stretches on
         // either side have no coefficients.
         while (band_at < bands_.size() && bands_[band_at].n < a) {
@@ -460,7 +519,7 @@ DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimit
         Piece alone{band_at, no_band, 0, 0, false};
         double f_alone = 0;
         if (band_at < bands_.size() && bands_[band_at].n == a &&
-            segment(band_at, V / (a * D_), alone.low_segment)) {
+            find.segment(band_at, V / (a * D_), alone.low_segment)) {
             at_band = true;
             f_alone = excess(alone)(a);
             seen(f_alone);
@@ -469,7 +528,8 @@ DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimit
             }
         }
         Piece piece;
-        const bool defined = i + 1 < breaks_.size() && locate(a + (breaks_[i + 1] - a) / 2, piece);
+        const double mid = next ? a + (b - a) / 2 : 0;
+        const bool defined = next && locate(mid, V / (mid * D_), piece, find);
         const Excess f_of = defined ? excess(piece) : Excess{0, 0, 0, 0};
         const double f_low = defined ? f_of(a) : 0;
         // A step of the thrust at this speed, between the stretch below and the band alone
@@ -501,7 +561,6 @@ DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimit
         if (!defined) {
             continue;
         }
-        const double b = breaks_[i + 1];
         double low = a;
         double high = b;
         const double f_high = f_of(high);

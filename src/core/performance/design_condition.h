@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/performance/design_bands.h"
 #include "core/ranking.h"
 #include "core/units.h"
 
@@ -26,24 +27,6 @@ enum class DesignStatus {
 constexpr bool within_data(DesignStatus status) {
     return status == DesignStatus::measured || status == DesignStatus::computed;
 }
-
-// Why a propeller has no operating point at a design condition.
-enum class DesignReason {
-    found,               // it has one
-    unusable_block,      // its point rows cannot be selected
-    no_diameter,         // the DIAMETER cell is not a number > 0
-    no_band,             // no speed band has two distinct advance ratios
-    airspeed_outside,    // no speed gives an advance ratio within the bands' measured ones
-    thrust_not_reached,  // the thrust lies between what separate stretches of speed give
-    thrust_above,        // every speed with coefficients gives less thrust
-    thrust_below,        // every speed with coefficients gives more thrust
-    beyond_fastest,      // found, but further above the fastest band than the limit
-    beyond_slowest,      // found, but further below the slowest band than the limit
-    tip_mach,            // found, but with a tip Mach number above the limit
-    above_max_rpm,       // found, but at an RPM above the limit asked for (set by rankings)
-    no_forward_flight,   // measured at airspeed 0 only: an empty forward-flight block
-    no_static_data,      // hover: fewer than two static RPMs
-};
 
 // The bounds beyond which an operating point is not trusted: an answer beyond one of them
 // counts as none, its figure in the reason.
@@ -87,25 +70,6 @@ struct DesignResult {
 // (limit 1.5×)", "tip Mach 0.93 (limit 0.7)"; empty when it has an operating point.
 std::string design_reason_text(const DesignResult& result);
 
-// One measured point of a speed band in coefficient form.
-struct BandPoint {
-    double J;        // advance ratio
-    double CT;       // thrust coefficient
-    double CP;       // power coefficient
-    double n_per_V;  // 1 / (J D): the speed (1/s) at which one m/s gives this J
-};
-
-// Advance ratios of one speed band within this fraction of each other are one measured J
-// (two runs that reported the same J differ by a rounding of the unit conversions).
-inline constexpr double equal_advance_ratio = 1e-9;
-
-// A propeller's points at one nominal speed, sorted by J with equal J averaged.
-struct SpeedBand {
-    double n;           // mean revolutions per second of its rows
-    std::size_t first;  // its points in DesignSolver::points()
-    std::size_t count;  // at least two
-};
-
 // A propeller's curve at its design-condition speed over the advance ratios where its
 // coefficients are defined there, in increasing airspeed.
 struct DesignCurve {
@@ -123,14 +87,20 @@ struct DesignCurve {
 // the fastest runs of a tunnel often stop short of the highest J. Where the thrust
 // steps at such a change, a thrust within the step is given at the speed of the step with
 // the coefficients in proportion, so that the answer never leaves a gap between two
-// thrusts it reaches. The solver keeps its buffers between calls, so solving every
-// propeller of a catalogue in turn allocates only while the buffers grow to the largest
-// block.
+// thrusts it reaches.
+//
+// The solver reads a propeller's speed bands from a DesignBands built once for the whole
+// catalogue, or builds them itself from the tables. It keeps its buffers between calls, so
+// solving every propeller of a catalogue in turn allocates only while they grow.
 class DesignSolver {
   public:
     // Builds the speed bands of propeller p of the tables: found, or the reason the
-    // propeller can have no operating point (unusable_block, no_diameter, no_band).
+    // propeller can have no operating point (unusable_block, no_forward_flight,
+    // no_diameter, no_band).
     DesignReason prepare(const PropTables& tables, std::size_t p);
+
+    // The same from bands built before, which must outlive the solver's use of them.
+    DesignReason prepare(const DesignBands& bands, std::size_t p);
 
     // The operating point of the propeller last prepared at the condition, none where it
     // lies beyond the limits.
@@ -186,12 +156,25 @@ class DesignSolver {
         double CT;
         double CP;
     };
+    // How locate() finds the band at or above a speed and the segment of a band that holds
+    // an advance ratio: Search by binary searches, for any order of calls; Walk, for the
+    // calls of one solve at a positive airspeed, whose speeds only rise and advance ratios
+    // only fall, by walking on from where the last call left off.
+    class Search;
+    class Walk;
+    // The speed breaks of a solve, read one by one: Merged made as read at a positive
+    // airspeed, Listed from speed_breaks().
+    class Merged;
+    class Listed;
 
-    bool locate(double n, Piece& piece) const {
-        return locate(n, condition_.velocity / (n * D_), piece);
-    }
-    bool locate(double n, double J, Piece& piece) const;
+    DesignReason use(const PropellerBands& bands);
+    // The first band whose speed is at or above n.
+    std::size_t band_at_or_above(double n) const;
+    // Where band's points hold J: its segment (s, s + 1), by a binary search.
     bool segment(std::size_t band, double J, std::size_t& s) const;
+    // The piece at speed n and advance ratio J.
+    template <typename Finder>
+    bool locate(double n, double J, Piece& piece, Finder& find) const;
     Coefficients evaluate(const Piece& piece, double n) const;  // at the condition's J
     Coefficients evaluate(const Piece& piece, double n, double J) const;
     // The thrust over a piece less the thrust asked for, as a cubic in n.
@@ -205,31 +188,27 @@ class DesignSolver {
     Excess excess(const Piece& piece) const;
     DesignResult result(const Coefficients& c, double n, bool alone) const;
     DesignResult limited(DesignResult r, const DesignLimits& limits) const;
-
-    struct Row {
-        double rpm;
-        double J;
-        double CT;
-        double CP;
-        double n_per_V;  // 1 / (J D): the speed at which an airspeed gives this J, per m/s
-    };
+    // The solve over the speed breaks.
+    template <typename Finder, typename Breaks>
+    DesignResult search(const DesignLimits& limits, Finder& find, Breaks& breaks);
 
     DesignReason prepared_ = DesignReason::no_band;
     double D_ = 0.0;         // m
     bool computed_ = false;  // the points are a maker's computed table
+    std::span<const SpeedBand> bands_;
+    std::span<const BandPoint> points_;
+    std::span<const BandLine> lines_;
+    std::span<const double> speeds_per_velocity_;
 
     DesignPoint condition_;
     bool solved_ = false;
     Piece solved_piece_;
     double solved_n_ = 0.0;
 
-    std::vector<Row> rows_;
-    std::vector<double> rpm_;
-    std::vector<BandPoint> points_;
-    std::vector<SpeedBand> bands_;
+    DesignBands own_;  // the bands built by prepare(tables, p)
     std::vector<double> breaks_;
-    // Buffers of the sorts.
-    std::vector<Row> row_scratch_;
+    std::vector<std::size_t> walked_;  // a Walk's place in each band
+    // Buffers of the sort of speed_breaks() where the airspeed is not positive.
     std::vector<double> break_scratch_;
     std::vector<std::size_t> runs_;
 };

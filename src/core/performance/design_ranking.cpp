@@ -15,10 +15,14 @@ DesignStatus DesignRanking::status(std::size_t p) const {
     return points.empty() ? DesignStatus::none : s;
 }
 
-DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignPoint>& points,
-                             const DesignRankingOptions& options) {
+namespace {
+
+// The ranking of the propellers, prepare(solver, p) giving the solver propeller p.
+template <typename Prepare>
+DesignRanking rank(std::size_t propellers, const std::vector<DesignPoint>& points,
+                   const DesignRankingOptions& options, Prepare prepare) {
     DesignRanking ranking;
-    ranking.propellers = tables.STARTNUM.size();
+    ranking.propellers = propellers;
     ranking.points = points;
     ranking.results.resize(ranking.propellers * points.size());
     ranking.scores.assign(ranking.propellers, std::numeric_limits<double>::quiet_NaN());
@@ -28,7 +32,7 @@ DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignP
         if (!options.kept.empty() && p < options.kept.size() && !options.kept[p]) {
             continue;
         }
-        solver.prepare(tables, p);
+        prepare(solver, p);
         double lowest = std::numeric_limits<double>::infinity();
         double sum = 0;
         bool everywhere = !points.empty();
@@ -89,6 +93,20 @@ DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignP
         return a < b;
     });
     return ranking;
+}
+
+}  // namespace
+
+DesignRanking rank_by_design(const DesignBands& bands, const std::vector<DesignPoint>& points,
+                             const DesignRankingOptions& options) {
+    return rank(bands.size(), points, options,
+                [&](DesignSolver& solver, std::size_t p) { solver.prepare(bands, p); });
+}
+
+DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignPoint>& points,
+                             const DesignRankingOptions& options) {
+    return rank(tables.STARTNUM.size(), points, options,
+                [&](DesignSolver& solver, std::size_t p) { solver.prepare(tables, p); });
 }
 
 }  // namespace quorrin

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/performance/design_bands.h"
 #include "core/performance/design_condition.h"
 #include "core/ranking.h"
 
@@ -42,8 +43,14 @@ struct DesignRankingOptions {
     DesignLimits limits = {};
 };
 
-// Ranks the propellers with one DesignSolver, whose buffers are reused from one propeller
-// to the next. A propeller's points count as computed where tables.SOURCE says so.
+// Ranks the propellers of a catalogue by their speed bands built once (a DesignBands of
+// its tables), with one DesignSolver, whose buffers are reused from one propeller to the
+// next.
+DesignRanking rank_by_design(const DesignBands& bands, const std::vector<DesignPoint>& points,
+                             const DesignRankingOptions& options = {});
+
+// The same from the tables, each propeller's bands built as it is ranked. A propeller's
+// points count as computed where tables.SOURCE says so.
 DesignRanking rank_by_design(const PropTables& tables, const std::vector<DesignPoint>& points,
                              const DesignRankingOptions& options = {});
 

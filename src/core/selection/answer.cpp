@@ -61,7 +61,7 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
     if (!query.filter.empty()) {
         options.kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
     }
-    ranking = rank_by_design(catalogue.tables, query.points, options);
+    ranking = rank_by_design(catalogue.design_bands(), query.points, options);
     counts.left_out = ranking.left_out;
     counts.ranked = ranking.order.size();
     for (const std::size_t p : ranking.order) {
@@ -151,7 +151,8 @@ void prepare_candidates(const Catalogue& catalogue, Answer& answer,
             c.velocity = std::move(measured.VELOCITY);
             c.thrust = std::move(measured.T);
         } else {
-            c.design = solver.solve(catalogue.tables, p, point, answer.query().limits);
+            solver.prepare(catalogue.design_bands(), p);
+            c.design = solver.solve(point, answer.query().limits);
             solver.curve(c.curve);
         }
         candidates.push_back(std::move(c));

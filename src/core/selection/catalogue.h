@@ -1,11 +1,44 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/performance/design_bands.h"
 
 namespace quorrin::selection {
+
+// A catalogue's speed bands, built from its tables at the first call of of() and kept for
+// every later one (also when calls come from several threads). A copy builds its own, as
+// its tables may become others.
+class BandsOnce {
+  public:
+    BandsOnce() = default;
+    BandsOnce(const BandsOnce&) : BandsOnce() {}
+    BandsOnce& operator=(const BandsOnce&) {
+        state_ = std::make_unique<State>();
+        return *this;
+    }
+    BandsOnce(BandsOnce&&) noexcept = default;
+    BandsOnce& operator=(BandsOnce&&) noexcept = default;
+
+    const DesignBands& of(const PropTables& tables) const {
+        if (!state_) {
+            state_ = std::make_unique<State>();  // moved from: it starts again
+        }
+        std::call_once(state_->once, [&] { state_->bands = DesignBands(tables); });
+        return state_->bands;
+    }
+
+  private:
+    struct State {
+        std::once_flag once;
+        DesignBands bands;
+    };
+    mutable std::unique_ptr<State> state_ = std::make_unique<State>();
+};
 
 // A catalogue as a question is put to it: its tables, the propellers' names, where their
 // points come from and what the data checks found about them, all in catalogue order.
@@ -17,6 +50,14 @@ struct Catalogue {
     std::vector<std::vector<std::string>> warnings;
 
     bool has_sources() const { return !tables.SOURCE.empty(); }
+
+    // The speed bands of every propeller, which the design-condition questions read: built
+    // from tables at the first such question, so tables must be complete by then (SOURCE
+    // included) and stay as they are.
+    const DesignBands& design_bands() const { return bands_.of(tables); }
+
+  private:
+    BandsOnce bands_;
 };
 
 // Reads the catalogue workbook at path: its eight tables, names, SOURCE texts and static
