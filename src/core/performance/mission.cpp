@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "core/performance/hover.h"
 #include "core/quoted_field.h"
+#include "core/radix_sort.h"
 #include "core/units.h"
 
 namespace quorrin {
@@ -22,6 +23,23 @@ constexpr std::array<const char*, 7> column_names = {
     "phase", "duration", "thrust", "velocity", "density", "altitude", "temperature"};
 constexpr std::size_t required = 4;  // phase to velocity
 constexpr const char* expected = "phase,duration,thrust,velocity and density or altitude";
+
+// The power a phase takes of the whole aircraft (PhaseResult::power), W: rotors times one
+// rotor's; not-a-number without an operating point. The ranking and the phases it shows
+// compute it here alike.
+double aircraft_power(const DesignResult& point, const Drive* drive, const Supply& supply,
+                      double rotors) {
+    if (point.status == DesignStatus::none) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (drive == nullptr) {
+        return point.power * rotors;
+    }
+    // The battery gives up its charge at its open-circuit voltage: U_oc I_b, the
+    // controller's input and the battery's own loss.
+    return (supply.voltage ? *supply.voltage * drive->battery_current : drive->battery_power) *
+           rotors;
+}
 
 }  // namespace
 
@@ -148,14 +166,16 @@ PhaseResult MissionRanking::phase(std::uint32_t candidate, std::size_t k) const 
     PhaseResult r;
     r.point = points_[(candidate / per) * phases() + k];
     r.hover = mission_.phases[k].velocity == 0;
-    r.power = power_[static_cast<std::size_t>(candidate) * phases() + k];
-    r.energy = r.power * mission_.phases[k].duration / seconds_per_hour;
     r.feasible = r.point.status != DesignStatus::none;
     if (!query_.motors.empty() && r.feasible) {
         r.drive = drive(query_.motors[motor(candidate)], r.point,
                         shared_supply(query_.supply, query_.rotors));
         r.feasible = r.drive.feasible;
     }
+    const auto rotors = static_cast<double>(std::max<std::size_t>(query_.rotors, 1));
+    r.power =
+        aircraft_power(r.point, query_.motors.empty() ? nullptr : &r.drive, query_.supply, rotors);
+    r.energy = r.power * mission_.phases[k].duration / seconds_per_hour;
     return r;
 }
 
@@ -217,44 +237,54 @@ MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
 
     const Supply each = shared_supply(query.supply, query.rotors);
     const std::optional<double> usable = usable_energy(query.supply);
-    const double U_oc = query.supply.voltage.value_or(0);
     ranking.results_.resize(candidates);
-    ranking.power_.assign(candidates * phases, std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < ranking.propellers_.size(); ++i) {
         const DesignResult* const points = &ranking.points_[i * phases];
+        // The propeller's worst status and its first phase without an operating point, the
+        // same with every motor.
+        DesignStatus status = phases == 0 ? DesignStatus::none : DesignStatus::measured;
+        std::size_t first_none = phases;
+        for (std::size_t k = 0; k < phases; ++k) {
+            status = worse(status, points[k].status);
+            if (points[k].status == DesignStatus::none && first_none == phases) {
+                first_none = k;
+            }
+        }
         for (std::size_t m = 0; m < per; ++m) {
             const std::size_t c = i * per + m;
             MissionResult& result = ranking.results_[c];
-            double* const power = &ranking.power_[c * phases];
-            DesignStatus status = DesignStatus::measured;
+            result.status = status;
+            if (status == DesignStatus::none) {
+                // None, whatever the phases take: the first phase that is infeasible or none
+                // limits it.
+                std::size_t limit = first_none;
+                for (std::size_t k = 0; k < first_none && !query.motors.empty(); ++k) {
+                    if (!drive(query.motors[m], points[k], each).feasible) {
+                        limit = k;
+                        break;
+                    }
+                }
+                result.limit_phase = limit < phases ? static_cast<std::int32_t>(limit) : -1;
+                continue;
+            }
             double energy = 0;
             bool flyable = true;
             for (std::size_t k = 0; k < phases; ++k) {
                 const DesignResult& point = points[k];
-                status = worse(status, point.status);
-                bool ok = point.status != DesignStatus::none;
-                if (ok) {
-                    if (query.motors.empty()) {
-                        power[k] = point.power * rotors;
-                    } else {
-                        const Drive d = drive(query.motors[m], point, each);
-                        ok = d.feasible;
-                        // The battery gives up its charge at its open-circuit voltage:
-                        // U_oc I_b, the controller's input and the battery's own loss.
-                        power[k] =
-                            (query.supply.voltage ? U_oc * d.battery_current : d.battery_power) *
-                            rotors;
-                    }
-                    energy += power[k] * mission.phases[k].duration / seconds_per_hour;
+                bool ok = true;
+                double power = 0;
+                if (query.motors.empty()) {
+                    power = aircraft_power(point, nullptr, query.supply, rotors);
+                } else {
+                    const Drive d = drive(query.motors[m], point, each);
+                    ok = d.feasible;
+                    power = aircraft_power(point, &d, query.supply, rotors);
                 }
+                energy += power * mission.phases[k].duration / seconds_per_hour;
                 if (!ok && result.limit_phase < 0) {
                     result.limit_phase = static_cast<std::int32_t>(k);
                 }
                 flyable = flyable && ok;
-            }
-            result.status = phases == 0 ? DesignStatus::none : status;
-            if (result.status == DesignStatus::none) {
-                continue;
             }
             // An infeasible drive may leave a phase without a battery current.
             result.energy =
@@ -269,29 +299,33 @@ MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
     }
 
     // Feasible, infeasible, none; within each by energy (not-a-number last); ties in
-    // candidate order.
-    ranking.order_.resize(candidates);
-    for (std::size_t c = 0; c < candidates; ++c) {
-        ranking.order_[c] = static_cast<std::uint32_t>(c);
-    }
-    const auto group = [&](std::uint32_t c) {
-        const MissionResult& r = ranking.results_[c];
-        return r.status == DesignStatus::none ? 2 : r.feasible ? 0 : 1;
+    // candidate order. Each candidate's key is gathered once into its group, in candidate
+    // order, and the first two groups sorted stably by energy; the none keep their order.
+    struct Key {
+        std::uint64_t energy;  // ordered_bits; not-a-number as infinity, the rest finite
+        std::uint32_t candidate;
     };
-    std::stable_sort(ranking.order_.begin(), ranking.order_.end(),
-                     [&](std::uint32_t a, std::uint32_t b) {
-                         const int ga = group(a);
-                         const int gb = group(b);
-                         if (ga != gb) {
-                             return ga < gb;
-                         }
-                         const double x = ranking.results_[a].energy;
-                         const double y = ranking.results_[b].energy;
-                         if (std::isnan(x) || std::isnan(y)) {
-                             return !std::isnan(x) && std::isnan(y);
-                         }
-                         return x < y;
-                     });
+    std::array<std::vector<Key>, 3> groups;
+    for (std::size_t c = 0; c < candidates; ++c) {
+        const MissionResult& r = ranking.results_[c];
+        const int g = r.status == DesignStatus::none ? 2 : r.feasible ? 0 : 1;
+        groups[static_cast<std::size_t>(g)].push_back(
+            {ordered_bits(std::isnan(r.energy) ? std::numeric_limits<double>::infinity()
+                                               : r.energy),
+             static_cast<std::uint32_t>(c)});
+    }
+    ranking.order_.clear();
+    ranking.order_.reserve(candidates);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        std::vector<Key>& keys = groups[g];
+        if (g < 2) {
+            radix_sort(keys, [](const Key& key) { return key.energy; });
+        }
+        for (const Key& key : keys) {
+            ranking.order_.push_back(key.candidate);
+        }
+        std::vector<Key>().swap(keys);
+    }
     return ranking;
 }
 

@@ -84,8 +84,9 @@ struct MissionQuery {
 //
 // Order: feasible missions first by total energy, lowest first; then the infeasible ones by
 // total energy; then those with a phase that is none. Ties keep catalogue order, then the
-// motor list's. Kept per candidate: its mission's figures and each phase's power; a phase's
-// other figures (its drive) are derived again for the candidates shown.
+// motor list's. Kept per candidate: its mission's figures; per propeller each phase's
+// operating point. A phase's drive and power are derived again for the candidates shown,
+// by the same calculation.
 class MissionRanking {
   public:
     const Mission& mission() const { return mission_; }
@@ -112,7 +113,6 @@ class MissionRanking {
     std::vector<std::uint32_t> propellers_;  // ranked, in catalogue order
     std::vector<DesignResult> points_;       // per ranked propeller and phase
     std::vector<MissionResult> results_;     // per candidate: propellers x max(motors, 1)
-    std::vector<double> power_;              // per candidate and phase, W
     std::vector<std::uint32_t> order_;
     std::size_t feasible_ = 0;
 };
@@ -121,8 +121,8 @@ class MissionRanking {
 // without a source or a capacity.
 std::optional<double> usable_energy(const Supply& supply);
 
-// The most candidate phases ranked at once (8 bytes of power each, with the candidates'
-// figures and order).
+// The most candidate phases ranked at once (each a drive to compute; the candidates'
+// figures and order are kept).
 constexpr std::size_t max_mission_cells = 50'000'000;
 
 // Every kept propeller (kept empty: all), with every motor, flies the mission: one
