@@ -66,7 +66,9 @@ void radix_sort(std::vector<Item>& items) {
 
 double DriveRanking::max_thrust_of(DrivePair pair) const {
     const auto at = std::lower_bound(propellers.begin(), propellers.end(), pair.propeller);
-    if (at == propellers.end() || *at != pair.propeller || pair.motor >= motors) {
+    // Without a source no pair has one: the thrusts are not kept.
+    if (at == propellers.end() || *at != pair.propeller || pair.motor >= motors ||
+        max_thrust.empty()) {
         return std::numeric_limits<double>::quiet_NaN();
     }
     const auto k = static_cast<std::size_t>(at - propellers.begin());
