@@ -3,6 +3,8 @@
 // mode, the cells of a row, and the rule choosing the plot's candidates.
 
 #include <QtTest>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,8 @@ class tst_answer : public QObject {
     void closest_rows_are_the_closest_ranking();
     void design_rows_are_the_design_ranking();
     void drive_rows_are_the_drive_ranking();
+    void first_rows_alone_data();
+    void first_rows_alone();
     void columns_data();
     void columns();
     void design_cells();
@@ -186,6 +190,65 @@ void tst_answer::drive_rows_are_the_drive_ranking() {
             QCOMPARE(d.feasible, expected.feasible);
         }
     }
+}
+
+void tst_answer::first_rows_alone_data() {
+    QTest::addColumn<int>("ordered");
+    QTest::addColumn<bool>("battery");
+    // 8 propellers x 5 motors: 40 pairs, the last 5 without an operating point.
+    QTest::newRow("none") << 0 << true;
+    QTest::newRow("the best") << 1 << true;
+    QTest::newRow("into the ties") << 7 << true;
+    QTest::newRow("past the feasible") << 23 << true;
+    QTest::newRow("all but one") << 39 << true;
+    QTest::newRow("all") << 40 << true;
+    QTest::newRow("more than all") << 200 << true;
+    QTest::newRow("no source, into the ties") << 9 << false;
+}
+
+// A query that orders only its first rows gives exactly those of the whole order, counts
+// every row, and keeps every figure of them.
+void tst_answer::first_rows_alone() {
+    QFETCH(int, ordered);
+    QFETCH(bool, battery);
+    const Catalogue catalogue = crafted();
+    Query q = query_of(Order::design);
+    // Two motors twice, so that pairs tie on everything but their place in the list.
+    q.drive.motors = motors();
+    q.drive.motors.push_back(motors()[0]);
+    q.drive.motors.push_back(motors()[1]);
+    q.drive.motors.push_back(Motor{"C", 1500, 0.05, 0.8, 12.0});
+    q.drive.motor_list = true;
+    if (battery) {
+        q.drive.supply.voltage = 14.8;
+        q.drive.supply.resistance = 0.02;
+        q.drive.supply.max_current = 10.0;
+    }
+    const Answer whole = answer(catalogue, q);
+    q.ordered = static_cast<std::size_t>(ordered);
+    q.shown = q.ordered;
+    q.plot = true;
+    const Answer first = answer(catalogue, q);
+    QCOMPARE(whole.size(), std::size_t(40));
+    QCOMPARE(first.size(), whole.size());
+    QCOMPARE(first.ordered(), std::min<std::size_t>(q.ordered, 40));
+    QCOMPARE(AnswerTable(first).rows(), first.ordered());
+    QCOMPARE(first.counts().feasible, whole.counts().feasible);
+    if (battery) {
+        QVERIFY2(whole.counts().feasible > 0 && whole.counts().feasible < 35,
+                 qPrintable(QString::number(whole.counts().feasible)));
+    }
+    for (std::size_t i = 0; i < first.ordered(); ++i) {
+        QCOMPARE(first.row(i).propeller, whole.row(i).propeller);
+        QCOMPARE(first.row(i).motor, whole.row(i).motor);
+        QCOMPARE(first.drive(i).system_efficiency, whole.drive(i).system_efficiency);
+        const double t = whole.max_thrust(i);
+        QVERIFY(std::isnan(t) ? std::isnan(first.max_thrust(i)) : first.max_thrust(i) == t);
+    }
+    // The plot's candidates are chosen among the first rows as they are in the whole order.
+    Query all_shown = q;
+    all_shown.ordered = std::numeric_limits<std::size_t>::max();
+    QCOMPARE(candidate_propellers(first), candidate_propellers(answer(catalogue, all_shown)));
 }
 
 void tst_answer::columns_data() {

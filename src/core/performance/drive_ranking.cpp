@@ -62,6 +62,14 @@ void radix_sort(std::vector<Item>& items) {
     pass([](const Item& item) { return static_cast<std::size_t>(item.group); });
 }
 
+// The order radix_sort gives: by group, then key, then the index (the items' first order).
+bool before(const Item& a, const Item& b) {
+    if (a.group != b.group) {
+        return a.group < b.group;
+    }
+    return a.key != b.key ? a.key < b.key : a.index < b.index;
+}
+
 }  // namespace
 
 double DriveRanking::max_thrust_of(DrivePair pair) const {
@@ -88,7 +96,7 @@ void check_drive_pairs(std::size_t propellers, std::size_t motors, std::size_t m
 
 DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
                          const std::vector<Motor>& motors, const Supply& supply,
-                         const DesignLimits& limits, std::size_t most_pairs) {
+                         const DesignLimits& limits, std::size_t most_pairs, std::size_t ordered) {
     check_drive_pairs(design.order.size(), motors.size(), most_pairs);
     DriveRanking ranking;
     std::vector<std::uint32_t> kept;
@@ -136,7 +144,15 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
             items.push_back({~ordered_bits(e), index, (d.feasible ? 0u : 2u) + measured});
         }
     }
-    radix_sort(items);
+    ranking.pairs = items.size();
+    if (ordered < items.size()) {
+        // The first pairs alone: a heap of them, which most pairs leave at one comparison.
+        std::partial_sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(ordered),
+                          items.end(), before);
+        items.resize(ordered);
+    } else {
+        radix_sort(items);
+    }
     ranking.propellers = std::move(kept);
     ranking.order.reserve(items.size());
     for (const Item& item : items) {

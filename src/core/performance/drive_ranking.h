@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/performance/design_ranking.h"
@@ -26,7 +27,8 @@ struct DrivePair {
 // With a source, each pair's thrust at full throttle (at the design airspeed and density,
 // within the extrapolation limit) is kept, not-a-number where it has none.
 struct DriveRanking {
-    std::vector<DrivePair> order;  // best first
+    std::vector<DrivePair> order;  // best first: every pair, or the first ones asked for
+    std::size_t pairs = 0;         // every pair ranked, also those not in order
     std::size_t feasible = 0;      // pairs with an operating point that are feasible
     std::size_t motors = 0;
     std::vector<std::uint32_t> propellers;  // the propellers ranked, in catalogue order
@@ -47,9 +49,13 @@ void check_drive_pairs(std::size_t propellers, std::size_t motors,
 
 // The propellers' operating points come from the design ranking (one computed per
 // propeller, not per pair); the propellers ranked are those in its order. Throws
-// std::length_error, naming both counts, for more than most_pairs pairs.
+// std::length_error, naming both counts, for more than most_pairs pairs. With `ordered`
+// below the number of pairs, order holds only the first `ordered` pairs of the whole order,
+// found without sorting the rest (a window showing the first rows needs no more); every
+// pair is still counted and its full-throttle thrust kept.
 DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
                          const std::vector<Motor>& motors, const Supply& supply,
-                         const DesignLimits& limits = {}, std::size_t most_pairs = max_drive_pairs);
+                         const DesignLimits& limits = {}, std::size_t most_pairs = max_drive_pairs,
+                         std::size_t ordered = std::numeric_limits<std::size_t>::max());
 
 }  // namespace quorrin

@@ -72,8 +72,8 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
     }
     if (query.with_motors()) {
         drives = rank_drives(catalogue.tables, ranking, query.drive.motors, query.drive.supply,
-                             query.limits);
-        counts.rows = drives.order.size();
+                             query.limits, max_drive_pairs, query.ordered);
+        counts.rows = drives.pairs;
         counts.feasible = drives.feasible;
     } else {
         counts.rows = ranking.order.size();
@@ -187,6 +187,12 @@ void rank_mission(const Catalogue& catalogue, const Query& query, MissionRanking
 }
 
 }  // namespace
+
+std::size_t Answer::ordered() const {
+    // Only the pairs of a drive ranking are ordered in part; a catalogue's propellers sort
+    // in no time.
+    return with_motors() && order() != Order::mission ? drives_.order.size() : size();
+}
 
 RowIndex Answer::row(std::size_t i) const {
     if (order() == Order::mission) {
@@ -325,7 +331,7 @@ const std::vector<std::string>& Answer::warnings(std::size_t p) const {
 
 std::vector<std::size_t> candidate_propellers(const Answer& answer) {
     std::vector<std::size_t> chosen;
-    const std::size_t rows = std::min(answer.query().shown, answer.size());
+    const std::size_t rows = std::min(answer.query().shown, answer.ordered());
     for (std::size_t i = 0; i < rows && chosen.size() < most_candidates; ++i) {
         const std::size_t p = answer.row(i).propeller;
         if (!answer.answered_first(p) ||

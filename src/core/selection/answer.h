@@ -91,8 +91,10 @@ class Answer {
     const std::vector<DesignPoint>& points() const { return query_.points; }
     const Counts& counts() const { return counts_; }
 
-    // The rows, best first.
+    // The rows, best first: every row counts, and the first ordered() of them are there
+    // for row(i) (all of them unless the query asked for fewer).
     std::size_t size() const { return counts_.rows; }
+    std::size_t ordered() const;
     RowIndex row(std::size_t i) const;
 
     // The design points with the thrust of one rotor (the hover order's conditions).

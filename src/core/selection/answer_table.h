@@ -63,7 +63,8 @@ class AnswerTable {
 
     const Answer& answer() const { return *answer_; }
     const std::vector<Column>& columns() const { return columns_; }
-    std::size_t rows() const { return answer_->size(); }
+    // The rows in order (all of them unless the query asked for fewer).
+    std::size_t rows() const { return answer_->ordered(); }
 
     // The cells of row i (0-based, best first), one per column; out's strings are reused.
     void cells(std::size_t i, std::vector<TableCell>& out) const;

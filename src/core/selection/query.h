@@ -63,6 +63,10 @@ struct Query {
     // How many of the first rows will be shown (all when larger than the answer): the
     // plot's candidates are chosen among them.
     std::size_t shown = std::numeric_limits<std::size_t>::max();
+    // How many of the first rows the answer puts in order (Answer::ordered); the rest are
+    // counted but not ordered. Only a front end that never reads further rows asks for
+    // fewer than all: ordering half a million pairs costs more than ranking them.
+    std::size_t ordered = std::numeric_limits<std::size_t>::max();
     // Whether the answer prepares the candidates' curves for a plot.
     bool plot = false;
 
