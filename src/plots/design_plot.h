@@ -37,7 +37,9 @@ struct DesignPlotAreas {
 // candidate's thrust curve in its colour (ranking_curve_colours, in order), the design
 // point's blue reference lines and red marker, a legend of names, RPM and efficiency; below,
 // each candidate's efficiency in per cent with its operating point marked in its colour.
-// Both airspeed axes and each value axis are fitted to what is drawn.
+// Both airspeed axes and each value axis are fitted to what is drawn. A figure built before
+// is built anew in place (a window keeps one figure and rebuilds it for every answer): the
+// result is the same picture as in a new figure.
 DesignPlotAreas build_design_plot(QCustomPlot& fig, int width, int height, const DesignPoint& point,
                                   const std::vector<DesignPlotCandidate>& candidates);
 

@@ -78,9 +78,27 @@ QCPScatterStyle dot(const QColor& colour) {
                            points_to_pixels(6.0));
 }
 
+// Takes away what an earlier build added: the curves, marks and lines, the lower area and
+// the margin group; the upper area and the legend stay, to be styled again.
+void clear_figure(QCustomPlot& fig) {
+    fig.clearPlottables();
+    fig.clearItems();
+    QCPLayoutGrid* layout = fig.plotLayout();
+    for (int i = layout->elementCount() - 1; i > 0; --i) {
+        if (QCPLayoutElement* element = layout->elementAt(i)) {
+            layout->remove(element);
+        }
+    }
+    layout->simplify();
+    for (QCPMarginGroup* group : fig.findChildren<QCPMarginGroup*>(Qt::FindDirectChildrenOnly)) {
+        delete group;
+    }
+}
+
 }  // namespace
 
 StackedAreas build_stacked_plot(QCustomPlot& fig, int width, int height, const StackedPlot& plot) {
+    clear_figure(fig);
     fig.resize(width, height);
     fig.setBackground(QBrush(dark_grey));
     fig.setPlottingHint(QCP::phFastPolylines, true);

@@ -42,7 +42,8 @@ struct StackedAreas {
 };
 
 // Builds the plot into fig (sized width x height); the x axes and each value axis are
-// fitted to what is drawn.
+// fitted to what is drawn. A figure built before is built anew in place (a window keeps one
+// figure and rebuilds it for every answer): the same picture as in a new figure.
 StackedAreas build_stacked_plot(QCustomPlot& fig, int width, int height, const StackedPlot& plot);
 
 }  // namespace quorrin

@@ -77,6 +77,7 @@ class tst_design_plot : public QObject {
   private slots:
     void curves_through_the_design_point_data();
     void curves_through_the_design_point();
+    void rebuilt_in_place();
     void unwritable_file();
 
   private:
@@ -163,6 +164,32 @@ void tst_design_plot::curves_through_the_design_point() {
     // The same airspeed range in both areas, fitted to what is drawn.
     QCOMPARE(areas.thrust->axis(QCPAxis::atBottom)->range(),
              areas.efficiency->axis(QCPAxis::atBottom)->range());
+}
+
+// A figure built again for another answer is the picture a new figure gives for it, with
+// nothing of the first build left (two areas, the second answer's curves and lines only).
+void tst_design_plot::rebuilt_in_place() {
+    const PropTables tables = coeff::tables(propellers());
+    const DesignPoint first{design_thrust(), V, rho};
+    const DesignPoint second{design_thrust() * 0.8, V * 0.9, rho};
+    std::vector<DesignPlotCandidate> drawn = candidates(tables, second);
+    QVERIFY(drawn.size() >= 2);
+    drawn.pop_back();
+    const QSize size(800, 600);
+    QCustomPlot fresh;
+    build_design_plot(fresh, size.width(), size.height(), second, drawn);
+    QCustomPlot used;
+    for (int i = 0; i < 3; ++i) {
+        build_design_plot(used, size.width(), size.height(), first, candidates(tables, first));
+    }
+    build_design_plot(used, size.width(), size.height(), second, drawn);
+    QCOMPARE(used.axisRectCount(), 2);
+    QCOMPARE(used.plottableCount(), fresh.plottableCount());
+    QCOMPARE(used.itemCount(), fresh.itemCount());
+    QCOMPARE(used.legend->itemCount(), static_cast<int>(drawn.size()));
+    QCOMPARE(used.findChildren<QCPMarginGroup*>().size(), qsizetype(1));
+    QCOMPARE(used.toPixmap(size.width(), size.height()).toImage(),
+             fresh.toPixmap(size.width(), size.height()).toImage());
 }
 
 void tst_design_plot::unwritable_file() {
