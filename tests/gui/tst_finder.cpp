@@ -105,6 +105,7 @@ class tst_finder : public QObject {
     void table_is_ranks_csv();
     void sorting_by_a_header();
     void choosing_a_row_steps_the_main_window();
+    void save_table_writes_ranks_csv_data();
     void save_table_writes_ranks_csv();
     void refused_field_keeps_the_table();
     void unreadable_motor_list();
@@ -210,14 +211,38 @@ void tst_finder::choosing_a_row_steps_the_main_window() {
     QCOMPARE(app.prop_list[app.prop_index->get()], first_name);
 }
 
+void tst_finder::save_table_writes_ranks_csv_data() {
+    QTest::addColumn<int>("motors");
+    QTest::newRow("propellers alone") << 0;
+    // 45 propellers x 5 motors: more rows than the window shows, all of them saved.
+    QTest::newRow("motor list, more pairs than shown") << 5;
+}
+
 void tst_finder::save_table_writes_ranks_csv() {
+    QFETCH(int, motors);
     FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
                         shipped_book.toStdString(), {});
     finder.set_design_point("1", "25", "1.225");
+    QStringList options{"--thrust", "1",    "--velocity", "25",       "--density",
+                        "1.225",    "--by", "design",     "--format", "csv"};
+    if (motors > 0) {
+        const QString list = dir_.filePath("five-motors.csv");
+        QFile file(list);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,kv,rm,i0,max_current\n");
+        for (int m = 0; m < motors; ++m) {
+            file.write(
+                QString("M%1,%2,0.1,0.5,%3\n").arg(m).arg(800 + 300 * m).arg(10 + m).toUtf8());
+        }
+        file.close();
+        finder.load_motor_list(list);
+        options << "--motors" << list;
+        QCOMPARE(finder.answer()->size(), std::size_t(225));
+        QCOMPARE(finder.table()->model()->rowCount(), 200);
+    }
     const QString path = dir_.filePath("saved.csv");
     QVERIFY(finder.save_table(path));
-    const ToolRun r = rank({"--thrust", "1", "--velocity", "25", "--density", "1.225", "--by",
-                            "design", "--format", "csv"});
+    const ToolRun r = rank(options);
     QCOMPARE(r.status, 0);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));

@@ -17,6 +17,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 
@@ -209,8 +210,12 @@ void FinderWindow::build() {
     save_row->addStretch();
     save_row->addWidget(save);
     right->addLayout(save_row);
-    plot_box_ = new QVBoxLayout;
-    right->addLayout(plot_box_, 0);
+    // One figure, rebuilt in place for every answer: the layout stays as it is.
+    plot_ = new QCustomPlot;
+    plot_->setAccessibleName(
+        QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
+    plot_->setMinimumHeight(plot_height);
+    right->addWidget(plot_, 0);
     outer->addLayout(right, 1);
     announcer_ = new ResultAnnouncer(this);
 
@@ -306,19 +311,9 @@ void FinderWindow::recompute() {
 }
 
 void FinderWindow::show_plot() {
-    if (plot_ != nullptr) {
-        plot_box_->removeWidget(plot_);
-        plot_->deleteLater();
-    }
-    plot_ = new QCustomPlot;
-    plot_->setAccessibleName(
-        QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
-    plot_->setMinimumHeight(plot_height);
-    plot_box_->addWidget(plot_);
-    const int width = std::max(400, view_->width());
-    const int height = std::max(plot_height, plot_->height());
-    build_design_plot(*plot_, width, height, answer_->points().front(),
-                      design_plot_candidates(*answer_));
+    // At the size the layout gave it (its least before the window is first shown).
+    build_design_plot(*plot_, plot_->width(), std::max(plot_height, plot_->height()),
+                      answer_->points().front(), design_plot_candidates(*answer_));
 }
 
 void FinderWindow::choose_row(int proxy_row) {
@@ -373,8 +368,13 @@ bool FinderWindow::save_table(const QString& path) {
         return false;
     }
     try {
+        // Every row, in the whole order: the shown answer orders only the rows it shows.
+        selection::Query whole = answer_->query();
+        whole.ordered = std::numeric_limits<std::size_t>::max();
+        whole.plot = false;
+        const selection::Answer all = selection::answer(catalogue_, whole);
         std::ostringstream text;
-        write_answer_csv(text, selection::AnswerTable(*answer_), answer_->size());
+        write_answer_csv(text, selection::AnswerTable(all), all.size());
         OutputRules rules;
         rules.inputs.push_back(book_);
         if (!motor_list_path_.empty()) {

@@ -27,7 +27,6 @@ class QLabel;
 class QLineEdit;
 class QSortFilterProxyModel;
 class QTableView;
-class QVBoxLayout;
 
 namespace quorrin {
 
@@ -93,7 +92,6 @@ class FinderWindow : public QWidget {
     QTableView* view_ = nullptr;
     AnswerModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
-    QVBoxLayout* plot_box_ = nullptr;
     QCustomPlot* plot_ = nullptr;
     ResultAnnouncer* announcer_ = nullptr;
     std::shared_ptr<const selection::Answer> answer_;

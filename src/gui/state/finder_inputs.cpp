@@ -136,6 +136,8 @@ FinderQuery finder_query(const FinderTexts& texts, std::size_t shown) {
     selection::Query& q = out.query;
     q.order = selection::Order::design;
     q.shown = shown;
+    // The window reads no row beyond those it shows; saving asks for the whole order.
+    q.ordered = shown;
     q.plot = true;
 
     const std::optional<double> thrust = read.positive(FinderField::thrust);

@@ -68,9 +68,9 @@ struct FieldProblem {
     std::string reason;
 };
 
-// The query of the texts (the design order, the first `shown` rows with the plot's
-// candidates), or the problems of the fields that refuse it (then the query is not to be
-// used). Empty optional fields are options not given.
+// The query of the texts (the design order, the first `shown` rows in order with the
+// plot's candidates among them), or the problems of the fields that refuse it (then the query is
+// not to be used). Empty optional fields are options not given.
 struct FinderQuery {
     selection::Query query;
     std::vector<FieldProblem> problems;
