@@ -180,7 +180,8 @@ PhaseResult MissionRanking::phase(std::uint32_t candidate, std::size_t k) const 
 }
 
 MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
-                             const MissionQuery& query, const std::vector<bool>& kept) {
+                             const MissionQuery& query, const std::vector<bool>& kept,
+                             const DesignBands* bands) {
     MissionRanking ranking;
     ranking.mission_ = mission;
     ranking.query_ = query;
@@ -214,7 +215,11 @@ MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
     DesignSolver solver;
     HoverSolver hover;
     for (std::size_t i = 0; i < ranking.propellers_.size(); ++i) {
-        solver.prepare(tables, ranking.propellers_[i]);
+        if (bands != nullptr) {
+            solver.prepare(*bands, ranking.propellers_[i]);
+        } else {
+            solver.prepare(tables, ranking.propellers_[i]);
+        }
         if (hovers) {
             hover.prepare(tables, ranking.propellers_[i]);
         }

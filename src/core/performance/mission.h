@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/catalogue/prop_tables.h"
+#include "core/performance/design_bands.h"
 #include "core/performance/design_condition.h"
 #include "core/performance/hover_drive.h"
 #include "core/performance/motor.h"
@@ -106,7 +107,7 @@ class MissionRanking {
 
   private:
     friend MissionRanking rank_missions(const PropTables&, const Mission&, const MissionQuery&,
-                                        const std::vector<bool>&);
+                                        const std::vector<bool>&, const DesignBands*);
     Mission mission_;
     MissionQuery query_;
     std::vector<DesignPoint> conditions_;    // per phase
@@ -126,11 +127,13 @@ std::optional<double> usable_energy(const Supply& supply);
 constexpr std::size_t max_mission_cells = 50'000'000;
 
 // Every kept propeller (kept empty: all), with every motor, flies the mission: one
-// DesignSolver answers each forward-flight phase for a propeller, one HoverSolver each
-// hover phase (airspeed 0, from its static points), the drive each phase for each motor.
-// Throws std::length_error, naming the counts, for more than max_mission_cells candidate
-// phases.
+// DesignSolver answers each forward-flight phase for a propeller (from bands, the
+// catalogue's speed bands built once, when given; else from the tables' rows), one
+// HoverSolver each hover phase (airspeed 0, from its static points), the drive each phase
+// for each motor. Throws std::length_error, naming the counts, for more than
+// max_mission_cells candidate phases.
 MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
-                             const MissionQuery& query, const std::vector<bool>& kept = {});
+                             const MissionQuery& query, const std::vector<bool>& kept = {},
+                             const DesignBands* bands = nullptr);
 
 }  // namespace quorrin

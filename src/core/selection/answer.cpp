@@ -173,7 +173,7 @@ void rank_mission(const Catalogue& catalogue, const Query& query, MissionRanking
         kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
         counts.left_out = static_cast<std::size_t>(std::count(kept.begin(), kept.end(), false));
     }
-    missions = rank_missions(catalogue.tables, *query.mission, q, kept);
+    missions = rank_missions(catalogue.tables, *query.mission, q, kept, &catalogue.design_bands());
     counts.ranked = catalogue.tables.STARTNUM.size() - counts.left_out;
     counts.rows = missions.candidates();
     counts.feasible = missions.feasible();
