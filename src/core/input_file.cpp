@@ -238,9 +238,13 @@ std::size_t valid_utf8_prefix(std::string_view text) {
     return n;
 }
 
+bool is_utf16_text(std::string_view bytes) {
+    return bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
 std::string_view checked_text(std::string_view bytes, const std::string& display_name,
                               std::size_t max_line) {
-    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+    if (is_utf16_text(bytes)) {
         throw CatalogueError(line_location(display_name, 1) +
                              ": the text is UTF-16 (it starts with a UTF-16 byte order mark); "
                              "save it as UTF-8 and try again");

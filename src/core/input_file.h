@@ -67,6 +67,9 @@ std::vector<InputIdentity> recorded_inputs();
 std::string read_input_bytes(const std::filesystem::path& path,
                              std::uint64_t max_bytes = max_input_bytes);
 
+// Whether bytes start with a UTF-16 byte order mark (either byte order).
+bool is_utf16_text(std::string_view bytes);
+
 // Checks bytes as text and returns them without a leading UTF-8 byte order mark.
 // Refused, naming display_name and the line (counted from 1): text that starts with a
 // UTF-16 byte order mark, a byte sequence that is not UTF-8 (overlong forms, surrogates

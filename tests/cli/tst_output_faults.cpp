@@ -618,10 +618,9 @@ void tst_output_faults::import_refuses_books_the_window_refuses_data() {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("message");  // after "<out>: not written; the window would..."
     const QString header = "index,name,diameter,pitch,first_point,last_point\n";
-    QTest::newRow("--pitch ''") << QString() << QStringList{"--diameter", "12", "--pitch", ""}
-                                << "sheet \"PITCH\"";
-    // (--diameter nan made a book without propellers; it is now refused as a bad value
-    // before anything is read: see tst_catalogue_tool's messages.)
+    // (--diameter nan made a book without propellers, and --pitch '' one without a pitch;
+    // both are now refused as bad values before anything is read: see tst_catalogue_tool's
+    // and tst_input_messages' messages.)
     QTest::newRow("first_point 0") << header + "1,12 X 6,12,6,0,2\n"
                                    << QStringList() << "sheet \"STARTNUM\", row 2: 0 is below 1";
     QTest::newRow("empty diameter") << header + "1,12 X 6,,6,1,1\n2,12 X 6,12,6,2,2\n"

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "core/catalogue/cell_text.h"
 #include "core/catalogue/deflated_part.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/catalogue/static_sheets.h"
@@ -47,16 +48,13 @@ std::string row_text(const std::string& sheet, std::size_t index) {
 }
 
 // A text cell's text as libxlsxwriter takes it: a C string put into XML as it is. A NUL
-// byte would cut the text short unseen and bytes that are not UTF-8 would make the sheet
-// improper XML, so both are refused, naming the cell and quoting its text.
+// byte would cut the text short unseen, bytes that are not UTF-8 would make the sheet
+// improper XML and a text beyond a cell's length is refused by the library, so all three are
+// refused, naming the cell and quoting its text.
 const char* cell_text(const std::string& text, const std::filesystem::path& target,
                       const std::string& where) {
-    const std::size_t valid = valid_utf8_prefix(text);
-    if (valid < text.size()) {
-        fail(target, where + ": the text " + quoted_field(text.substr(0, valid)) +
-                         (text[valid] == '\0' ? " is followed by a NUL byte"
-                                              : " is followed by bytes that are not UTF-8") +
-                         ", which a workbook cannot hold");
+    if (const std::string problem = cell_text_problem(text); !problem.empty()) {
+        fail(target, where + ": the text " + problem + ", which a workbook cannot hold");
     }
     return text.c_str();
 }

@@ -9,6 +9,7 @@
 #include "core/catalogue/importers/apc_table.h"
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
+#include "core/catalogue/sheet_room.h"
 #include "core/errors.h"
 #include "core/input_file.h"
 
@@ -50,7 +51,11 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
     std::vector<std::string> merges;
     std::size_t merge_repeats = 0;
     std::unordered_set<StandPropeller, StandPropellerHash> seen;  // each propeller read
+    SheetRoom room;
+    std::size_t all_tables = 0;
+    std::vector<std::string> all_strays;
     for (std::size_t p = 0; p < paths.size(); ++p) {
+        const bool folder = files[p].size() != 1 || files[p].front() != paths[p];
         std::size_t tables = 0;
         std::size_t points = 0;
         std::size_t static_points = 0;
@@ -62,17 +67,25 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
             // (a stray file is skipped whatever its bytes).
             const std::string bytes = read_input_bytes(file);
             if (!looks_like_table(bytes)) {
+                if (is_utf16_text(bytes) && !folder) {
+                    checked_text(bytes, file.string());  // names the file and its encoding
+                }
                 const std::string why =
-                    "not a performance table (a size such as 10.5x4.5 on line 1 and "
-                    "\"PROP RPM =\" lines)";
+                    is_utf16_text(bytes) ? "UTF-16 text (it starts with a UTF-16 byte order mark), "
+                                           "where a performance table is UTF-8"
+                                         : "not a performance table (a size such as 10.5x4.5 on "
+                                           "line 1 and \"PROP RPM =\" lines)";
                 if (options.strict) {
                     fail(file, why + " (" + options.strict_name + ")");
                 }
                 strays.push_back(file.string() + ": " + why);
+                all_strays.push_back(strays.back());
                 continue;
             }
+            // The file's name becomes catalogue text, the propeller's SOURCE.
+            check_input_name(file.filename().string(), file.string());
             Table table =
-                parse_table(std::string(checked_text(bytes, file.string())), file.string());
+                parse_table(std::string(checked_text(bytes, file.string())), file.string(), &room);
             // The model suffix (10x7E, 9x6SF) is part of what to buy: named after the make.
             table.propeller.family =
                 table.propeller.variant.empty() ? family : family + (" " + table.propeller.variant);
@@ -89,6 +102,8 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
             const std::size_t static_repeats = book.add_static(
                 table.propeller, table.static_points, source_kind, file.filename().string());
             static_points += table.static_points.size() - static_repeats;
+            // Exact repeats take no row of the sheets.
+            room.release(repeats, static_repeats);
             repeats += static_repeats;
             if (!seen.insert(table.propeller).second) {
                 merges.push_back(file.string());
@@ -96,8 +111,10 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
             }
             read.push_back(file.string());
         }
-        if (tables == 0 && files[p].size() > 1) {
-            fail(paths[p], "no performance table found");
+        all_tables += tables;
+        if (tables == 0 && folder && !files[p].empty()) {
+            fail(paths[p],
+                 "no performance table found in the folder; skipped " + skipped_files(strays));
         }
         report << paths[p].string() << ": " << plural(tables, "table", "tables") << ", "
                << plural(points, "point", "points");
@@ -139,9 +156,17 @@ Import import_tables(const std::vector<fs::path>& paths, const ImportOptions& op
         }
     }
     if (book.points() == 0 && book.static_points() == book.single_speed_static_points()) {
+        std::string why = all_tables == 0
+                              ? std::string("no performance table among the inputs")
+                              : plural(all_tables, "table", "tables") +
+                                    " read, without a row that gives a point (V above 0, "
+                                    "Pe and PWR (W) above 0) or a static curve of two RPMs";
+        if (!all_strays.empty()) {
+            why += "; skipped " + skipped_files(all_strays);
+        }
         throw CatalogueError(paths.front().string() +
                              (paths.size() > 1 ? " and the other inputs" : std::string()) +
-                             ": no point left to import");
+                             ": no point left to import: " + why);
     }
     if (const std::size_t single = book.single_speed_static_points(); single > 0) {
         report << "left out " << plural(single, "static point", "static points")

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <string_view>
 
+#include "core/catalogue/cell_text.h"
 #include "core/catalogue/importers/text_lines.h"
 #include "core/errors.h"
+#include "core/number_text.h"
 #include "core/quoted_field.h"
 #include "core/units.h"
 
@@ -19,15 +21,20 @@ namespace {
 }
 
 // The size word of line 1: its first word, "10.5x4.5" or "10x7E".
-std::optional<StandPropeller> size_of(std::string_view line) {
+std::string_view size_word(std::string_view line) {
     if (line.starts_with("\xEF\xBB\xBF")) {
         line.remove_prefix(3);
     }
     const std::vector<std::string_view> w = words(line);
-    if (w.empty() || w[0].empty() || w[0].front() < '0' || w[0].front() > '9') {
+    return w.empty() ? std::string_view() : w[0];
+}
+
+std::optional<StandPropeller> size_of(std::string_view line) {
+    const std::string_view word = size_word(line);
+    if (word.empty() || word.front() < '0' || word.front() > '9') {
         return std::nullopt;
     }
-    return parse_stand_propeller(std::string(w[0]));
+    return parse_stand_propeller(std::string(word));
 }
 
 // The RPM text of a "PROP RPM = 1000" line, or nothing for another line.
@@ -76,7 +83,7 @@ bool looks_like_table(const std::string& text) {
     return sized && block;
 }
 
-Table parse_table(const std::string& text, const std::string& file) {
+Table parse_table(const std::string& text, const std::string& file, SheetRoom* room) {
     enum class Expect { Block, Names, Units, Rows };
     Table table;
     Expect expect = Expect::Block;
@@ -88,6 +95,19 @@ Table parse_table(const std::string& text, const std::string& file) {
             const std::optional<StandPropeller> size = size_of(line);
             if (!size) {
                 fail(file, n, "no propeller size (such as 10.5x4.5) at the start of line 1");
+            }
+            // The word becomes the propeller's name: a catalogue text of a name's length.
+            const std::string_view word = size_word(line);
+            if (const std::string problem = cell_text_problem(word, max_name_characters);
+                !problem.empty()) {
+                fail(file, n, "the size word " + problem);
+            }
+            const std::optional<double> pitch = table_number(size->pitch);
+            if (size->diameter > max_table_value || !pitch || *pitch > max_table_value) {
+                fail(file, n,
+                     "the size word " + quoted_field(word) +
+                         " gives a size beyond any measured value (at most " +
+                         whole_text(max_table_value) + " in size)");
             }
             table.propeller = *size;
             return true;
@@ -102,7 +122,7 @@ Table parse_table(const std::string& text, const std::string& file) {
                 fail(file, n,
                      "the block's RPM " + quoted_field(*rpm_text) + " is not a number above 0");
             }
-            rpm = *value;
+            rpm = measured_value(*rpm_text, "the block's RPM", file, n);
             ++table.blocks;
             expect = Expect::Names;
             return true;
@@ -147,13 +167,7 @@ Table parse_table(const std::string& text, const std::string& file) {
                      std::to_string(columns.count));
         }
         auto value = [&](std::size_t at, const char* column) {
-            const std::optional<double> x = table_number(w[at]);
-            if (!x) {
-                fail(file, n,
-                     std::string("column ") + column + ": " + quoted_field(w[at]) +
-                         " is not a number");
-            }
-            return *x;
+            return measured_value(w[at], std::string("column ") + column, file, n);
         };
         const double v = value(columns.v, "V");
         value(columns.j, "J");
@@ -161,6 +175,9 @@ Table parse_table(const std::string& text, const std::string& file) {
             const double thrust = value(*columns.thrust, "Thrust (N)");
             const double watts = value(columns.w, "PWR (W)");
             if (thrust > 0 && watts > 0) {
+                if (room != nullptr) {
+                    room->take_static_point(file, n);
+                }
                 table.static_points.push_back(StaticPoint{rpm, thrust, watts});
                 return true;
             }
@@ -178,6 +195,9 @@ Table parse_table(const std::string& text, const std::string& file) {
         if (!(watts > 0)) {
             ++table.no_power;
             return true;
+        }
+        if (room != nullptr) {
+            room->take_point(file, n);
         }
         table.points.push_back(StandPoint{v, rpm, watts / watts_per_horsepower, pe});
         return true;

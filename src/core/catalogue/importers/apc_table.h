@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/catalogue/importers/stand_csv.h"
+#include "core/catalogue/sheet_room.h"
 
 namespace quorrin::apc {
 
@@ -39,8 +40,9 @@ bool looks_like_table(const std::string& text);
 // watts column / 745.7 (the horsepower column has three decimals only and reads 0.000 at
 // low speeds). A row at V = 0 is the block's static point: its thrust in newtons and
 // power in watts as the table gives them. Throws CatalogueError naming file and line for a damaged
-// table: a header of another layout, a row of another length, a field that is not a number, an RPM
-// that is not above 0.
-Table parse_table(const std::string& text, const std::string& file);
+// table: a header of another layout, a row of another length, a field that is not a number or is
+// beyond any measured value (max_table_value, as in the UIUC files), an RPM that is not above 0,
+// and, when room is given, the row of a point that the catalogue's sheets have no room left for.
+Table parse_table(const std::string& text, const std::string& file, SheetRoom* room = nullptr);
 
 }  // namespace quorrin::apc

@@ -4,13 +4,18 @@
 #include <map>
 #include <unordered_set>
 
+#include "core/catalogue/cell_text.h"
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/importers/import_summary.h"
 #include "core/catalogue/importers/stand_book.h"
 #include "core/catalogue/static_sheets.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
+#include "core/input_file.h"
+#include "core/name_text.h"
 #include "core/number_text.h"
+#include "core/quoted_field.h"
+#include "core/trim.h"
 
 namespace quorrin {
 
@@ -100,6 +105,9 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
     std::map<std::string, std::size_t> all_dropped;
     std::size_t all_rows = 0;
     for (const CsvTable& table : tables) {
+        // The file's name becomes catalogue text, the propeller's SOURCE.
+        check_input_name(std::filesystem::path(table.display_name).filename().string(),
+                         table.display_name);
         const StandFileResult file = read_stand_csv(table, options);
         std::size_t points = 0;
         std::size_t repeats = 0;
@@ -202,12 +210,34 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
     return result;
 }
 
+// The pitch text the options give the propeller of every row becomes its name, so it is
+// held to what a name may be, and refused naming the option before any file is read.
+void check_pitch_option(const StandOptions& options) {
+    const std::string_view pitch = trimmed(options.pitch);
+    const std::string& option = options.names.pitch;
+    if (pitch.empty()) {
+        throw InputError(option + ": the pitch text is empty (give the pitch, such as 6 or 4.5)");
+    }
+    if (const std::string problem = cell_text_problem(pitch, max_name_characters);
+        !problem.empty()) {
+        throw InputError(option + ": the text " + problem);
+    }
+    if (const std::string bad = forbidden_in_name(pitch); !bad.empty()) {
+        throw InputError(option + ": the text " + quoted_field(pitch) + " holds the character " +
+                         bad +
+                         " (a control character or a byte order mark), which no name may hold");
+    }
+}
+
 }  // namespace
 
 CsvImport import_csv_files(const std::vector<std::filesystem::path>& files,
                            const StandOptions& options) {
     if (files.empty()) {
         throw CatalogueError("no CSV file given");
+    }
+    if (options.diameter) {
+        check_pitch_option(options);
     }
     std::vector<CsvTable> tables;
     bool any_exported = false;

@@ -54,4 +54,16 @@ std::string catalogue_summary(const PropTables& tables) {
     return text;
 }
 
+std::string skipped_files(const std::vector<std::string>& files) {
+    constexpr std::size_t named = 3;
+    std::string out;
+    for (std::size_t i = 0; i < files.size() && i < named; ++i) {
+        out += (i == 0 ? "" : "; ") + files[i];
+    }
+    if (files.size() > named) {
+        out += "; and " + plural(files.size() - named, "file more", "files more");
+    }
+    return out;
+}
+
 }  // namespace quorrin

@@ -8,6 +8,7 @@
 #include "core/catalogue/importers/stand_columns.h"
 #include "core/catalogue/importers/typed_fields.h"
 #include "core/errors.h"
+#include "core/name_text.h"
 #include "core/number_text.h"
 #include "core/quoted_field.h"
 

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/errors.h"
+#include "core/number_text.h"
+#include "core/quoted_field.h"
+
 namespace quorrin {
 
 std::vector<std::string_view> words(std::string_view line) {
@@ -34,6 +38,21 @@ std::optional<double> table_number(std::string_view text) {
         return std::nullopt;
     }
     return x;
+}
+
+double measured_value(std::string_view text, std::string_view what, const std::string& file,
+                      std::size_t line) {
+    const std::optional<double> x = table_number(text);
+    if (!x) {
+        throw CatalogueError(line_location(file, line) + ": " + std::string(what) + ": " +
+                             quoted_field(text) + " is not a number");
+    }
+    if (std::abs(*x) > max_table_value) {
+        throw CatalogueError(line_location(file, line) + ": " + std::string(what) + ": " +
+                             quoted_field(text) + " is beyond any measured value (at most " +
+                             whole_text(max_table_value) + " in size)");
+    }
+    return *x;
 }
 
 }  // namespace quorrin

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +39,17 @@ std::vector<std::string_view> words(std::string_view line);
 // The whole text as a finite decimal number ("+" allowed in front, as these tables write
 // it), or nothing.
 std::optional<double> table_number(std::string_view text);
+
+// The largest magnitude a value of a measurement table may have (coefficients, efficiencies,
+// RPMs, airspeeds, thrusts and powers, sizes): no measurement of a propeller comes near it,
+// and with every input below it the airspeed and power computed from a point stay finite, so
+// a damaged value is refused where it stands.
+inline constexpr double max_table_value = 1e6;
+
+// A value of such a table: table_number within max_table_value. Throws CatalogueError at
+// file:line, naming what the value is ("column J"), when the text is no number or beyond the
+// bound.
+double measured_value(std::string_view text, std::string_view what, const std::string& file,
+                      std::size_t line);
 
 }  // namespace quorrin

@@ -1,7 +1,6 @@
 #include "core/catalogue/importers/typed_fields.h"
 
 #include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "core/catalogue/importers/stand_columns.h"
@@ -63,29 +62,6 @@ double typed_field(std::string_view text, const std::string& where, std::string_
                              " is beyond the largest accepted magnitude, 1e15");
     }
     return *value;
-}
-
-std::string forbidden_in_name(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        unsigned code = 0x110000;
-        if (c < 0x20 || c == 0x7F) {
-            code = c;
-        } else if (c == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            code = static_cast<unsigned char>(text[i + 1]);
-        } else if (text.substr(i).starts_with("\xEF\xBB\xBF")) {
-            code = 0xFEFF;
-        }
-        if (code != 0x110000) {
-            // Room for any code the compiler cannot rule out, though only up to U+FEFF is found.
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "U+%04X", code);
-            return hex;
-        }
-    }
-    return {};
 }
 
 }  // namespace quorrin

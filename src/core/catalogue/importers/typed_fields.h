@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/catalogue/importers/csv.h"
+#include "core/name_text.h"  // forbidden_in_name, the names' rule
 
 namespace quorrin {
 
@@ -25,11 +26,6 @@ std::vector<std::size_t> header_columns(const CsvRecord& header, std::span<const
 // max_typed_magnitude. Throws CatalogueError starting with where (a "FILE:LINE: " prefix)
 // and naming the column by name and the text otherwise.
 double typed_field(std::string_view text, const std::string& where, std::string_view name);
-
-// The first character of text that a name may not hold, as "U+001B"; empty when none:
-// control characters (C0, DEL, C1), which would reach a terminal raw, and the byte order
-// mark, which is no part of a name.
-std::string forbidden_in_name(std::string_view text);
 
 // Text without the blanks (spaces, tabs) around it.
 std::string_view without_blanks(std::string_view text);

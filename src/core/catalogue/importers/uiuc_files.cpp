@@ -26,17 +26,7 @@ std::string quoted(std::string_view s) {
 
 double number(std::string_view text, const char* column, const std::string& file,
               std::size_t line) {
-    const std::optional<double> x = table_number(text);
-    if (!x) {
-        fail(file, line,
-             "column " + std::string(column) + ": " + quoted(text) + " is not a number");
-    }
-    if (std::abs(*x) > max_table_value) {
-        fail(file, line,
-             "column " + std::string(column) + ": " + quoted(text) +
-                 " is beyond any measured value (at most 1000000 in size)");
-    }
-    return *x;
+    return measured_value(text, std::string("column ") + column, file, line);
 }
 
 // The comma-separated fields of line, trimmed of blanks, into out (its storage kept, so that
@@ -133,7 +123,7 @@ std::optional<std::string_view> rpm_average_text(std::string_view line) {
 
 }  // namespace
 
-RunFile parse_run_file(const std::string& text, const std::string& file) {
+RunFile parse_run_file(const std::string& text, const std::string& file, SheetRoom* room) {
     static constexpr const char* kColumns[] = {"J", "CT", "CP", "eta"};
     RunFile out;
     bool header = false;
@@ -145,11 +135,17 @@ RunFile parse_run_file(const std::string& text, const std::string& file) {
         }
         if (!header) {
             if (const std::optional<std::string_view> average = rpm_average_text(line)) {
+                if (out.rpm_average) {
+                    fail(file, n,
+                         "a second \"RPM average\" line (the first is line " +
+                             std::to_string(out.rpm_average_line) + "); a run has one");
+                }
                 const double rpm = number(*average, "RPM average", file, n);
                 if (!(rpm > 0.0)) {
                     fail(file, n, "the RPM average " + quoted_field(*average) + " is not positive");
                 }
                 out.rpm_average = rpm;
+                out.rpm_average_line = n;
                 return true;
             }
             if (w.size() != 4 || !std::equal(w.begin(), w.end(), std::begin(kColumns))) {
@@ -166,6 +162,9 @@ RunFile parse_run_file(const std::string& text, const std::string& file) {
         p.CT = number(w[1], "CT", file, n);
         p.CP = number(w[2], "CP", file, n);
         p.eta = number(w[3], "eta", file, n);
+        if (room != nullptr && p.J > 0.0 && p.eta > 0.0) {
+            room->take_point(file, n);
+        }
         out.points.push_back(p);
         return true;
     });
@@ -178,7 +177,8 @@ RunFile parse_run_file(const std::string& text, const std::string& file) {
     return out;
 }
 
-std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file) {
+std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file,
+                                         SheetRoom* room) {
     std::vector<RawStatic> out;
     bool header = false;
     for_each_line(text, [&](std::string_view raw, std::size_t n) {
@@ -197,8 +197,12 @@ std::vector<RawStatic> parse_static_file(const std::string& text, const std::str
         if (w.size() != 3) {
             fail(file, n, std::to_string(w.size()) + " columns where a static file has 3");
         }
-        out.push_back(RawStatic{number(w[0], "RPM", file, n), number(w[1], "CT", file, n),
-                                number(w[2], "CP", file, n)});
+        const RawStatic p{number(w[0], "RPM", file, n), number(w[1], "CT", file, n),
+                          number(w[2], "CP", file, n)};
+        if (room != nullptr && p.rpm > 0.0 && p.CT > 0.0 && p.CP > 0.0) {
+            room->take_static_point(file, n);
+        }
+        out.push_back(p);
         return true;
     });
     if (!header) {
@@ -247,7 +251,7 @@ CsvKind csv_kind(const std::string& text) {
     return CsvKind::Other;
 }
 
-VolumeExport parse_volume_export(std::string_view text, const std::string& file) {
+VolumeExport parse_volume_export(std::string_view text, const std::string& file, SheetRoom* room) {
     VolumeExport out;
     std::size_t columns = 0;
     std::size_t name_at = 0, j_at = 0, n_at = 0, ct_at = 0, cp_at = 0, eta_at = 0;
@@ -314,8 +318,14 @@ VolumeExport parse_volume_export(std::string_view text, const std::string& file)
             out.runs.push_back(Run{*last_propeller, rpm, {}, {}});
         }
         if (p.J == 0.0) {
+            if (room != nullptr && p.CT > 0.0 && p.CP > 0.0) {
+                room->take_static_point(file, n);
+            }
             out.runs.back().static_points.push_back(RawStatic{rpm, p.CT, p.CP});
         } else {
+            if (room != nullptr && p.J > 0.0 && p.eta > 0.0) {
+                room->take_point(file, n);
+            }
             out.runs.back().points.push_back(p);
         }
         return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/catalogue/importers/uiuc_names.h"
+#include "core/catalogue/sheet_room.h"
 
 namespace quorrin::uiuc {
 
@@ -43,17 +44,26 @@ struct Run {
 struct RunFile {
     std::vector<RawPoint> points;
     std::optional<double> rpm_average;
+    std::size_t rpm_average_line = 0;  // the line that gives it
 };
 
-// Reads a run file's text: optional "RPM average = N" lines, a header line "J CT CP eta",
+// The numbers of these files are values of a measurement table (text_lines.h): a value that
+// is no number or beyond any measured value is refused at its line. Given room, each parser
+// takes a row of the catalogue's sheets for every point it reads that the import keeps
+// (J and eta above 0; static points with RPM, CT and CP above 0), and so refuses the line
+// whose point no sheet has room for.
+
+// Reads a run file's text: an optional "RPM average = N" line, a header line "J CT CP eta",
 // then four numbers a line, separated by blanks or tabs, LF or CRLF line ends, blank lines
-// and a UTF-8 byte order mark ignored. Throws CatalogueError naming the file and line.
-RunFile parse_run_file(const std::string& text, const std::string& file);
+// and a UTF-8 byte order mark ignored. Throws CatalogueError naming the file and line, also
+// for a second "RPM average" line.
+RunFile parse_run_file(const std::string& text, const std::string& file, SheetRoom* room = nullptr);
 
 // Reads a static file's text: a header line "RPM CT CP", then three numbers a line, blanks,
 // line ends and a byte order mark as in run files. Throws CatalogueError naming the file
 // and line.
-std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file);
+std::vector<RawStatic> parse_static_file(const std::string& text, const std::string& file,
+                                         SheetRoom* room = nullptr);
 
 // What a .txt data file holds, told by its first line that is neither blank nor the
 // "RPM average" line: "J CT CP eta" a run, "RPM CT CP" a static test, a line starting
@@ -74,6 +84,7 @@ struct VolumeExport {
     std::vector<Run> runs;
     std::vector<std::pair<std::string, std::size_t>> no_size;
 };
-VolumeExport parse_volume_export(std::string_view text, const std::string& file);
+VolumeExport parse_volume_export(std::string_view text, const std::string& file,
+                                 SheetRoom* room = nullptr);
 
 }  // namespace quorrin::uiuc

@@ -45,6 +45,14 @@ std::string last_name(const std::string& path) {
     return p.filename().empty() ? path : p.filename().string();
 }
 
+// How far a run file's "RPM average" may lie from the RPM of its name, as a fraction of the
+// latter, before it is warned of: a mean over a run stays within a few percent of its
+// nominal speed.
+constexpr double max_rpm_average_deviation = 0.10;
+
+constexpr const char* utf16_reason =
+    "UTF-16 text (it starts with a UTF-16 byte order mark), where the data files are UTF-8";
+
 using PointKey = std::array<double, 5>;  // rpm, J, CT, CP, eta
 
 struct PropellerState {
@@ -75,7 +83,13 @@ class Importer {
             }
         }
         if (report.run_files == 0 && report.exports == 0 && report.static_files == 0 && folder) {
-            fail(path, "no UIUC run files, static files or volume exports found");
+            std::vector<std::string> skipped;
+            for (const auto& [file, why] : report.strays) {
+                skipped.push_back(file + ": " + why);
+            }
+            fail(path,
+                 "no UIUC run files, static files or volume exports found" +
+                     (skipped.empty() ? std::string() : "; skipped " + skipped_files(skipped)));
         }
         result_.sources.push_back(std::move(report));
     }
@@ -133,7 +147,26 @@ class Importer {
             }
         }
         if (gathered.empty()) {
-            throw CatalogueError("no propeller with usable points in the inputs");
+            std::vector<std::string> skipped;
+            for (const SourceReport& source : result_.sources) {
+                for (const auto& [file, why] : source.strays) {
+                    skipped.push_back(file + ": " + why);
+                }
+                for (const std::string& file : source.unnamed_runs) {
+                    skipped.push_back(file + ": a run table under a name that gives no propeller");
+                }
+            }
+            for (const NoSizePropeller& n : result_.no_size) {
+                skipped.push_back(n.stem + ": no size in the name");
+            }
+            const std::string inputs =
+                result_.sources.empty()
+                    ? std::string("the inputs")
+                    : result_.sources.front().path +
+                          (result_.sources.size() > 1 ? " and the other inputs" : std::string());
+            throw CatalogueError(
+                inputs + ": no propeller with usable points" +
+                (skipped.empty() ? std::string() : "; skipped " + skipped_files(skipped)));
         }
         result_.propellers = gathered.size();
         result_.tables = to_tables(std::move(gathered), &result_.labels);
@@ -269,6 +302,16 @@ class Importer {
         // Told apart by their first lines; the text of the files taken as data is then
         // checked whole (a stray file is skipped whatever its bytes).
         const std::string text = read_input_bytes(file);
+        if (is_utf16_text(text)) {
+            // A file the name gives as data, or one given by itself, is refused for its
+            // encoding (checked_text names it); another one in a folder is skipped.
+            if (name.kind == FileName::Kind::Run || name.kind == FileName::Kind::NoSize ||
+                file == fs::path(report.path)) {
+                checked_text(text, file.string());
+            }
+            stray(file, utf16_reason, report);
+            return;
+        }
         switch (text_kind(text)) {
             case TextKind::Static:
                 stray(file,
@@ -312,11 +355,22 @@ class Importer {
         // The name gives the propeller's family and variant, which become catalogue text.
         check_input_name(file.filename().string(), file.string());
         RunFile parsed =
-            parse_run_file(std::string(checked_text(text, file.string())), file.string());
+            parse_run_file(std::string(checked_text(text, file.string())), file.string(), &room_);
         Run run{name.propeller, name.rpm, std::move(parsed.points), {}};
         if (parsed.rpm_average) {
             run.rpm = *parsed.rpm_average;
             ++report.rpm_averages;
+            if (std::abs(*parsed.rpm_average - name.rpm) > max_rpm_average_deviation * name.rpm) {
+                const std::string doubt =
+                    line_location(file.string(), parsed.rpm_average_line) + ": the RPM average " +
+                    rounded_text(*parsed.rpm_average, 0) + " is more than " +
+                    rounded_text(max_rpm_average_deviation * 100, 0) + " % from the RPM " +
+                    rounded_text(name.rpm, 0) + " of the file's name";
+                if (options_.strict) {
+                    throw CatalogueError(doubt + " (" + options_.strict_name + ")");
+                }
+                report.rpm_doubts.push_back(doubt + "; the average is used");
+            }
         }
         if (run_input == kNone) {
             run_input = inputs_.size();
@@ -340,14 +394,17 @@ class Importer {
             return;
         }
         const std::string text = read_input_bytes(file);
+        if (is_utf16_text(text)) {
+            checked_text(text, file.string());  // a static file by its name, in UTF-16
+        }
         if (text_kind(text) != TextKind::Static) {
             stray(file, "a static file's name over a table that is no static test (RPM CT CP)",
                   report);
             return;
         }
         check_input_name(file.filename().string(), file.string());
-        std::vector<RawStatic> points =
-            parse_static_file(std::string(checked_text(text, file.string())), file.string());
+        std::vector<RawStatic> points = parse_static_file(
+            std::string(checked_text(text, file.string())), file.string(), &room_);
         if (static_input == kNone) {
             static_input = inputs_.size();
             inputs_.push_back("static files of " + report.path);
@@ -360,6 +417,13 @@ class Importer {
 
     void read_csv(const fs::path& file, SourceReport& report) {
         const std::string text = read_input_bytes(file);
+        if (is_utf16_text(text)) {
+            if (file == fs::path(report.path)) {
+                checked_text(text, file.string());  // given by itself: refused for it
+            }
+            stray(file, utf16_reason, report);
+            return;
+        }
         switch (csv_kind(text)) {
             case CsvKind::Geometry:
                 ++report.geometry_files;
@@ -377,7 +441,7 @@ class Importer {
                 break;
         }
         VolumeExport exported =
-            parse_volume_export(checked_text(text, file.string()), file.string());
+            parse_volume_export(checked_text(text, file.string()), file.string(), &room_);
         ++report.exports;
         for (const auto& [stem, rows] : exported.no_size) {
             if (options_.strict) {
@@ -493,6 +557,7 @@ class Importer {
                (p.pitch_is_angle ? "deg" : "") + '\0' + std::to_string(p.blades) + '\0' + p.variant;
     }
 
+    SheetRoom room_;  // the rows of the sheets that the points read so far take
     std::vector<PropellerState> propellers_;
     std::unordered_map<std::string, std::size_t> state_of_;    // by key_of: linear time
     std::unordered_map<std::string, std::size_t> no_size_at_;  // result_.no_size by stem
@@ -603,6 +668,9 @@ std::string report_text(const ImportResult& result, bool verbose) {
         out << "\n";
         for (const auto& [file, why] : s.strays) {
             out << "  skipped " << file << ": " << why << "\n";
+        }
+        for (const std::string& doubt : s.rpm_doubts) {
+            out << "  warning: " << doubt << "\n";
         }
         for (const std::string& file : s.unnamed_runs) {
             out << "  skipped " << file

@@ -19,6 +19,8 @@ struct SourceReport {
     std::size_t static_files = 0;    // static files read (RPM CT CP)
     std::size_t geometry_files = 0;  // skipped: no run data
     std::size_t rpm_averages = 0;    // run files whose RPM is their "RPM average" line's
+    // "FILE:LINE: ..." of each RPM average more than 10 % from the RPM of its file's name.
+    std::vector<std::string> rpm_doubts;
     // Files skipped as of no known layout, each with the reason.
     std::vector<std::pair<std::string, std::string>> strays;
     // Run tables (J CT CP eta) skipped because their file name gives no propeller.
@@ -86,9 +88,11 @@ struct ImportOptions {
 // catalogue's tables. A file whose first lines are no run, static, geometry file or
 // volume export is skipped and reported. Sizes come only from a propeller's own name;
 // specimens (_spec2, _spec3) stay separate propellers; where run files and an export
-// describe the same propeller, the run files are used and the export's rows dropped. Throws
-// CatalogueError naming the file (and line) for a missing path, unreadable file, a damaged row in a
-// data file, or when no propeller with points is found.
+// describe the same propeller, the run files are used and the export's rows dropped. A run
+// file's "RPM average" more than 10 % from the RPM of its name is used and warned of (an error
+// under strict). Throws CatalogueError naming the file (and line) for a missing path, an
+// unreadable file, a data file in UTF-16, a damaged row in a data file, the line whose point no
+// sheet has room for, or when no propeller with points is found (naming the files skipped).
 ImportResult import_uiuc(const std::vector<std::filesystem::path>& paths,
                          const Progress& progress = {}, const ImportOptions& options = {});
 

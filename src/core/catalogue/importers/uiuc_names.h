@@ -3,12 +3,9 @@
 #include <optional>
 #include <string>
 
-namespace quorrin::uiuc {
+#include "core/catalogue/importers/text_lines.h"  // max_table_value: sizes and RPMs too
 
-// The largest magnitude a number of a UIUC table may have (coefficients, efficiencies,
-// RPMs, sizes): no measurement comes near it, and with every input below it the airspeed and
-// power computed from a point stay finite, so a damaged value is refused where it stands.
-inline constexpr double max_table_value = 1e6;
+namespace quorrin::uiuc {
 
 // One propeller of the UIUC data: family, size, blade count and variant.
 struct Propeller {
