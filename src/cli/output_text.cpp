@@ -2,19 +2,13 @@
 
 #include <algorithm>
 
+#include "core/name_text.h"
 #include "core/number_text.h"
 
 namespace quorrin::cli {
 
 std::string printable(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f) {
-            c = '?';
-        }
-    }
-    return out;
+    return printable_name(text);
 }
 
 std::size_t display_width(const std::string& text) {

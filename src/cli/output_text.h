@@ -11,7 +11,8 @@
 namespace quorrin::cli {
 
 // A name from a workbook as it may be shown on a terminal: control characters (which
-// could move the cursor or switch the terminal's modes) become '?'.
+// could move the cursor or switch the terminal's modes) become '?' (core/name_text.h, the
+// rule the csv output follows too).
 std::string printable(const std::string& text);
 
 // Display width of UTF-8 text, one column per code point.

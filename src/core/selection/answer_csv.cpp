@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/catalogue/importers/csv.h"
+#include "core/name_text.h"
 #include "core/number_text.h"
 
 namespace quorrin::selection {
@@ -21,7 +22,7 @@ std::string joined(const std::vector<std::string>& items) {
 std::string csv_text(const Column& column, const TableCell& cell) {
     switch (column.kind) {
         case Kind::text:
-            return csv_field(cell.text);
+            return csv_field(printable_name(cell.text));
         case Kind::whole:
             return whole_text(cell.number);
         case Kind::number:
@@ -29,7 +30,7 @@ std::string csv_text(const Column& column, const TableCell& cell) {
         case Kind::flag:
             return cell.empty ? "" : cell.flag ? "yes" : "no";
         case Kind::list:
-            return cell.list ? csv_field(joined(*cell.list)) : "";
+            return cell.list ? csv_field(printable_name(joined(*cell.list))) : "";
     }
     return {};
 }

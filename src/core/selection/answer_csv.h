@@ -9,7 +9,8 @@ namespace quorrin::selection {
 
 // The csv columns of the table, then its first `rows` rows (all when fewer), written one
 // row at a time: numbers as shortest round-trip texts, empty where there is none, flags as
-// yes/no, lists ';'-separated. What rank --format csv prints and the window saves.
+// yes/no, lists ';'-separated, texts with their control characters as '?' (printable_name,
+// as the tool's table shows them). What rank --format csv prints and the window saves.
 void write_answer_csv(std::ostream& out, const AnswerTable& table, std::size_t rows);
 
 }  // namespace quorrin::selection
