@@ -221,6 +221,10 @@ void add_install_command(CLI::App& tool) {
         const InstallLock lock(folder);
         std::filesystem::path backup = target;
         backup += ".bak";
+        // Under the lock no other install writes these two: the temporary files of theirs
+        // that are left are those of installs killed on the way, whatever their age.
+        sweep_temporaries_of(target);
+        sweep_temporaries_of(backup);
         if (same_file(source, target)) {
             std::cerr << "quorrin-catalogue: " << source.string()
                       << " is the installed catalogue already; nothing changed\n";

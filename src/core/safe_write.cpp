@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -81,25 +83,46 @@ bool is_temporary_name(std::string_view name) {
            ends_with_marker(name.substr(0, name.size() - random - 1));
 }
 
-// Removes the temporary files of killed runs from folder. Best effort: a file that cannot be
-// removed is left for the next time, and nothing but old regular files of our pattern is
-// touched (links are not followed).
-void sweep_stale_temporaries(const std::filesystem::path& folder) {
+// The start of every temporary file's name for a file named name: ".<name>.quorrin-".
+std::string temporary_prefix(const std::string& name) {
+    return "." + name.substr(0, std::min(name.size(), max_name_in_temporary)) +
+           std::string(temporary_marker);
+}
+
+// Removes temporary files of killed runs from folder: those whose names start with prefix
+// (all of our pattern for an empty one) and whose last change is before cutoff. Best effort:
+// a file that cannot be removed is left for the next time, and nothing but regular files of
+// our pattern is touched (links are not followed), never one the command has read.
+void sweep_temporaries(const std::filesystem::path& folder, std::string_view prefix,
+                       std::time_t cutoff) {
     std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
     if (!dir) {
         return;
     }
-    const std::time_t cutoff = std::time(nullptr) - stale_temporary_age.count();
+    const std::vector<InputIdentity> inputs = recorded_inputs();
     while (const dirent* entry = ::readdir(dir.get())) {
-        if (!is_temporary_name(entry->d_name)) {
+        const std::string_view name = entry->d_name;
+        if (!is_temporary_name(name) || !name.starts_with(prefix)) {
             continue;
         }
         struct stat st {};
-        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_mtime < cutoff) {
-            ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
+        if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_mtime >= cutoff) {
+            continue;
         }
+        if (std::any_of(inputs.begin(), inputs.end(), [&](const InputIdentity& input) {
+                return input.device == st.st_dev && input.inode == st.st_ino;
+            })) {
+            continue;
+        }
+        ::unlinkat(::dirfd(dir.get()), entry->d_name, 0);
     }
+}
+
+// The leftovers of any target in folder, once older than stale_temporary_age: a run that
+// still writes one keeps changing it or is done within that time.
+void sweep_stale_temporaries(const std::filesystem::path& folder) {
+    sweep_temporaries(folder, "", std::time(nullptr) - stale_temporary_age.count());
 }
 
 // The process's file mode creation mask, read from /proc/self/status. umask(2) cannot
@@ -150,6 +173,12 @@ mode_t new_file_mode() {
 
 WriteCall set_output_write_call(WriteCall call) {
     return write_call.exchange(call);
+}
+
+void sweep_temporaries_of(const std::filesystem::path& target) {
+    // Every one, whatever its age: a file changed within this second counts as well.
+    sweep_temporaries(folder_of(target), temporary_prefix(target.filename().string()),
+                      std::numeric_limits<std::time_t>::max());
 }
 
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -229,12 +258,8 @@ OutputFile::OutputFile(const std::filesystem::path& target, const OutputRules& r
     const std::filesystem::path folder = folder_of(destination_);
     sweep_stale_temporaries(folder);
     // A hidden name in the same folder: rename(2) is atomic only within one file system.
-    std::string name = destination_.filename().string();
-    if (name.size() > max_name_in_temporary) {
-        name.resize(max_name_in_temporary);
-    }
     std::string pattern =
-        (folder / ("." + name + std::string(temporary_marker) + "XXXXXX")).string();
+        (folder / (temporary_prefix(destination_.filename().string()) + "XXXXXX")).string();
     fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) {
         fail("cannot create a file in " + folder.string() + ": " + reason() + "; nothing written");

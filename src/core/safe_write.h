@@ -17,7 +17,8 @@
 //    removed on every error;
 //  - temporary files of this pattern left in the folder by a killed run (and the copy
 //    libzip makes beside one), older than stale_temporary_age, are removed before a new one
-//    is made.
+//    is made; a writer that holds a lock of its own sweeps its target's at once
+//    (sweep_temporaries_of).
 // Every error is an IoError whose message leads with the target's name (an empty name is
 // an InputError; a rule's verify may throw its own kind).
 
@@ -101,6 +102,12 @@ class OutputFile {
 void write_file_safely(const std::filesystem::path& target,
                        const std::function<void(OutputFile& file)>& fill,
                        const OutputRules& rules = {});
+
+// Removes every temporary file of target's name (and libzip's copies beside them) from its
+// folder, whatever their age: for a caller that holds a lock under which it alone writes
+// target, so that whatever such files remain are leftovers of a killed run. The target's
+// symbolic links are not followed: target names the file that is replaced.
+void sweep_temporaries_of(const std::filesystem::path& target);
 
 // Whether two paths name the same existing file (device and inode, links followed).
 bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
