@@ -7,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
@@ -42,6 +43,7 @@ void add_export_command(CLI::App& tool) {
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
     command->callback([options] {
+        file_name("-o", options->folder, "the folder to write the tables into");
         const std::filesystem::path book = catalogue_or_installed(options->book);
         PropTables tables = read_prop_tables(book.string(), nullptr);
         tables.SOURCE = read_source_sheet(book.string(), tables.DIAMETER.size());

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/writer.h"
@@ -46,6 +47,7 @@ void add_import_apc_command(CLI::App& import) {
                       "A file that is no performance table and the data checks' warnings are "
                       "errors: nothing is written");
     command->callback([options] {
+        file_name("-o", options->output, "the catalogue workbook to write (.xlsx)");
         const std::vector<std::filesystem::path> paths(options->paths.begin(),
                                                        options->paths.end());
         const apc::Import imported = apc::import_tables(

@@ -69,6 +69,7 @@ void add_import_csv_command(CLI::App& import) {
     command->add_flag("--strict", options->strict,
                       "The data checks' warnings are errors: nothing is written");
     command->callback([options, diameter, density, poles] {
+        file_name("-o", options->output, "the catalogue workbook to write (.xlsx)");
         StandOptions stand;
         stand.names = {"--diameter", "--pitch", "--density", "--poles"};
         if (diameter->count() > 0) {

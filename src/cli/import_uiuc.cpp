@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/common.h"
+#include "cli/options.h"
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
@@ -64,6 +65,7 @@ class ProgressLine {
 };
 
 void run(const Options& options) {
+    file_name("-o", options.output, "the catalogue workbook to write (.xlsx)");
     std::vector<std::filesystem::path> paths(options.paths.begin(), options.paths.end());
     uiuc::ImportResult result;
     {

@@ -31,6 +31,14 @@ double option_number(const std::string& option, const std::string& text, const c
 
 }  // namespace
 
+const std::string& file_name(const std::string& option, const std::string& text,
+                             const std::string& wanted) {
+    if (text.empty()) {
+        throw BadInput(option, "an empty file name; give " + wanted);
+    }
+    return text;
+}
+
 double positive(const std::string& option, const std::string& text) {
     const double value = option_number(option, text, "a positive number");
     if (!(value > 0)) {

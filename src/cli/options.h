@@ -37,6 +37,11 @@ inline constexpr std::size_t no_limit = static_cast<std::size_t>(-1);
 std::size_t positive_whole(const std::string& option, const std::string& text,
                            std::size_t most = no_limit);
 
+// The value of an option that names a file or folder, as it is: BadInput naming the option
+// for the empty text, which names no file ("an empty file name; give " + wanted).
+const std::string& file_name(const std::string& option, const std::string& text,
+                             const std::string& wanted);
+
 // Usage rules between a command's options, checked once parsing is done and before any
 // value is read, clashes first, so that a clash is named as one whatever else is missing
 // ("--point and --thrust cannot be combined"), then options that need another ("--thrust

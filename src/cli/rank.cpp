@@ -378,8 +378,11 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
     const MatchWindow window = match_window(o);
     const std::size_t top = o.top.empty() ? 0 : positive_whole("--top", o.top, no_limit);
     std::optional<PlotRequest> plot;
-    if (command.count("--plot") > 0 && o.plot.empty()) {
-        throw BadInput("--plot", "an empty file name; give a .png or .pdf file");
+    if (command.count("--plot") > 0) {
+        file_name("--plot", o.plot, "a .png or .pdf file");
+    }
+    if (command.count("--motors") > 0) {
+        file_name("--motors", o.motors, "a motor list (a CSV file)");
     }
     if (!o.plot.empty()) {
         try {
