@@ -490,9 +490,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
         if (command.count("--by") > 0 && o.by != "design") {
             throw CLI::ValidationError("--mission", "ranks at the design condition: --by design");
         }
-        if (o.mission.empty()) {
-            throw BadInput("--mission", "an empty file name; give a mission's CSV file");
-        }
+        file_name("--mission", o.mission, "a mission's CSV file");
         query.mission = read_mission(o.mission);
         inputs.emplace_back(o.mission);
         heading.mission_source = o.mission;

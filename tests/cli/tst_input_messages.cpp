@@ -257,6 +257,35 @@ void tst_input_messages::message_table_data() {
         << Files{{"abc_10x7_0001xx_3000.txt", "RPM average = 3270\n" + run}}
         << "import uiuc abc_10x7_0001xx_3000.txt -o o.xlsx" << 0 << QByteArray();
 
+    // A mission file: the motor list's header and number rules, its messages at file:line.
+    const QByteArray mission_header = "phase,duration,thrust,velocity\n";
+    const QString mission = "rank --mission m.csv --density 1.225 --top 1";
+    QTest::newRow("mission: a column named twice")
+        << Files{{"m.csv", "phase,duration,thrust,velocity,Thrust\nclimb,60,8,14,9\n"}} << mission
+        << 1
+        << QByteArray(
+               "m.csv:1: columns 3 (\"thrust\") and 5 (\"Thrust\") both name the column "
+               "\"thrust\"; keep one");
+    QTest::newRow("mission: an exponent")
+        << Files{{"m.csv", mission_header + "climb,6e1,8,14\n"}} << mission << 1
+        << QByteArray("m.csv:2: duration \"6e1\" is not a number");
+    QTest::newRow("mission: beyond the largest magnitude")
+        << Files{{"m.csv", mission_header + "climb,60,8,14\ncruise,9999999999999999,3,18\n"}}
+        << mission << 1
+        << QByteArray(
+               "m.csv:3: duration \"9999999999999999\" is beyond the largest accepted "
+               "magnitude, 1e15");
+    QTest::newRow("mission: an escape sequence in a phase name")
+        << Files{{"m.csv", mission_header + "cl\x1b[2Jimb,60,8,14\n"}} << mission << 1
+        << QByteArray("m.csv:2: the phase name \"cl\x1b[2Jimb\" holds the character U+001B");
+    QTest::newRow("mission: UTF-16") << Files{{"m.csv", utf16(mission_header + "climb,60,8,14\n")}}
+                                     << mission << 1 << QByteArray("m.csv:1: the text is UTF-16");
+    QTest::newRow("mission: a header in other case and blanks, after a BOM")
+        << Files{{"m.csv", "\xEF\xBB\xBF Phase , DURATION ,Thrust,VELOCITY\nclimb,60,8,14\n"}}
+        << mission << 0 << QByteArray();
+    QTest::newRow("rank --mission ''") << Files{} << "rank --mission '' --density 1.225" << 1
+                                       << QByteArray("--mission: an empty file name");
+
     // File options given the empty text.
     QTest::newRow("rank --motors ''")
         << Files{} << "rank --thrust 10 --velocity 10 --density 1.2 --motors ''" << 1
@@ -305,9 +334,11 @@ void tst_input_messages::message_table() {
     if (status == 0) {
         QVERIFY2(message.isEmpty() ? !err.contains("warning") : err.contains(message),
                  err.constData());
-        // The inputs stay; the output is the new book.
+        // The inputs stay; the output, where the command writes one, is the new book.
         QMap<QString, QByteArray> after = tree(here.path());
-        QVERIFY(after.value("o.xlsx") != before.value("o.xlsx"));
+        if (command.contains("-o o.xlsx")) {
+            QVERIFY(after.value("o.xlsx") != before.value("o.xlsx"));
+        }
         after.remove("o.xlsx");
         QMap<QString, QByteArray> inputs = before;
         inputs.remove("o.xlsx");
