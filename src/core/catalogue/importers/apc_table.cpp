@@ -122,7 +122,7 @@ Table parse_table(const std::string& text, const std::string& file, SheetRoom* r
                 fail(file, n,
                      "the block's RPM " + quoted_field(*rpm_text) + " is not a number above 0");
             }
-            rpm = measured_value(*rpm_text, "the block's RPM", file, n);
+            rpm = measured_value(*rpm_text, "", "the block's RPM", file, n);
             ++table.blocks;
             expect = Expect::Names;
             return true;
@@ -167,7 +167,7 @@ Table parse_table(const std::string& text, const std::string& file, SheetRoom* r
                      std::to_string(columns.count));
         }
         auto value = [&](std::size_t at, const char* column) {
-            return measured_value(w[at], std::string("column ") + column, file, n);
+            return measured_value(w[at], "column ", column, file, n);
         };
         const double v = value(columns.v, "V");
         value(columns.j, "J");

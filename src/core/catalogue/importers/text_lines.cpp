@@ -40,19 +40,17 @@ std::optional<double> table_number(std::string_view text) {
     return x;
 }
 
-double measured_value(std::string_view text, std::string_view what, const std::string& file,
-                      std::size_t line) {
+double measured_value(std::string_view text, std::string_view lead, std::string_view name,
+                      const std::string& file, std::size_t line) {
     const std::optional<double> x = table_number(text);
-    if (!x) {
-        throw CatalogueError(line_location(file, line) + ": " + std::string(what) + ": " +
-                             quoted_field(text) + " is not a number");
+    if (x && std::abs(*x) <= max_table_value) {
+        return *x;
     }
-    if (std::abs(*x) > max_table_value) {
-        throw CatalogueError(line_location(file, line) + ": " + std::string(what) + ": " +
-                             quoted_field(text) + " is beyond any measured value (at most " +
-                             whole_text(max_table_value) + " in size)");
-    }
-    return *x;
+    throw CatalogueError(
+        line_location(file, line) + ": " + std::string(lead) + std::string(name) + ": " +
+        quoted_field(text) +
+        (x ? " is beyond any measured value (at most " + whole_text(max_table_value) + " in size)"
+           : std::string(" is not a number")));
 }
 
 }  // namespace quorrin

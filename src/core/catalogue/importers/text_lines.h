@@ -47,9 +47,9 @@ std::optional<double> table_number(std::string_view text);
 inline constexpr double max_table_value = 1e6;
 
 // A value of such a table: table_number within max_table_value. Throws CatalogueError at
-// file:line, naming what the value is ("column J"), when the text is no number or beyond the
-// bound.
-double measured_value(std::string_view text, std::string_view what, const std::string& file,
-                      std::size_t line);
+// file:line, naming what the value is (lead and name: "column " and "J"; the two parts are
+// joined only for the message), when the text is no number or beyond the bound.
+double measured_value(std::string_view text, std::string_view lead, std::string_view name,
+                      const std::string& file, std::size_t line);
 
 }  // namespace quorrin

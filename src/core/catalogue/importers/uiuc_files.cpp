@@ -26,7 +26,7 @@ std::string quoted(std::string_view s) {
 
 double number(std::string_view text, const char* column, const std::string& file,
               std::size_t line) {
-    return measured_value(text, std::string("column ") + column, file, line);
+    return measured_value(text, "column ", column, file, line);
 }
 
 // The comma-separated fields of line, trimmed of blanks, into out (its storage kept, so that
