@@ -47,6 +47,7 @@ class tst_full_throttle : public QObject {
     void extrapolation_limit();
     void without_a_source();
     void whole_voltage_on_two_bands();
+    void breaks_a_rounding_apart();
 };
 
 void tst_full_throttle::closed_form() {
@@ -141,6 +142,39 @@ void tst_full_throttle::whole_voltage_on_two_bands() {
         const Drive d = drive(m, point, supply());
         QVERIFY2(close(d.throttle, 1, 1e-9), qPrintable(QString::number(d.throttle, 'g', 17)));
     }
+}
+
+void tst_full_throttle::breaks_a_rounding_apart() {
+    // At the airspeed where J = 0.4 falls at the band's own speed (V = 0.4 x 120 /s x D),
+    // that speed and the band's may come out one rounding apart: a stretch too narrow for
+    // three distinct samples. The answer above it (169.622 /s, J = 0.283) is found as
+    // on the constant propeller at any airspeed, and is a number.
+    const PropTables tables = constant_propeller();
+    DesignSolver solver;
+    QCOMPARE(solver.prepare(tables, 0), DesignReason::found);
+    const auto narrow = [&](double velocity) {
+        std::vector<double> breaks;
+        solver.speed_breaks(velocity, breaks);
+        for (std::size_t i = 0; i + 1 < breaks.size(); ++i) {
+            const double a = breaks[i];
+            const double b = breaks[i + 1];
+            if (!(a + (b - a) * 0.25 < a + (b - a) * 0.5)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    double velocity = 0.4 * 120 * D;
+    for (int step = 0; step < 64 && !narrow(velocity); ++step) {
+        velocity = std::nextafter(velocity, 0.0);
+    }
+    QVERIFY2(narrow(velocity), "no airspeed with two breaks a rounding apart");
+    ThrottleCurve curve;
+    curve.prepare(solver, velocity, rho);
+    const FullThrottle f = curve.solve(motor, supply());
+    QVERIFY(f.found);
+    QVERIFY(close(f.rpm, 10177.34, 1e-6));
+    QVERIFY(close(f.thrust, 14.6702, 1e-5));
 }
 
 QTEST_GUILESS_MAIN(tst_full_throttle)

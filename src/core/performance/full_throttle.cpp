@@ -49,6 +49,12 @@ void ThrottleCurve::prepare(DesignSolver& solver, double velocity, double densit
         for (std::size_t s = 0; s < at.size(); ++s) {
             x[s] = a + (b - a) * at[s];
         }
+        // Two breaks a rounding apart (a band's speed and a speed of one of its advance
+        // ratios that are the same speed but for the last digit) leave no three distinct
+        // speeds to fit: such a stretch holds nothing the next one does not, and is left out.
+        if (!(x[0] < x[1] && x[1] < x[2])) {
+            continue;
+        }
         if (!solver.coefficients(velocity, x, t, q)) {
             continue;
         }
@@ -148,7 +154,7 @@ FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
     double high = s.b;
     double h_low = h_of(low, s.qa);
     const double h_high = h_of(high, s.qb);
-    if (h_low > 0) {
+    if (!(h_low <= 0 && h_high >= 0)) {
         return out;  // reached in a gap of the data, or below them
     }
     const auto h = [&](double n) { return h_of(n, n * s.torque(n)); };
