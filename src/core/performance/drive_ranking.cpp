@@ -111,6 +111,13 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
         ranking.max_thrust.assign(kept.size() * motors.size(),
                                   std::numeric_limits<double>::quiet_NaN());
     }
+    // What a pair's figures need of each motor, worked out once a motor.
+    std::vector<double> kt(motors.size());
+    std::vector<ThrottleMotor> at_full_throttle(motors.size());
+    for (std::size_t m = 0; m < motors.size(); ++m) {
+        kt[m] = torque_constant(motors[m]);
+        at_full_throttle[m] = throttle_motor(motors[m], supply);
+    }
     DesignSolver solver;
     ThrottleCurve curve;
 
@@ -131,10 +138,9 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
                 items.push_back({0, index, 4});
                 continue;
             }
-            const Drive d = drive(motors[m], point, supply);
+            const Drive d = drive(motors[m], kt[m], point, supply);
             if (full_throttle) {
-                const FullThrottle f = curve.solve(motors[m], supply);
-                ranking.max_thrust[index] = f.thrust;
+                ranking.max_thrust[index] = curve.solve(at_full_throttle[m]).thrust;
             }
             ranking.feasible += d.feasible ? 1 : 0;
             // Highest efficiency first: the complement of its ordered bits; not-a-number last.

@@ -83,18 +83,35 @@ void ThrottleCurve::prepare(DesignSolver& solver, double velocity, double densit
     }
 }
 
-FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
-    FullThrottle out;
-    if (!supply.voltage || stretches_.empty()) {
-        return out;
+ThrottleMotor throttle_motor(const Motor& motor, const Supply& supply) {
+    ThrottleMotor m;
+    if (!supply.voltage) {
+        return m;
     }
-    const double kt = seconds_per_minute / (2 * std::numbers::pi * motor.kv);  // N-m/A
+    m.source = true;
+    m.kt = torque_constant(motor);
+    m.i0 = motor.i0;
     const double resistance =
         motor.rm + supply.controller.resistance + supply.resistance / supply.controller.efficiency;
+    m.per_speed = seconds_per_minute / motor.kv;
+    m.per_torque = resistance / m.kt;
+    m.offset = motor.i0 * resistance - *supply.voltage;
+    return m;
+}
+
+FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
+    return solve(throttle_motor(motor, supply));
+}
+
+FullThrottle ThrottleCurve::solve(const ThrottleMotor& motor) {
+    FullThrottle out;
+    if (!motor.source || stretches_.empty()) {
+        return out;
+    }
     // h(n) = N / Kv + I R - U_oc with I = Q / Kt + I0: below 0 the motor still speeds up.
-    const double per_speed = seconds_per_minute / motor.kv;  // V per revolution a second
-    const double per_torque = resistance / kt;               // V per N-m
-    const double offset = motor.i0 * resistance - *supply.voltage;
+    const double per_speed = motor.per_speed;
+    const double per_torque = motor.per_torque;
+    const double offset = motor.offset;
     const auto h_of = [&](double n, double torque) {
         return per_speed * n + per_torque * torque + offset;
     };
@@ -190,7 +207,7 @@ FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
     out.rpm = seconds_per_minute * n;
     out.torque = n * s.torque(n);
     out.thrust = n * s.thrust(n);
-    out.current = out.torque / kt + motor.i0;
+    out.current = out.torque / motor.kt + motor.i0;
     return out;
 }
 

@@ -19,6 +19,20 @@ struct FullThrottle {
     double current = std::numeric_limits<double>::quiet_NaN();  // motor A
 };
 
+// A motor on a supply as the full-throttle solve reads it, worked out once a motor for the
+// curves of many propellers: h(n) = per_speed n + per_torque Q(n) + offset, below 0 where
+// the motor still speeds up.
+struct ThrottleMotor {
+    bool source = false;    // false without a source: nothing to solve
+    double kt = 0;          // N-m/A
+    double i0 = 0;          // A
+    double per_speed = 0;   // V per revolution a second, 60 / Kv
+    double per_torque = 0;  // V per N-m, R / Kt
+    double offset = 0;      // V, I0 R - U_oc
+};
+
+ThrottleMotor throttle_motor(const Motor& motor, const Supply& supply);
+
 // A propeller's torque and thrust against its speed at one airspeed and density, on the
 // design-condition calculation's own coefficients, over the speeds its data define within
 // the extrapolation limit; prepared once per propeller, then solved for each motor.
@@ -39,6 +53,7 @@ class ThrottleCurve {
     // The motor at full throttle on the supply; not found without a source. The search
     // starts where the last one ended.
     FullThrottle solve(const Motor& motor, const Supply& supply);
+    FullThrottle solve(const ThrottleMotor& motor);
 
   private:
     // One stretch of speeds with one rule of coefficients: there Q(n) / n and T(n) / n are

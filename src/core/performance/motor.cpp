@@ -9,12 +9,6 @@
 
 namespace quorrin {
 
-namespace {
-
-constexpr double milliamp_hours_per_amp_minute = milliamps_per_amp / seconds_per_minute;
-
-}  // namespace
-
 Supply battery_supply(const Battery& battery, std::optional<double> capacity_mah, double usable,
                       Controller controller) {
     Supply supply;
@@ -50,56 +44,7 @@ std::string_view drive_limit_name(DriveLimit limit) {
 }
 
 Drive drive(const Motor& motor, const DesignResult& point, const Supply& supply) {
-    Drive d;
-    if (point.status == DesignStatus::none) {
-        return d;
-    }
-    d.valid = true;
-    const double kt = seconds_per_minute / (2 * std::numbers::pi * motor.kv);  // N-m/A
-    d.current = point.torque / kt + motor.i0;
-    d.voltage = point.rpm / motor.kv + d.current * motor.rm;
-    d.input_power = d.voltage * d.current;
-    d.motor_efficiency = point.power / d.input_power;
-    d.controller_voltage = d.voltage + d.current * supply.controller.resistance;
-    d.battery_power = d.controller_voltage * d.current / supply.controller.efficiency;
-    // Thrust power T V is the propeller's efficiency times its shaft power.
-    d.system_efficiency = point.efficiency * point.power / d.battery_power;
-    // Without a source nothing limits the drive: the order counts it as feasible.
-    d.feasible = true;
-    if (!supply.voltage) {
-        return d;
-    }
-    {
-        const double U_oc = *supply.voltage;
-        const double R_b = supply.resistance;
-        const double discriminant = U_oc * U_oc - 4 * R_b * d.battery_power;
-        if (discriminant < 0) {
-            d.feasible = false;
-            d.limit = DriveLimit::battery_power;
-        } else {
-            // The smaller root without the cancellation of U_oc - sqrt(...): also exact
-            // for R_b = 0, where it is P_b / U_oc.
-            d.battery_current = 2 * d.battery_power / (U_oc + std::sqrt(discriminant));
-            d.battery_voltage = U_oc - d.battery_current * R_b;
-            d.throttle = d.controller_voltage / d.battery_voltage;
-            if (!(d.throttle <= 1)) {
-                d.limit = DriveLimit::voltage;
-            }
-        }
-    }
-    if (d.limit == DriveLimit::none && motor.max_current && !(d.current <= *motor.max_current)) {
-        d.limit = DriveLimit::motor_current;
-    }
-    if (d.limit == DriveLimit::none && supply.max_current &&
-        !(d.battery_current <= *supply.max_current)) {
-        d.limit = DriveLimit::battery_current;
-    }
-    d.feasible = d.limit == DriveLimit::none;
-    if (d.feasible && supply.capacity_mah) {
-        d.endurance = *supply.capacity_mah * supply.usable / d.battery_current /
-                      milliamp_hours_per_amp_minute;
-    }
-    return d;
+    return drive(motor, torque_constant(motor), point, supply);
 }
 
 std::string drive_limit_text(const Drive& drive, const Motor& motor, const Supply& supply) {

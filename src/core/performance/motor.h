@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/performance/design_condition.h"
+#include "core/units.h"
 
 namespace quorrin {
 
@@ -105,6 +108,66 @@ struct Drive {
 // R_b I_b^2 - U_oc I_b + P_b = 0; no real root, the source cannot deliver P_b). Throttle =
 // (U + I R_esc) / U_b; endurance = capacity x usable / I_b.
 Drive drive(const Motor& motor, const DesignResult& point, const Supply& supply);
+
+// The motor's torque constant, Kt = 60 / (2 pi Kv) N-m/A.
+inline double torque_constant(const Motor& motor) {
+    return seconds_per_minute / (2 * std::numbers::pi * motor.kv);
+}
+
+// drive() with the motor's torque constant kt given. Inline, so that a ranking of many
+// pairs computes Kt once a motor and, of the figures, only those it reads.
+inline Drive drive(const Motor& motor, double kt, const DesignResult& point, const Supply& supply) {
+    Drive d;
+    if (point.status == DesignStatus::none) {
+        return d;
+    }
+    d.valid = true;
+    d.current = point.torque / kt + motor.i0;
+    d.voltage = point.rpm / motor.kv + d.current * motor.rm;
+    d.input_power = d.voltage * d.current;
+    d.motor_efficiency = point.power / d.input_power;
+    d.controller_voltage = d.voltage + d.current * supply.controller.resistance;
+    d.battery_power = d.controller_voltage * d.current / supply.controller.efficiency;
+    // Thrust power T V is the propeller's efficiency times its shaft power.
+    d.system_efficiency = point.efficiency * point.power / d.battery_power;
+    // Without a source nothing limits the drive: the order counts it as feasible.
+    d.feasible = true;
+    if (!supply.voltage) {
+        return d;
+    }
+    {
+        const double U_oc = *supply.voltage;
+        const double R_b = supply.resistance;
+        const double discriminant = U_oc * U_oc - 4 * R_b * d.battery_power;
+        if (discriminant < 0) {
+            d.feasible = false;
+            d.limit = DriveLimit::battery_power;
+        } else {
+            // The smaller root without the cancellation of U_oc - sqrt(...): also exact
+            // for R_b = 0, where it is P_b / U_oc.
+            d.battery_current = 2 * d.battery_power / (U_oc + std::sqrt(discriminant));
+            d.battery_voltage = U_oc - d.battery_current * R_b;
+            d.throttle = d.controller_voltage / d.battery_voltage;
+            if (!(d.throttle <= 1)) {
+                d.limit = DriveLimit::voltage;
+            }
+        }
+    }
+    if (d.limit == DriveLimit::none && motor.max_current && !(d.current <= *motor.max_current)) {
+        d.limit = DriveLimit::motor_current;
+    }
+    if (d.limit == DriveLimit::none && supply.max_current &&
+        !(d.battery_current <= *supply.max_current)) {
+        d.limit = DriveLimit::battery_current;
+    }
+    d.feasible = d.limit == DriveLimit::none;
+    if (d.feasible && supply.capacity_mah) {
+        constexpr double milliamp_hours_per_amp_minute = milliamps_per_amp / seconds_per_minute;
+        d.endurance = *supply.capacity_mah * supply.usable / d.battery_current /
+                      milliamp_hours_per_amp_minute;
+    }
+    return d;
+}
 
 // Why an infeasible drive is so, with its figures: "needs 14.2 V, the battery gives 10.9 V
 // under load", "motor current 41 A above its 30 A", "battery current 95 A above its 88 A",
