@@ -1,7 +1,7 @@
 // The order of many propeller and motor pairs against the order rule applied pair by pair
-// (a stable sort by group, then system efficiency highest first), and each pair's
-// full-throttle thrust against the curve solved for that motor alone: with keys spread,
-// piled into runs of equal efficiency, and all in one group.
+// (a stable sort by group, then system efficiency highest first), the first rows alone
+// asked for, and each pair's full-throttle thrust against the curve solved for that motor
+// alone: with keys spread, piled into runs of equal efficiency, and all in one group.
 
 #include <QtTest>
 #include <algorithm>
@@ -141,6 +141,18 @@ void tst_drive_ranking::order_and_full_throttle() {
                                 .arg(got.motor)
                                 .arg(want.propeller)
                                 .arg(want.motor)));
+    }
+
+    // Only the first rows asked for: the same rows, every pair still counted.
+    const std::size_t first_rows = std::min<std::size_t>(expected.size() - 1, 500);
+    const DriveRanking first =
+        rank_drives(tables, design, list, supply, {}, max_drive_pairs, first_rows);
+    QCOMPARE(first.order.size(), first_rows);
+    QCOMPARE(first.pairs, expected.size());
+    QCOMPARE(first.feasible, feasible);
+    for (std::size_t i = 0; i < first_rows; ++i) {
+        QVERIFY(first.order[i].propeller == ranking.order[i].propeller &&
+                first.order[i].motor == ranking.order[i].motor);
     }
 
     // Each pair's full-throttle thrust is the curve's for that motor alone.

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -14,13 +15,37 @@ namespace quorrin {
 
 namespace {
 
-// A pair's place in the sort: its group (0 to 4), a key that orders its system efficiency
-// highest first, and its index in catalogue-then-list order.
+// The order's groups, first to last: feasible measured, feasible extrapolated, infeasible
+// measured, infeasible extrapolated, without an operating point.
+constexpr std::size_t group_count = 5;
+constexpr std::uint32_t without_point = 4;
+
+// A pair's place in the sort: its group, a key that orders its system efficiency highest
+// first, and the pair itself (the propeller's place among those ranked, the motor's in the
+// list), whose order breaks ties. The group is kept in the motor's top bits: a list has
+// fewer than max_drive_pairs < 2^29 motors.
 struct Item {
+    static constexpr int group_shift = 29;
+    static_assert(max_drive_pairs < (std::size_t{1} << group_shift));
+
     std::uint64_t key;
-    std::uint32_t index;
-    std::uint32_t group;
+    std::uint32_t propeller;
+    std::uint32_t group_motor;
+
+    std::uint32_t group() const { return group_motor >> group_shift; }
+    std::uint32_t motor() const { return group_motor & ((std::uint32_t{1} << group_shift) - 1); }
 };
+
+// The whole order: by group, then key, then the pair.
+bool before(const Item& a, const Item& b) {
+    if (a.group() != b.group()) {
+        return a.group() < b.group();
+    }
+    if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    return a.propeller != b.propeller ? a.propeller < b.propeller : a.motor() < b.motor();
+}
 
 // The bits of x as an unsigned number that orders as x does (negative below positive).
 std::uint64_t ordered_bits(double x) {
@@ -28,46 +53,133 @@ std::uint64_t ordered_bits(double x) {
     return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
 }
 
-// Sorts items stably by key, then stably by group: a radix sort, linear in the number of
-// pairs, so that a million pairs sort in a few milliseconds.
-void radix_sort(std::vector<Item>& items) {
-    std::vector<Item> other(items.size());
-    constexpr int digit_bits = 11;
-    constexpr std::size_t buckets = std::size_t{1} << digit_bits;
-    std::vector<std::size_t> count(buckets);
-    const auto pass = [&](auto digit_of) {
-        std::fill(count.begin(), count.end(), 0);
-        for (const Item& item : items) {
-            ++count[digit_of(item)];
-        }
-        // A digit all items share leaves the order as it is.
-        if (std::any_of(count.begin(), count.end(),
-                        [&](std::size_t c) { return c == items.size(); })) {
-            return;
-        }
-        std::size_t at = 0;
-        for (std::size_t& c : count) {
-            const std::size_t here = c;
-            c = at;
-            at += here;
-        }
-        for (const Item& item : items) {
-            other[count[digit_of(item)]++] = item;
-        }
-        items.swap(other);
-    };
-    for (int shift = 0; shift < 64; shift += digit_bits) {
-        pass([shift](const Item& item) { return (item.key >> shift) & (buckets - 1); });
+// One pass of the sort by key: copies size items from `from` to `to` grouped in buckets by
+// the leading bits of their key's offset within the keys' range, at most 2^11 buckets
+// (about eight items a bucket for fewer items), each bucket's items in their order. The
+// buckets' ends, counted from `to`, are appended to counts; returns how many, 0 (and
+// copies nothing) where all keys are equal.
+std::size_t bucket_pass(const Item* from, std::size_t size, Item* to,
+                        std::vector<std::uint32_t>& counts) {
+    std::uint64_t low = from[0].key;
+    std::uint64_t high = from[0].key;
+    for (std::size_t i = 1; i < size; ++i) {
+        low = std::min(low, from[i].key);
+        high = std::max(high, from[i].key);
     }
-    pass([](const Item& item) { return static_cast<std::size_t>(item.group); });
+    if (low == high) {
+        return 0;
+    }
+    const int bits = std::clamp(static_cast<int>(std::bit_width(size)) - 3, 1, 11);
+    const int shift = std::max(static_cast<int>(std::bit_width(high - low)) - bits, 0);
+    const auto bucket_of = [&](const Item& item) {
+        return static_cast<std::size_t>((item.key - low) >> shift);
+    };
+    const std::size_t buckets = bucket_of({high, 0, 0}) + 1;
+    const std::size_t base = counts.size();
+    counts.resize(base + buckets + 1, 0);
+    std::uint32_t* const at = counts.data() + base;
+    for (std::size_t i = 0; i < size; ++i) {
+        ++at[bucket_of(from[i]) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        at[b + 1] += at[b];
+    }
+    // Each bucket's start becomes its end as its items are placed.
+    for (std::size_t i = 0; i < size; ++i) {
+        to[at[bucket_of(from[i])]++] = from[i];
+    }
+    counts.pop_back();
+    return buckets;
 }
 
-// The order radix_sort gives: by group, then key, then the index (the items' first order).
-bool before(const Item& a, const Item& b) {
-    if (a.group != b.group) {
-        return a.group < b.group;
+// Sorts items that are in pair order by key, keeping that order among equal keys: an
+// insertion sort for a few, else a bucket pass through scratch and each bucket so in turn.
+// Each pass narrows the keys' range by 11 bits for many items and by 3 at least, so a pile
+// of close keys takes a few passes more, and the calls nest 22 deep at most; counts holds
+// the bounds of the passes under way.
+void sort_by_key(Item* first, Item* last, Item* scratch, std::vector<std::uint32_t>& counts) {
+    const auto size = static_cast<std::size_t>(last - first);
+    if (size <= 32) {
+        for (Item* i = first + (size > 0 ? 1 : 0); i < last; ++i) {
+            const Item item = *i;
+            Item* j = i;
+            for (; j > first && item.key < (j - 1)->key; --j) {
+                *j = *(j - 1);
+            }
+            *j = item;
+        }
+        return;
     }
-    return a.key != b.key ? a.key < b.key : a.index < b.index;
+    const std::size_t base = counts.size();
+    const std::size_t buckets = bucket_pass(first, size, scratch, counts);
+    if (buckets == 0) {
+        return;  // all equal: in pair order already
+    }
+    std::copy(scratch, scratch + size, first);
+    std::uint32_t begin = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t end = counts[base + b];
+        sort_by_key(first + begin, first + end, scratch, counts);
+        begin = end;
+    }
+    counts.resize(base);
+}
+
+// The keys of one group of the order, as they are ranked: their range and count.
+struct KeyRange {
+    std::uint64_t low = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t high = 0;
+    std::size_t count = 0;
+
+    void add(std::uint64_t key) {
+        low = std::min(low, key);
+        high = std::max(high, key);
+        ++count;
+    }
+};
+
+// Sorts the items, in pair order, by group, then key, keeping pair order among equal keys,
+// into sorted: a first bucket pass over every group at once (by the leading bits of a key's
+// offset within its group's range), then each bucket by sort_by_key.
+void sort_pairs(std::vector<Item>& items, const std::array<KeyRange, group_count>& ranges,
+                std::vector<Item>& sorted) {
+    std::array<std::size_t, group_count> first_bucket{};
+    std::array<int, group_count> shift{};
+    std::size_t buckets = 0;
+    for (std::size_t g = 0; g < group_count; ++g) {
+        first_bucket[g] = buckets;
+        const KeyRange& r = ranges[g];
+        if (r.count == 0) {
+            continue;
+        }
+        const int bits = std::clamp(static_cast<int>(std::bit_width(r.count)) - 3, 0, 11);
+        shift[g] = std::max(static_cast<int>(std::bit_width(r.high - r.low)) - bits, 0);
+        buckets += static_cast<std::size_t>((r.high - r.low) >> shift[g]) + 1;
+    }
+    const auto bucket_of = [&](std::size_t i) {
+        const std::uint32_t g = items[i].group();
+        return first_bucket[g] +
+               static_cast<std::size_t>((items[i].key - ranges[g].low) >> shift[g]);
+    };
+    std::vector<std::uint32_t> at(buckets + 1, 0);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        ++at[bucket_of(i) + 1];
+    }
+    for (std::size_t b = 0; b < buckets; ++b) {
+        at[b + 1] += at[b];
+    }
+    sorted.resize(items.size());
+    // Each bucket's start becomes its end as its items are placed.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        sorted[at[bucket_of(i)]++] = items[i];
+    }
+    std::vector<std::uint32_t> counts;
+    std::uint32_t begin = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        const std::uint32_t end = at[b];
+        sort_by_key(sorted.data() + begin, sorted.data() + end, items.data() + begin, counts);
+        begin = end;
+    }
 }
 
 }  // namespace
@@ -107,9 +219,9 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
     std::sort(kept.begin(), kept.end());
 
     ranking.motors = motors.size();
+    const std::size_t pairs = kept.size() * motors.size();
     if (supply.voltage) {
-        ranking.max_thrust.assign(kept.size() * motors.size(),
-                                  std::numeric_limits<double>::quiet_NaN());
+        ranking.max_thrust.assign(pairs, std::numeric_limits<double>::quiet_NaN());
     }
     // What a pair's figures need of each motor, worked out once a motor.
     std::vector<double> kt(motors.size());
@@ -121,25 +233,30 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
     DesignSolver solver;
     ThrottleCurve curve;
 
-    std::vector<Item> items;
-    items.reserve(kept.size() * motors.size());
+    std::vector<Item> items(pairs);
+    std::array<KeyRange, group_count> ranges;
+    std::size_t index = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const DesignResult& point = design.result(kept[k], 0);
-        const bool full_throttle = supply.voltage && point.status != DesignStatus::none;
-        if (full_throttle) {
+        if (point.status == DesignStatus::none) {
+            for (std::size_t m = 0; m < motors.size(); ++m, ++index) {
+                items[index] = {
+                    0, static_cast<std::uint32_t>(k),
+                    (without_point << Item::group_shift) | static_cast<std::uint32_t>(m)};
+            }
+            ranges[without_point].low = 0;
+            ranges[without_point].count += motors.size();
+            continue;
+        }
+        if (supply.voltage) {
             solver.prepare(tables, kept[k]);
             curve.prepare(solver, design.points[0].velocity, design.points[0].density,
                           limits.max_extrapolation);
         }
         const std::uint32_t measured = within_data(point.status) ? 0 : 1;
-        for (std::size_t m = 0; m < motors.size(); ++m) {
-            const auto index = static_cast<std::uint32_t>(items.size());
-            if (point.status == DesignStatus::none) {
-                items.push_back({0, index, 4});
-                continue;
-            }
+        for (std::size_t m = 0; m < motors.size(); ++m, ++index) {
             const Drive d = drive(motors[m], kt[m], point, supply);
-            if (full_throttle) {
+            if (supply.voltage) {
                 ranking.max_thrust[index] = curve.solve(at_full_throttle[m]).thrust;
             }
             ranking.feasible += d.feasible ? 1 : 0;
@@ -147,23 +264,28 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
             const double e = std::isnan(d.system_efficiency)
                                  ? -std::numeric_limits<double>::infinity()
                                  : d.system_efficiency;
-            items.push_back({~ordered_bits(e), index, (d.feasible ? 0u : 2u) + measured});
+            const std::uint64_t key = ~ordered_bits(e);
+            const std::uint32_t group = (d.feasible ? 0u : 2u) + measured;
+            items[index] = {key, static_cast<std::uint32_t>(k),
+                            (group << Item::group_shift) | static_cast<std::uint32_t>(m)};
+            ranges[group].add(key);
         }
     }
-    ranking.pairs = items.size();
-    if (ordered < items.size()) {
+    ranking.pairs = pairs;
+    std::vector<Item> sorted;
+    if (ordered < pairs) {
         // The first pairs alone: a heap of them, which most pairs leave at one comparison.
         std::partial_sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(ordered),
                           items.end(), before);
         items.resize(ordered);
+        sorted = std::move(items);
     } else {
-        radix_sort(items);
+        sort_pairs(items, ranges, sorted);
     }
     ranking.propellers = std::move(kept);
-    ranking.order.reserve(items.size());
-    for (const Item& item : items) {
-        ranking.order.push_back({ranking.propellers[item.index / motors.size()],
-                                 static_cast<std::uint32_t>(item.index % motors.size())});
+    ranking.order.resize(sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        ranking.order[i] = {ranking.propellers[sorted[i].propeller], sorted[i].motor()};
     }
     return ranking;
 }
