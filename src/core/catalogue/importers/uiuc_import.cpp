@@ -61,6 +61,9 @@ struct PropellerState {
     std::set<RawStatic> seen_static;
     std::vector<std::size_t> inputs;  // inputs with points, in order
     std::size_t merge_repeats = 0;
+    // The last source that counted this propeller among its own (the runs come source by
+    // source).
+    std::size_t counted_in = static_cast<std::size_t>(-1);
 };
 
 class Importer {
@@ -104,16 +107,11 @@ class Importer {
         drop_exported_runs(keys);
         state_of_.reserve(pending_.size());
         // The runs kept, in input order, gathered by propeller.
-        std::vector<std::set<std::size_t>> source_propellers(result_.sources.size());
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             Pending& pending = pending_[i];
             if (!pending.dropped) {
-                add_run(std::move(pending.run), std::move(keys[i]), pending.input,
-                        result_.sources[pending.source], source_propellers[pending.source]);
+                add_run(std::move(pending.run), std::move(keys[i]), pending.input, pending.source);
             }
-        }
-        for (std::size_t i = 0; i < result_.sources.size(); ++i) {
-            result_.sources[i].propellers = source_propellers[i].size();
         }
         std::vector<Gathered> gathered;
         for (PropellerState& state : propellers_) {
@@ -212,7 +210,7 @@ class Importer {
         // propellers by family and diameter (what same_as needs equal), the exports'
         // propellers by input and propeller, the no-size runs by family.
         std::unordered_map<std::string, std::vector<Propeller>> raw;
-        std::unordered_set<std::string> raw_seen;
+        std::unordered_set<std::string_view> raw_seen;
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const Pending& p = pending_[i];
             // A static file alone describes no forward flight: the export's runs stay.
@@ -220,14 +218,18 @@ class Importer {
                 raw[family_and_diameter(p.run.propeller)].push_back(p.run.propeller);
             }
         }
-        // The export's propellers, each with its runs.
+        // The export's propellers, each with its runs: a chain through next_run from the
+        // first (indices into pending_).
         struct Exported {
             std::size_t input;
             const Propeller* propeller;  // its first run's, in pending_
-            std::vector<std::size_t> runs;
+            std::size_t first_run;
+            std::size_t last_run;
         };
+        std::vector<std::size_t> next_run(pending_.size(), kNone);
         std::vector<Exported> exported;
-        std::unordered_map<std::string, std::size_t> exported_at;
+        std::unordered_map<std::pair<std::size_t, std::string_view>, std::size_t, InputKeyHash>
+            exported_at;
         exported_at.reserve(pending_.size());
         for (std::size_t i = 0; i < pending_.size(); ++i) {
             const Pending& p = pending_[i];
@@ -235,25 +237,24 @@ class Importer {
                 continue;
             }
             const auto [found, fresh] =
-                exported_at.emplace(std::to_string(p.input) + '\0' + keys[i], exported.size());
+                exported_at.emplace(std::pair{p.input, std::string_view(keys[i])}, exported.size());
             if (fresh) {
-                exported.push_back({p.input, &p.run.propeller, {}});
+                exported.push_back({p.input, &p.run.propeller, i, i});
+            } else {
+                Exported& e = exported[found->second];
+                next_run[e.last_run] = i;
+                e.last_run = i;
             }
-            exported[found->second].runs.push_back(i);
         }
         std::unordered_map<std::string, std::vector<const NoSizeRun*>> unsized_of_family;
         for (const NoSizeRun& n : no_size_runs_) {
             unsized_of_family[n.family].push_back(&n);
         }
         for (const Exported& e : exported) {
-            std::size_t rows = 0;
-            for (const std::size_t i : e.runs) {
-                rows += pending_[i].run.points.size();
-            }
             const NoSizeRun* unsized = nullptr;
             if (const auto family = unsized_of_family.find(e.propeller->family);
                 family != unsized_of_family.end()) {
-                for (const std::size_t i : e.runs) {
+                for (std::size_t i = e.first_run; i != kNone; i = next_run[i]) {
                     for (const NoSizeRun* n : family->second) {
                         if (std::abs(n->rpm - pending_[i].run.rpm) <= 0.5) {
                             unsized = n;
@@ -261,15 +262,20 @@ class Importer {
                     }
                 }
             }
-            const auto candidates = raw.find(family_and_diameter(*e.propeller));
-            const bool described =
-                unsized == nullptr && candidates != raw.end() &&
-                std::any_of(candidates->second.begin(), candidates->second.end(),
-                            [&](const Propeller& r) { return r.same_as(*e.propeller); });
+            bool described = false;
+            if (unsized == nullptr && !raw.empty()) {
+                const auto candidates = raw.find(family_and_diameter(*e.propeller));
+                described =
+                    candidates != raw.end() &&
+                    std::any_of(candidates->second.begin(), candidates->second.end(),
+                                [&](const Propeller& r) { return r.same_as(*e.propeller); });
+            }
             if (unsized == nullptr && !described) {
                 continue;
             }
-            for (const std::size_t i : e.runs) {
+            std::size_t rows = 0;
+            for (std::size_t i = e.first_run; i != kNone; i = next_run[i]) {
+                rows += pending_[i].run.points.size();
                 pending_[i].dropped = true;
             }
             if (unsized != nullptr) {
@@ -450,6 +456,12 @@ class Importer {
             }
             count_no_size(report.no_size_rows, stem, rows);
         }
+        // Room for the export's runs at once (and for as many again, so that many exports
+        // still grow the list geometrically).
+        if (pending_.capacity() < pending_.size() + exported.runs.size()) {
+            pending_.reserve(
+                std::max(pending_.size() + exported.runs.size(), 2 * pending_.capacity()));
+        }
         const std::size_t input = inputs_.size();
         // An export found in a folder is named from that folder, as the report names it.
         const bool in_folder = file != fs::path(report.path);
@@ -471,9 +483,9 @@ class Importer {
         list[found->second].second += n;
     }
 
-    // Adds a run of the propeller whose key_of is key.
-    void add_run(Run run, std::string key, std::size_t input, SourceReport& report,
-                 std::set<std::size_t>& source_propellers) {
+    // Adds a run of the propeller whose key_of is key, read from the input of the source.
+    void add_run(Run run, std::string key, std::size_t input, std::size_t source) {
+        SourceReport& report = result_.sources[source];
         const auto [found, fresh] = state_of_.emplace(std::move(key), propellers_.size());
         if (fresh) {
             propellers_.push_back(
@@ -520,8 +532,9 @@ class Importer {
             ++static_kept;
         }
         report.static_points += static_kept;
-        if (!kept.empty() || static_kept > 0) {
-            source_propellers.insert(at);
+        if ((!kept.empty() || static_kept > 0) && state.counted_in != source) {
+            state.counted_in = source;
+            ++report.propellers;
         }
         report.points += kept.size();
         run.points = std::move(kept);
@@ -544,6 +557,14 @@ class Importer {
         std::string family;
         double rpm;
         std::string stem;
+    };
+
+    // An input and a propeller's key_of.
+    struct InputKeyHash {
+        std::size_t operator()(const std::pair<std::size_t, std::string_view>& k) const {
+            return std::hash<std::size_t>{}(k.first) * 1000003 ^
+                   std::hash<std::string_view>{}(k.second);
+        }
     };
 
     // The parts of a propeller that same_as needs equal, as a text for hash lookups.

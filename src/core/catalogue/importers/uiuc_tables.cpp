@@ -151,6 +151,21 @@ PropTables to_tables(std::vector<Gathered> gathered, std::vector<std::string>* l
     }
 
     PropTables t;
+    std::size_t points = 0;
+    for (const Gathered& g : gathered) {
+        for (const Run& run : g.runs) {
+            points += run.points.size();
+        }
+    }
+    for (NumberArray* a : {&t.STARTNUM, &t.ENDNUM}) {
+        a->values.reserve(gathered.size());
+    }
+    for (NumberArray* a : {&t.V, &t.RPM, &t.HP, &t.EFF}) {
+        a->values.reserve(points);
+    }
+    t.DIAMETER.reserve(gathered.size());
+    t.PITCH.reserve(gathered.size());
+    t.SOURCE.reserve(gathered.size());
     for (std::size_t i = 0; i < gathered.size(); ++i) {
         Gathered& g = propeller(i);
         const Propeller& p = g.propeller;
