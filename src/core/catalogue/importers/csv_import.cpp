@@ -90,14 +90,6 @@ CsvImport import_exported(const std::vector<CsvTable>& tables, const StandOption
 }
 
 // The file's propellers that have static points only.
-std::size_t static_only(const StandFileResult& file) {
-    return static_cast<std::size_t>(
-        std::count_if(file.static_points.begin(), file.static_points.end(), [&](const auto& entry) {
-            return std::none_of(file.propellers.begin(), file.propellers.end(),
-                                [&](const auto& other) { return other.first == entry.first; });
-        }));
-}
-
 CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& options) {
     CsvImport result;
     StandBook book;
@@ -108,14 +100,16 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
         // The file's name becomes catalogue text, the propeller's SOURCE.
         check_input_name(std::filesystem::path(table.display_name).filename().string(),
                          table.display_name);
-        const StandFileResult file = read_stand_csv(table, options);
+        StandFileResult file = read_stand_csv(table, options);
         std::size_t points = 0;
         std::size_t repeats = 0;
         std::string labels;
         const std::string input = std::filesystem::path(table.display_name).filename().string();
-        for (const auto& [propeller, measured] : file.propellers) {
-            repeats += book.add(propeller, measured, "test-stand export, measured", input);
+        book.reserve(file.propellers.size() + file.static_points.size());
+        for (auto& [propeller, measured] : file.propellers) {
             points += measured.size();
+            repeats +=
+                book.add(propeller, std::move(measured), "test-stand export, measured", input);
             labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
         }
         std::size_t static_points = 0;
@@ -127,12 +121,14 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                 measured_forward.insert(entry.first);
             }
         }
-        for (const auto& [propeller, measured] : file.static_points) {
-            static_repeats +=
-                book.add_static(propeller, measured, "test-stand export, measured", input);
+        std::size_t static_only = 0;  // propellers with static points alone
+        for (auto& [propeller, measured] : file.static_points) {
             static_points += measured.size();
+            static_repeats += book.add_static(propeller, std::move(measured),
+                                              "test-stand export, measured", input);
             if (!measured_forward.contains(propeller)) {
                 labels += (labels.empty() ? "" : ", ") + propeller_label(propeller);
+                ++static_only;
             }
         }
         repeats += static_repeats;
@@ -142,11 +138,10 @@ CsvImport import_stand(const std::vector<CsvTable>& tables, const StandOptions& 
                                  " measured points, more than a catalogue sheet holds (" +
                                  std::to_string(max_value_rows) + ")");
         }
-        std::string line =
-            table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
-            plural(file.propellers.size() + static_only(file), "propeller", "propellers") +
-            (labels.empty() ? "" : " (" + labels + ")") + ", " +
-            plural(points + static_points - repeats, "point", "points");
+        std::string line = table.display_name + ": " + plural(file.rows, "row", "rows") + ", " +
+                           plural(file.propellers.size() + static_only, "propeller", "propellers") +
+                           (labels.empty() ? "" : " (" + labels + ")") + ", " +
+                           plural(points + static_points - repeats, "point", "points");
         if (static_points > 0) {
             line += " (" + plural(static_points - static_repeats, "static point", "static points") +
                     ")";

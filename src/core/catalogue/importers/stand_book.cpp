@@ -20,20 +20,38 @@ void add_number(NumberArray& column, double value) {
 
 }  // namespace
 
+void StandBook::reserve(std::size_t propellers) {
+    if (entries_.empty()) {
+        entries_.reserve(propellers);
+        entry_of_.reserve(propellers);
+        name_group_of_.reserve(propellers);
+        sharing_name_.reserve(propellers);
+    }
+}
+
 StandBook::Entry& StandBook::entry_for(const StandPropeller& propeller,
                                        const std::string& source_kind, const std::string& input) {
-    std::vector<std::size_t>& same_propeller = entry_of_[propeller];
+    // The propeller's entries (one a source kind) chained from the first.
+    const auto [first, fresh] = entry_of_.emplace(propeller, entries_.size());
     std::size_t at = entries_.size();
-    for (const std::size_t e : same_propeller) {
-        if (entries_[e].source_kind == source_kind) {
-            at = e;
+    std::size_t last = entries_.size();
+    if (!fresh) {
+        for (std::size_t e = first->second; e != no_entry; e = entries_[e].next_same) {
+            last = e;
+            if (entries_[e].source_kind == source_kind) {
+                at = e;
+                break;
+            }
         }
     }
     if (at == entries_.size()) {
-        same_propeller.push_back(at);
+        if (!fresh) {
+            entries_[last].next_same = at;
+        }
         StandPropeller name = propeller;  // what names it in the catalogue: no variant
         name.variant.clear();
-        const auto [group, new_name] = name_group_of_.emplace(name, sharing_name_.size());
+        const auto [group, new_name] =
+            name_group_of_.emplace(std::move(name), sharing_name_.size());
         if (new_name) {
             sharing_name_.push_back(0);
         }
@@ -52,7 +70,7 @@ namespace {
 
 // Appends the points not held yet; returns how many were exact repeats.
 template <typename Point>
-std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& points) {
+std::size_t add_new(std::vector<Point>& held_points, std::vector<Point>&& points) {
     if (held_points.empty()) {
         // The first points of a propeller (most are read once): repeats among them found
         // by comparing each pair of a few, or by sorting a copy, with no set to build.
@@ -69,7 +87,7 @@ std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& p
             repeats = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
         }
         if (!repeats) {
-            held_points = points;
+            held_points = std::move(points);
             return 0;
         }
     }
@@ -87,17 +105,18 @@ std::size_t add_new(std::vector<Point>& held_points, const std::vector<Point>& p
 
 }  // namespace
 
-std::size_t StandBook::add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
+std::size_t StandBook::add(const StandPropeller& propeller, std::vector<StandPoint> points,
                            const std::string& source_kind, const std::string& input) {
-    const std::size_t repeats = add_new(entry_for(propeller, source_kind, input).points, points);
-    points_ += points.size() - repeats;
+    const std::size_t count = points.size();
+    const std::size_t repeats =
+        add_new(entry_for(propeller, source_kind, input).points, std::move(points));
+    points_ += count - repeats;
     return repeats;
 }
 
-std::size_t StandBook::add_static(const StandPropeller& propeller,
-                                  const std::vector<StaticPoint>& points,
+std::size_t StandBook::add_static(const StandPropeller& propeller, std::vector<StaticPoint> points,
                                   const std::string& source_kind, const std::string& input) {
-    return add_new(entry_for(propeller, source_kind, input).static_points, points);
+    return add_new(entry_for(propeller, source_kind, input).static_points, std::move(points));
 }
 
 namespace {

@@ -19,13 +19,17 @@ class StandBook {
     // Adds the points of one propeller, read from the input named input (a file name); the
     // propeller's source text is source_kind followed by its inputs: "test-stand export,
     // measured (run1.csv, run2.csv)". Returns how many points were exact repeats.
-    std::size_t add(const StandPropeller& propeller, const std::vector<StandPoint>& points,
+    std::size_t add(const StandPropeller& propeller, std::vector<StandPoint> points,
                     const std::string& source_kind = "test-stand export, measured",
                     const std::string& input = "");
     // The same for static points (airspeed 0); a propeller may have these alone.
-    std::size_t add_static(const StandPropeller& propeller, const std::vector<StaticPoint>& points,
+    std::size_t add_static(const StandPropeller& propeller, std::vector<StaticPoint> points,
                            const std::string& source_kind = "test-stand export, measured",
                            const std::string& input = "");
+
+    // Room for this many propellers, for a book still empty (a book that holds some grows
+    // as it is added to).
+    void reserve(std::size_t propellers);
 
     std::size_t propellers() const { return entries_.size(); }
     std::size_t points() const { return points_; }  // forward-flight points
@@ -45,6 +49,7 @@ class StandBook {
     PropTables tables() const;
 
   private:
+    static constexpr std::size_t no_entry = static_cast<std::size_t>(-1);
     struct Entry;
     Entry& entry_for(const StandPropeller& propeller, const std::string& source_kind,
                      const std::string& input);
@@ -54,15 +59,16 @@ class StandBook {
         std::vector<StaticPoint> static_points;
         std::string source_kind;
         std::vector<std::string> inputs;
-        std::size_t name_group = 0;  // index into sharing_name_
+        std::size_t name_group = 0;        // index into sharing_name_
+        std::size_t next_same = no_entry;  // the next entry of the same propeller
     };
     std::vector<Entry> entries_;
     std::size_t points_ = 0;  // the forward-flight points of all entries
     // Hash lookups, so that a book of many propellers is built in linear time: each
-    // propeller's entries (one a source kind), and the group of entries whose names would
-    // be the same (by the propeller without its variant); sharing_name_ counts each group's
-    // entries.
-    std::unordered_map<StandPropeller, std::vector<std::size_t>, StandPropellerHash> entry_of_;
+    // propeller's first entry (the others, one a source kind, chained by next_same), and the
+    // group of entries whose names would be the same (by the propeller without its variant);
+    // sharing_name_ counts each group's entries.
+    std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> entry_of_;
     std::unordered_map<StandPropeller, std::size_t, StandPropellerHash> name_group_of_;
     std::vector<std::size_t> sharing_name_;
 };
