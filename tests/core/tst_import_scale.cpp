@@ -36,7 +36,7 @@ constexpr std::size_t large_size = 40000;
 // propellers it found (a check: whether it passed). STEP "none" does nothing.
 int run_work(std::string_view step, const std::filesystem::path& file) {
     try {
-        if (step == "stand") {
+        if (step == "stand" || step == "static") {
             std::printf("%zu\n", quorrin::import_csv_files({file}, {}).tables.DIAMETER.size());
         } else if (step == "volume") {
             std::printf("%zu\n", quorrin::uiuc::import_uiuc({file}).propellers);
@@ -52,6 +52,20 @@ int run_work(std::string_view step, const std::filesystem::path& file) {
         return 1;
     }
     return 0;
+}
+
+// A test-stand file of n propellers, each with static rows at two speeds, every other one
+// with forward-flight rows too.
+std::string stand_with_static_rows(std::size_t propellers) {
+    std::string text = "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N\xC2\xB7m)\n";
+    for (std::size_t i = 0; i < propellers; ++i) {
+        const std::string size = quorrin::bench::scale_size(i);
+        text += size + ",0,5000,4.0,0.15\n" + size + ",0,6000,5.5,0.2\n";
+        if (i % 2 == 0) {
+            text += size + ",10,6000,5.0,0.2\n" + size + ",11,6000,4.9,0.2\n";
+        }
+    }
+    return text;
 }
 
 bool write_text(const std::filesystem::path& file, const std::string& text) {
@@ -132,6 +146,7 @@ void tst_import_scale::initTestCase() {
 void tst_import_scale::linear_in_the_propellers_data() {
     QTest::addColumn<QString>("step");
     QTest::newRow("import csv (test-stand file)") << "stand";
+    QTest::newRow("import csv (static rows)") << "static";
     QTest::newRow("import uiuc (volume export)") << "volume";
     QTest::newRow("check") << "check";
 }
@@ -148,6 +163,8 @@ void tst_import_scale::linear_in_the_propellers() {
         QString expected = QString::number(propellers);
         if (step == "stand") {
             QVERIFY(write_text(input, quorrin::bench::stand_csv_of(propellers)));
+        } else if (step == "static") {
+            QVERIFY(write_text(input, stand_with_static_rows(propellers)));
         } else if (step == "volume") {
             QVERIFY(write_text(input, quorrin::bench::volume_csv_of(propellers)));
         } else {
