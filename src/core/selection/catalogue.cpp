@@ -17,12 +17,16 @@ Catalogue catalogue_of(PropTables tables, std::string path) {
     return c;
 }
 
-Catalogue load_catalogue(const std::string& path) {
-    Catalogue c = catalogue_of(read_prop_tables(path, {}), path);
+Catalogue catalogue_from_book(PropTables tables, const std::string& path) {
+    Catalogue c = catalogue_of(std::move(tables), path);
     c.tables.SOURCE = read_source_sheet(path, c.names.size());
     read_static_sheets(path, c.tables);
     c.warnings = propeller_warnings(c.tables, c.names);
     return c;
+}
+
+Catalogue load_catalogue(const std::string& path) {
+    return catalogue_from_book(read_prop_tables(path, {}), path);
 }
 
 }  // namespace quorrin::selection

@@ -64,6 +64,11 @@ struct Catalogue {
 // sheets. Throws as read_prop_tables, read_source_sheet and read_static_sheets do.
 Catalogue load_catalogue(const std::string& path);
 
+// The same for tables already read from the workbook at path (a window's): its SOURCE
+// texts, static sheets and warnings read and found as load_catalogue does, so that a
+// question put to it has rank's answer. Throws as read_source_sheet and read_static_sheets.
+Catalogue catalogue_from_book(PropTables tables, const std::string& path);
+
 // A catalogue of tables already read (a window's, or a test's), with the SOURCE texts they
 // hold.
 Catalogue catalogue_of(PropTables tables, std::string path = {});
