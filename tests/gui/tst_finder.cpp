@@ -103,6 +103,10 @@ class tst_finder : public QObject {
     void opens_with_the_main_windows_design_point();
     void table_is_ranks_csv_data();
     void table_is_ranks_csv();
+    void hover_is_ranks_csv_data();
+    void hover_is_ranks_csv();
+    void warnings_are_ranks();
+    void alt_keys_reach_the_fields();
     void sorting_by_a_header();
     void choosing_a_row_steps_the_main_window();
     void save_table_writes_ranks_csv_data();
@@ -163,6 +167,95 @@ void tst_finder::table_is_ranks_csv() {
     const ToolRun r = rank(options + QStringList{"--by", "design", "--format", "csv"});
     QCOMPARE(r.status, 0);
     compare_with_rank(*finder.table(), r.out);
+}
+
+void tst_finder::hover_is_ranks_csv_data() {
+    QTest::addColumn<QStringList>("fields");  // field index, text, ...
+    QTest::addColumn<QStringList>("options");
+    const QString rotors = QString::number(int(FinderField::rotors));
+    const QString mass = QString::number(int(FinderField::mass));
+    QTest::newRow("thrust") << QStringList{"0", "2.9"} << QStringList{"--thrust", "2.9"};
+    QTest::newRow("mass shared by rotors") << QStringList{"0", "", rotors, "4", mass, "1.2"}
+                                           << QStringList{"--mass", "1.2", "--rotors", "4"};
+    QTest::newRow("mass with a motor and a battery")
+        << QStringList{"0",   "",   rotors, "4",  mass,  "1.2", "10",
+                       "900", "11", "0.1",  "12", "0.5", "14",  "3"}
+        << QStringList{"--mass",  "1.2",         "--rotors",  "4",
+                       "--motor", "900,0.1,0.5", "--battery", "3"};
+}
+
+// At velocity 0 the table is rank's hover for the same inputs, on the examples' UIUC
+// files (whose static runs give the hover answer) imported by the tool.
+void tst_finder::hover_is_ranks_csv() {
+    QFETCH(QStringList, fields);
+    QFETCH(QStringList, options);
+    const QString book = dir_.filePath("uiuc.xlsx");
+    if (!QFileInfo::exists(book)) {
+        const ToolRun import = run_program(
+            QUORRIN_CATALOGUE_EXE,
+            {"import", "uiuc", QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/../../examples/uiuc", "-o",
+             book});
+        QCOMPARE(import.status, 0);
+    }
+    FinderWindow finder(read_prop_tables(book.toStdString(), {}), book.toStdString(), {});
+    finder.set_design_point("2", "0", "1.225");
+    for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
+        finder.field(static_cast<FinderField>(fields[i].toInt()))->setText(fields[i + 1]);
+    }
+    QVERIFY(finder.answer() != nullptr);
+    QCOMPARE(finder.answer()->order(), selection::Order::hover);
+    const ToolRun r = run_program(
+        QUORRIN_CATALOGUE_EXE,
+        QStringList{"rank", book, "--velocity", "0", "--density", "1.225", "--format", "csv"} +
+            options);
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(",measured,"), qPrintable(r.out));
+    compare_with_rank(*finder.table(), r.out);
+}
+
+// The data checks' warnings of the book are in the table as rank gives them: the shipped
+// catalogue exported, one pitch made eight times the diameter, imported again.
+void tst_finder::warnings_are_ranks() {
+    const QString tables = dir_.filePath("exported");
+    QCOMPARE(run_program(QUORRIN_CATALOGUE_EXE, {"export", shipped_book, "-o", tables}).status, 0);
+    QFile propellers(tables + "/propellers.csv");
+    QVERIFY(propellers.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(propellers.readAll());
+    propellers.close();
+    QVERIFY(text.contains("\n1,5 X 4,5,4,"));
+    text.replace("\n1,5 X 4,5,4,", "\n1,5 X 4,5,40,");
+    QVERIFY(propellers.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    propellers.write(text.toUtf8());
+    propellers.close();
+    const QString book = dir_.filePath("doubtful.xlsx");
+    QCOMPARE(run_program(QUORRIN_CATALOGUE_EXE,
+                         {"import", "csv", tables + "/propellers.csv", tables + "/points.csv",
+                          tables + "/static.csv", "-o", book})
+                 .status,
+             0);
+    FinderWindow finder(read_prop_tables(book.toStdString(), {}), book.toStdString(), {});
+    finder.set_design_point("1", "25", "1.225");
+    const ToolRun r = run_program(QUORRIN_CATALOGUE_EXE,
+                                  {"rank", book, "--thrust", "1", "--velocity", "25", "--density",
+                                   "1.225", "--by", "design", "--format", "csv"});
+    QCOMPARE(r.status, 0);
+    QVERIFY(r.out.contains(",doubtful-size\n"));
+    compare_with_rank(*finder.table(), r.out);
+}
+
+// Alt and a field's underlined letter reach the two fields typed most, from anywhere in the
+// window.
+void tst_finder::alt_keys_reach_the_fields() {
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.show();
+    QVERIFY(QTest::qWaitForWindowActive(&finder));
+    finder.field(FinderField::name)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), finder.field(FinderField::thrust));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), finder.field(FinderField::velocity));
+    QCOMPARE(finder.field(FinderField::velocity)->text(), QString());
 }
 
 void tst_finder::sorting_by_a_header() {

@@ -8,7 +8,9 @@
 #include "coefficient_tables.h"
 #include "core/atmosphere.h"
 #include "core/selection/answer.h"
+#include "core/units.h"
 #include "gui/state/finder_inputs.h"
+#include "static_books.h"
 
 using namespace quorrin;
 using F = FinderField;
@@ -33,6 +35,8 @@ class tst_finder_inputs : public QObject {
     void design_point_and_defaults();
     void air_by_altitude();
     void filters_motor_battery_limits();
+    void hover_data();
+    void hover();
     void refused_data();
     void refused();
     void announcement();
@@ -118,6 +122,65 @@ void tst_finder_inputs::filters_motor_battery_limits() {
     QVERIFY(listed.query.drive.motor_list);
 }
 
+void tst_finder_inputs::hover_data() {
+    QTest::addColumn<QString>("thrust");
+    QTest::addColumn<QString>("rotors");
+    QTest::addColumn<QString>("mass");
+    QTest::addColumn<double>("rotor_thrust");  // 0: refused
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a thrust") << "2.5"
+                              << ""
+                              << "" << 2.5 << "";
+    QTest::newRow("a thrust shared") << "10"
+                                     << "4"
+                                     << "" << 2.5 << "";
+    QTest::newRow("a mass shared") << ""
+                                   << "4"
+                                   << "1.2" << 1.2 * 9.80665 / 4 << "";
+    QTest::newRow("a mass and a thrust")
+        << "2"
+        << ""
+        << "1.2" << 0.0 << "Mass gives the thrust: leave Thrust empty";
+    QTest::newRow("neither") << ""
+                             << "4"
+                             << "" << 0.0 << "Thrust is needed";
+    QTest::newRow("zero mass") << ""
+                               << ""
+                               << "0" << 0.0 << "Mass must be above 0";
+    QTest::newRow("rotors not whole")
+        << "2"
+        << "2.5"
+        << "" << 0.0 << "Rotors must be a whole number from 1 to 1000";
+    QTest::newRow("too many rotors") << "2"
+                                     << "1001"
+                                     << "" << 0.0 << "Rotors must be a whole number from 1 to 1000";
+}
+
+// Velocity 0 asks rank's hover question: --velocity 0 with --thrust or --mass, --rotors.
+void tst_finder_inputs::hover() {
+    QFETCH(QString, thrust);
+    QFETCH(QString, rotors);
+    QFETCH(QString, mass);
+    QFETCH(double, rotor_thrust);
+    QFETCH(QString, reason);
+    FinderTexts t = design_point(thrust.toStdU16String(), u"0", u"1.2");
+    t[F::rotors] = rotors.toStdU16String();
+    t[F::mass] = mass.toStdU16String();
+    const FinderQuery q = finder_query(t, 200);
+    if (rotor_thrust == 0) {
+        QVERIFY(!q.ok());
+        QCOMPARE(QString::fromStdString(q.problems.front().reason), reason);
+        return;
+    }
+    QVERIFY(q.ok());
+    QCOMPARE(q.query.order, selection::Order::hover);
+    QCOMPARE(q.query.points.size(), std::size_t(1));
+    QCOMPARE(q.query.points[0].velocity, 0.0);
+    QCOMPARE(q.query.rotor_thrust(q.query.points[0]), rotor_thrust);
+    QCOMPARE(q.query.lift.rotors.has_value(), !rotors.isEmpty());
+    QCOMPARE(q.query.lift.mass.has_value(), !mass.isEmpty());
+}
+
 void tst_finder_inputs::refused_data() {
     QTest::addColumn<int>("field");
     QTest::addColumn<QString>("text");
@@ -126,8 +189,12 @@ void tst_finder_inputs::refused_data() {
     QTest::newRow("empty thrust") << int(F::thrust) << "" << int(F::thrust) << "Thrust is needed";
     QTest::newRow("thrust not a number")
         << int(F::thrust) << "2x" << int(F::thrust) << "Thrust is not a number";
-    QTest::newRow("zero velocity")
-        << int(F::velocity) << "0" << int(F::velocity) << "Velocity must be above 0";
+    QTest::newRow("velocity not a number")
+        << int(F::velocity) << "." << int(F::velocity) << "Velocity is not a number";
+    QTest::newRow("rotors in forward flight")
+        << int(F::rotors) << "4" << int(F::rotors) << "Rotors applies at hover, velocity 0";
+    QTest::newRow("mass in forward flight")
+        << int(F::mass) << "1.2" << int(F::mass) << "Mass applies at hover, velocity 0";
     QTest::newRow("density too large")
         << int(F::density) << QString(400, '9') << int(F::density) << "Density is too large";
     QTest::newRow("diameter range upside down")
@@ -188,6 +255,17 @@ void tst_finder_inputs::announcement() {
     q.points = {{1000, V, 1.2}};
     QCOMPARE(QString::fromStdString(finder_announcement(selection::answer(catalogue, q))),
              QString("2 propellers; none gives the design point"));
+
+    // At hover the shaft power the order goes by. Thrust and power go as n^2 and n^3
+    // between the static points (CT and CP alike at both), so 1.5 N at the reference
+    // density takes 3000 sqrt(1.5) = 3,674 RPM and 10 x 1.5^1.5 = 18.4 W; the second
+    // propeller takes twice the power.
+    const selection::Catalogue hovering = selection::catalogue_of(static_books::static_book(
+        {{{3000, 1, 20}, {6000, 4, 160}}, {{3000, 1, 10}, {6000, 4, 80}}}));
+    q.order = selection::Order::hover;
+    q.points = {{1.5, 0, rho_ref}};
+    QCOMPARE(QString::fromStdString(finder_announcement(selection::answer(hovering, q))),
+             QString("2 propellers; best 10 X 5, 18.4 W, 3,674 RPM"));
 }
 
 void tst_finder_inputs::grouped() {

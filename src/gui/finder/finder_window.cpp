@@ -22,7 +22,6 @@
 #include <stdexcept>
 
 #include "core/catalogue/importers/motor_list.h"
-#include "core/catalogue/source_sheet.h"
 #include "core/errors.h"
 #include "core/safe_write.h"
 #include "core/selection/answer_csv.h"
@@ -30,6 +29,7 @@
 #include "gui/result_announcer.h"
 #include "gui/widgets/spoken_units.h"
 #include "plots/design_plot.h"
+#include "plots/hover_plot.h"
 
 namespace quorrin {
 
@@ -44,13 +44,17 @@ std::u16string utf16(const QString& text) {
     return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
 }
 
-// The SOURCE texts of the book, or none where it has no readable SOURCE sheet (the window
-// reads the book without them).
-std::vector<std::string> sources_of(const std::filesystem::path& book, std::size_t propellers) {
+// The catalogue as rank reads it: the tables with the book's SOURCE texts, static sheets and
+// data check warnings. Where those sheets cannot be read (the main window opens such a
+// book, rank does not) the tables alone, and the reason in problem.
+selection::Catalogue catalogue_for(const PropTables& tables, const std::filesystem::path& book,
+                                   QString& problem) {
     try {
-        return read_source_sheet(book.string(), propellers);
-    } catch (const std::exception&) {
-        return {};
+        return selection::catalogue_from_book(tables, book.string());
+    } catch (const std::exception& error) {
+        problem = QStringLiteral("The catalogue's source and static sheets were not read: ") +
+                  QString::fromStdString(error.what());
+        return selection::catalogue_of(tables, book.string());
     }
 }
 
@@ -64,13 +68,13 @@ struct Group {
 FinderWindow::FinderWindow(const PropTables& tables, std::filesystem::path book,
                            std::function<void(std::size_t)> choose, QWidget* parent)
     : QWidget(parent, Qt::Window),
-      catalogue_(selection::catalogue_of(tables, book.string())),
+      catalogue_(catalogue_for(tables, book, catalogue_problem_)),
       book_(std::move(book)),
       choose_(std::move(choose)) {
-    catalogue_.tables.SOURCE = sources_of(book_, catalogue_.names.size());
     setWindowTitle(QStringLiteral("Quorrin Finder"));
     setAccessibleName(QStringLiteral("Quorrin Finder"));
     build();
+    message_->setText(catalogue_problem_);
 }
 
 FinderWindow::~FinderWindow() = default;
@@ -84,7 +88,7 @@ void FinderWindow::build() {
     const std::vector<Group> groups{
         {"Design point",
          {FinderField::thrust, FinderField::velocity, FinderField::density, FinderField::altitude,
-          FinderField::temperature}},
+          FinderField::temperature, FinderField::rotors, FinderField::mass}},
         {"Propellers",
          {FinderField::diameter_min, FinderField::diameter_max, FinderField::pitch_min,
           FinderField::pitch_max, FinderField::name}},
@@ -120,14 +124,19 @@ void FinderWindow::build() {
             edit->setToolTip(tip);
             // Every change of the text, however made (typing, paste, drop, undo), recomputes.
             connect(edit, &QLineEdit::textChanged, this, &FinderWindow::recompute);
-            auto* text = new QLabel(
-                unit.isEmpty() ? label : label + QStringLiteral(" (") + unit + QStringLiteral(")"));
+            // Alt and the first letter reaches the two fields typed most.
+            const QString shortcut = f == FinderField::thrust || f == FinderField::velocity
+                                         ? QStringLiteral("&")
+                                         : QString();
+            auto* text = new QLabel(shortcut + (unit.isEmpty() ? label
+                                                               : label + QStringLiteral(" (") +
+                                                                     unit + QStringLiteral(")")));
             text->setBuddy(edit);
             form->addRow(text, edit);
             fields_[static_cast<std::size_t>(f)] = edit;
         }
         if (group.fields.front() == FinderField::kv) {
-            auto* choose_list = new QPushButton(QStringLiteral("Motor list…"));
+            auto* choose_list = new QPushButton(QStringLiteral("&Motor list…"));
             choose_list->setAccessibleName(QStringLiteral("Choose a motor list file"));
             connect(choose_list, &QPushButton::clicked, this, [this] {
                 const QString path = QFileDialog::getOpenFileName(
@@ -196,7 +205,7 @@ void FinderWindow::build() {
     right->addWidget(view_, 1);
     more_ = new QLabel;
     right->addWidget(more_);
-    auto* save = new QPushButton(QStringLiteral("Save table…"));
+    auto* save = new QPushButton(QStringLiteral("&Save table…"));
     save->setAccessibleName(QStringLiteral("Save the table as CSV"));
     connect(save, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(
@@ -212,8 +221,7 @@ void FinderWindow::build() {
     right->addLayout(save_row);
     // One figure, rebuilt in place for every answer: the layout stays as it is.
     plot_ = new QCustomPlot;
-    plot_->setAccessibleName(
-        QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
+    plot_->setAccessibleName(QStringLiteral("Plot of the best rows"));
     plot_->setMinimumHeight(plot_height);
     right->addWidget(plot_, 0);
     outer->addLayout(right, 1);
@@ -294,26 +302,39 @@ void FinderWindow::recompute() {
         return;
     }
     if (motor_list_.empty() || !message_->text().startsWith(QStringLiteral("Motor list"))) {
-        message_->clear();
+        message_->setText(catalogue_problem_);
     }
     model_->set_answer(answer_);
     const QString sentence = QString::fromStdString(finder_announcement(*answer_));
     summary_->setText(sentence);
     const std::size_t rows = answer_->size();
     const std::size_t shown = std::min(rows, AnswerModel::most_rows);
-    more_->setText(
-        rows > shown
-            ? QStringLiteral("The first %1 rows; %2 more not shown").arg(shown).arg(rows - shown)
-            : QString());
+    more_->setText(rows > shown ? QStringLiteral("The first %1 rows; %2 more not shown")
+                                      .arg(shown)
+                                      .arg(QString::fromStdString(
+                                          grouped_whole(static_cast<double>(rows - shown))))
+                                : QString());
     show_plot();
     announcer_->announce(sentence);
     emit recomputed(sentence);
 }
 
 void FinderWindow::show_plot() {
-    // At the size the layout gave it (its least before the window is first shown).
-    build_design_plot(*plot_, plot_->width(), std::max(plot_height, plot_->height()),
-                      answer_->points().front(), design_plot_candidates(*answer_));
+    // At the size the layout gave it (its least before the window is first shown); the
+    // hover plot at airspeed 0, the design plot otherwise, as rank --plot draws them.
+    const int width = plot_->width();
+    const int height = std::max(plot_height, plot_->height());
+    if (answer_->order() == selection::Order::hover) {
+        plot_->setAccessibleName(
+            QStringLiteral("Thrust and shaft power against RPM of the best rows"));
+        build_hover_plot(*plot_, width, height, answer_->rotor_points().front().thrust,
+                         hover_plot_candidates(*answer_));
+    } else {
+        plot_->setAccessibleName(
+            QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
+        build_design_plot(*plot_, width, height, answer_->points().front(),
+                          design_plot_candidates(*answer_));
+    }
 }
 
 void FinderWindow::choose_row(int proxy_row) {
@@ -344,7 +365,7 @@ void FinderWindow::load_motor_list(const QString& path) {
         motor_list_name_->setText(QStringLiteral("Motor list: %1 (%2 motors)")
                                       .arg(QFileInfo(path).fileName())
                                       .arg(motor_list_.size()));
-        message_->clear();
+        message_->setText(catalogue_problem_);
     } catch (const std::exception& error) {
         // The last table and the last list stay; the reason is shown and told once.
         const QString text =

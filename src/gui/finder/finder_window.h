@@ -77,6 +77,7 @@ class FinderWindow : public QWidget {
     void show_plot();
     void mark(const std::vector<FieldProblem>& problems);
 
+    QString catalogue_problem_;  // why the book's further sheets were not read, if so
     selection::Catalogue catalogue_;
     std::filesystem::path book_;
     std::function<void(std::size_t)> choose_;

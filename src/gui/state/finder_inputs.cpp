@@ -15,17 +15,32 @@ namespace quorrin {
 namespace {
 
 const std::array<FinderFieldInfo, finder_field_count> infos{{
-    {"Thrust", "N", false},           {"Velocity", "m/s", false},
-    {"Density", "kg/m^3", false},     {"Altitude", "m", false},
-    {"Temperature", "°C", true},      {"Diameter from", "in", true},
-    {"Diameter to", "in", true},      {"Pitch from", "in", true},
-    {"Pitch to", "in", true},         {"Name holds", "", true},
-    {"Motor Kv", "RPM/V", true},      {"Motor Rm", "Ω", true},
-    {"Motor I0", "A", true},          {"Motor Imax", "A", true},
-    {"Battery cells", "", true},      {"Capacity", "mAh", true},
-    {"Cell resistance", "Ω", true},   {"Controller efficiency", "", true},
-    {"Max extrapolation", "×", true}, {"Max tip Mach", "", true},
+    {"Thrust", "N", false},
+    {"Velocity", "m/s", false},
+    {"Density", "kg/m^3", false},
+    {"Altitude", "m", false},
+    {"Temperature", "°C", true},
+    {"Diameter from", "in", true},
+    {"Diameter to", "in", true},
+    {"Pitch from", "in", true},
+    {"Pitch to", "in", true},
+    {"Name holds", "", true},
+    {"Motor Kv", "RPM/V", true},
+    {"Motor Rm", "Ω", true},
+    {"Motor I0", "A", true},
+    {"Motor Imax", "A", true},
+    {"Battery cells", "", true},
+    {"Capacity", "mAh", true},
+    {"Cell resistance", "Ω", true},
+    {"Controller efficiency", "", true},
+    {"Max extrapolation", "×", true},
+    {"Max tip Mach", "", true},
+    {"Rotors", "", true},
+    {"Mass", "kg", true},
 }};
+
+// No aircraft has anywhere near this many rotors.
+constexpr double most_rotors = 1000;
 
 bool blank(const std::u16string& text) {
     return text.find_first_not_of(u" \t") == std::u16string::npos;
@@ -140,8 +155,36 @@ FinderQuery finder_query(const FinderTexts& texts, std::size_t shown) {
     q.ordered = shown;
     q.plot = true;
 
-    const std::optional<double> thrust = read.positive(FinderField::thrust);
-    const std::optional<double> velocity = read.positive(FinderField::velocity);
+    // Velocity 0 asks for the hover, where a mass may give the thrust, shared by rotors.
+    const std::optional<double> velocity = read.number(FinderField::velocity);
+    const bool hover = velocity && *velocity == 0;
+    std::optional<double> thrust;
+    if (hover && read.given(FinderField::mass)) {
+        q.lift.mass = read.positive(FinderField::mass);
+        thrust = 0.0;  // the mass's weight is the thrust
+        if (read.given(FinderField::thrust)) {
+            read.refuse(FinderField::mass, "gives the thrust: leave Thrust empty");
+        }
+    } else {
+        thrust = read.positive(FinderField::thrust);
+    }
+    if (hover) {
+        q.order = selection::Order::hover;
+        if (read.given(FinderField::rotors)) {
+            const std::optional<double> rotors = read.positive(FinderField::rotors);
+            if (rotors && (*rotors != std::trunc(*rotors) || *rotors > most_rotors)) {
+                read.refuse(FinderField::rotors, "must be a whole number from 1 to 1000");
+            } else if (rotors) {
+                q.lift.rotors = static_cast<std::size_t>(*rotors);
+            }
+        }
+    } else {
+        for (const FinderField f : {FinderField::rotors, FinderField::mass}) {
+            if (read.given(f)) {
+                read.refuse(f, "applies at hover, velocity 0");
+            }
+        }
+    }
     // Not a number until a field gives one.
     double density = std::numeric_limits<double>::quiet_NaN();
     if (!texts.altitude) {
@@ -281,15 +324,23 @@ std::string finder_announcement(const selection::Answer& answer) {
     }
     text += "; best " + answer.catalogue().names[best.propeller];
     double efficiency = r.efficiency;
+    // At hover the power the order goes by: the shaft's, or with motors the supply's.
+    double power = r.power;
     if (answer.with_motors()) {
         const Motor& motor = *answer.motor(0);
         if (!motor.name.empty()) {
             text += " with " + motor.name;
         }
-        efficiency = answer.drive(0).system_efficiency;
+        const Drive drive = answer.drive(0);
+        efficiency = drive.system_efficiency;
+        power = drive.battery_power;
+    }
+    const std::string rpm = grouped_whole(r.rpm) + " RPM";
+    if (answer.order() == selection::Order::hover) {
+        return text + ", " + double_text(std::round(power * 10) / 10) + " W, " + rpm;
     }
     const double tenths = std::round(efficiency * 1000) / 10;
-    return text + ", " + double_text(tenths) + " %, " + grouped_whole(r.rpm) + " RPM";
+    return text + ", " + double_text(tenths) + " %, " + rpm;
 }
 
 }  // namespace quorrin

@@ -37,8 +37,10 @@ enum class FinderField : std::size_t {
     esc_efficiency,
     max_extrapolation,
     max_tip_mach,
+    rotors,  // at hover
+    mass,    // at hover, instead of the thrust
 };
-inline constexpr std::size_t finder_field_count = 20;
+inline constexpr std::size_t finder_field_count = 22;
 
 // The label, unit and what an empty field means, for the form and for screen readers.
 struct FinderFieldInfo {
@@ -68,8 +70,9 @@ struct FieldProblem {
     std::string reason;
 };
 
-// The query of the texts (the design order, the first `shown` rows in order with the
-// plot's candidates among them), or the problems of the fields that refuse it (then the query is
+// The query of the texts (the design order, or at velocity 0 the hover order with the
+// rotors and the mass; the first `shown` rows in order with the plot's candidates among
+// them), or the problems of the fields that refuse it (then the query is
 // not to be used). Empty optional fields are options not given.
 struct FinderQuery {
     selection::Query query;
@@ -80,8 +83,9 @@ FinderQuery finder_query(const FinderTexts& texts, std::size_t shown);
 
 // The sentence after a new answer: "214 propellers; best 14.0 X 12 ancf, 78.6 %, 3,070
 // RPM" (with motors "528,000 combinations; best 12 X 8 with motor 7, 61.2 %, 7,210 RPM", the
-// system efficiency), or "... ; none gives the design point" when the first row has no
-// operating point.
+// system efficiency; at hover the power the order goes by, "best 16.0 X 6 ancf, 13.8 W,
+// 2,250 RPM"), or "... ; none gives the design point" when the first row has no operating
+// point.
 std::string finder_announcement(const selection::Answer& answer);
 
 // A whole number with a comma between each three digits: 3,070.
