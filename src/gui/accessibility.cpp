@@ -92,7 +92,8 @@ QAccessibleInterface* quorrin_interfaces(const QString& class_name, QObject* obj
         return new AccessibleChart(widget);
     }
     // A plain top-level widget would be a filler, whose title no screen reader reads.
-    if (class_name == QLatin1String("quorrin::App")) {
+    if (class_name == QLatin1String("quorrin::App") ||
+        class_name == QLatin1String("quorrin::FinderWindow")) {
         return new QAccessibleWidget(widget, QAccessible::Window);
     }
     if (class_name == QLatin1String("quorrin::titled_input_list") ||

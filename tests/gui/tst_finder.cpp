@@ -4,6 +4,7 @@
 // window's propeller; Save table writes exactly rank's csv; a refused field keeps the last
 // table and says why; a motor list that cannot be read is named in the window.
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include "core/number_text.h"
+#include "gui/accessibility.h"
 #include "gui/app.h"
 #include "gui/finder/answer_model.h"
 #include "gui/finder/finder_opener.h"
@@ -107,6 +109,7 @@ class tst_finder : public QObject {
     void hover_is_ranks_csv();
     void warnings_are_ranks();
     void alt_keys_reach_the_fields();
+    void a_window_for_screen_readers();
     void sorting_by_a_header();
     void choosing_a_row_steps_the_main_window();
     void save_table_writes_ranks_csv_data();
@@ -256,6 +259,22 @@ void tst_finder::alt_keys_reach_the_fields() {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), finder.field(FinderField::velocity));
     QCOMPARE(finder.field(FinderField::velocity)->text(), QString());
+}
+
+// A window whose title a screen reader reads (a plain top-level widget would be a filler),
+// and the fields named with their units in words.
+void tst_finder::a_window_for_screen_readers() {
+    install_accessible_interfaces();
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&finder);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QString("Quorrin Finder"));
+    QAccessibleInterface* thrust =
+        QAccessible::queryAccessibleInterface(finder.field(FinderField::thrust));
+    QCOMPARE(thrust->text(QAccessible::Name), QString("Thrust, newtons"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(finder.table());
+    QCOMPARE(table->role(), QAccessible::Table);
 }
 
 void tst_finder::sorting_by_a_header() {
