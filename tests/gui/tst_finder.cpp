@@ -275,6 +275,33 @@ void tst_finder::a_window_for_screen_readers() {
     QCOMPARE(thrust->text(QAccessible::Name), QString("Thrust, newtons"));
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(finder.table());
     QCOMPARE(table->role(), QAccessible::Table);
+
+    // Names, descriptions, tooltips and column headers are written for speech: nothing
+    // that a speech preprocessor reads out as a symbol. The visible labels keep their units.
+    finder.set_design_point("2", "15", "1.225");
+    finder.field(FinderField::kv)->setText("1000");  // one refused field, its reason told
+    const QRegularExpression symbols(R"([()/^;+_*=]|\w-\w|\bCtrl\b)");
+    int checked = 0;
+    QList<QWidget*> widgets = finder.findChildren<QWidget*>();
+    widgets << &finder;
+    for (QWidget* w : widgets) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        for (const QString& text :
+             {i->text(QAccessible::Name), i->text(QAccessible::Description), w->toolTip()}) {
+            if (!text.isEmpty()) {
+                ++checked;
+                QVERIFY2(!text.contains(symbols), qPrintable(text));
+            }
+        }
+    }
+    QVERIFY(checked > 40);
+    const QAbstractItemModel& m = *finder.table()->model();
+    for (int c = 0; c < m.columnCount(); ++c) {
+        const QString heading = m.headerData(c, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+        QVERIFY2(!heading.contains(symbols), qPrintable(heading));
+    }
+    QCOMPARE(m.headerData(3, Qt::Horizontal, Qt::AccessibleTextRole).toString(),
+             QString("efficiency, percent"));
 }
 
 void tst_finder::sorting_by_a_header() {

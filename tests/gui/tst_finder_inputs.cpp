@@ -40,6 +40,8 @@ class tst_finder_inputs : public QObject {
     void refused_data();
     void refused();
     void announcement();
+    void spoken_data();
+    void spoken();
     void grouped();
 };
 
@@ -266,6 +268,26 @@ void tst_finder_inputs::announcement() {
     q.points = {{1.5, 0, rho_ref}};
     QCOMPARE(QString::fromStdString(finder_announcement(selection::answer(hovering, q))),
              QString("2 propellers; best 10 X 5, 18.4 W, 3,674 RPM"));
+}
+
+void tst_finder_inputs::spoken_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("design") << "45 propellers; best 5 X 5, 76.1 %, 13,746 RPM"
+                            << "45 propellers. Best 5 X 5, 76.1 percent, 13,746 RPM.";
+    QTest::newRow("hover") << "3 propellers; best 10 X 5 qr, 25.8 W, 4,577 RPM"
+                           << "3 propellers. Best 10 X 5 qr, 25.8 watts, 4,577 RPM.";
+    QTest::newRow("none") << "2 propellers; none gives the design point"
+                          << "2 propellers. None gives the design point.";
+    QTest::newRow("no rows") << "0 propellers"
+                             << "0 propellers.";
+}
+
+// What a screen reader is told: the sentence shown, its symbols in words.
+void tst_finder_inputs::spoken() {
+    QFETCH(QString, shown);
+    QFETCH(QString, spoken);
+    QCOMPARE(QString::fromStdString(spoken_sentence(shown.toStdString())), spoken);
 }
 
 void tst_finder_inputs::grouped() {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "core/number_text.h"
 
@@ -34,6 +36,31 @@ QString cell_text(const Column& column, const TableCell& cell) {
                 }
             }
             return items.join(QStringLiteral("; "));
+        }
+    }
+    return {};
+}
+
+// A column's unit in words, for screen readers; empty for one it does not know.
+QString spoken_unit(const std::string& unit) {
+    static const std::vector<std::pair<std::string, const char*>> words{
+        {"%", "percent"},
+        {"RPM", "RPM"},
+        {"W", "watts"},
+        {"N·m", "newton metres"},
+        {"N", "newtons"},
+        {"A", "amperes"},
+        {"V", "volts"},
+        {"×", "times"},
+        {"g/W", "grams per watt"},
+        {"m/s", "metres per second"},
+        {"min", "minutes"},
+        {"s", "seconds"},
+        {"Wh", "watt hours"},
+    };
+    for (const auto& [symbol, spoken] : words) {
+        if (symbol == unit) {
+            return QString::fromUtf8(spoken);
         }
     }
     return {};
@@ -116,6 +143,14 @@ QVariant AnswerModel::headerData(int section, Qt::Orientation orientation, int r
     }
     const Column& column = table_->columns()[columns_[static_cast<std::size_t>(section)]];
     QString text = QString::fromStdString(column.key);
+    if (role == Qt::AccessibleTextRole) {
+        // In words: "advance ratio", "efficiency, percent".
+        text.replace(QLatin1Char('_'), QLatin1Char(' '));
+        const QString unit = spoken_unit(column.unit);
+        return unit.isEmpty() || unit.compare(text, Qt::CaseInsensitive) == 0
+                   ? text
+                   : text + QStringLiteral(", ") + unit;
+    }
     if (!column.unit.empty()) {
         text += QStringLiteral(" (") + QString::fromStdString(column.unit) + QStringLiteral(")");
     }

@@ -115,10 +115,18 @@ void FinderWindow::build() {
             const QString unit = QString::fromUtf8(info.unit);
             auto* edit = new QLineEdit;
             edit->setObjectName(label);
-            edit->setAccessibleName(spoken_name(label, unit));
-            QString tip = unit.isEmpty() ? label : label + QStringLiteral(" in ") + unit;
+            // Names and tooltips in words, which screen readers read as they are.
+            const QString spoken_unit = QString::fromUtf8(info.spoken_unit);
+            const QString spoken =
+                spoken_unit.isEmpty() ? label : label + QStringLiteral(", ") + spoken_unit;
+            edit->setAccessibleName(spoken);
+            QString tip =
+                spoken_unit.isEmpty() ? label : label + QStringLiteral(" in ") + spoken_unit;
+            if (f == FinderField::velocity) {
+                tip += QStringLiteral(". 0 asks for the hover");
+            }
             if (info.optional) {
-                tip += QStringLiteral("; empty: not given");
+                tip += QStringLiteral(". Empty means not given");
             }
             tooltips_[static_cast<std::size_t>(f)] = tip;
             edit->setToolTip(tip);
@@ -132,6 +140,7 @@ void FinderWindow::build() {
                                                                : label + QStringLiteral(" (") +
                                                                      unit + QStringLiteral(")")));
             text->setBuddy(edit);
+            text->setAccessibleName(spoken);
             form->addRow(text, edit);
             fields_[static_cast<std::size_t>(f)] = edit;
         }
@@ -305,17 +314,21 @@ void FinderWindow::recompute() {
         message_->setText(catalogue_problem_);
     }
     model_->set_answer(answer_);
-    const QString sentence = QString::fromStdString(finder_announcement(*answer_));
+    const std::string text = finder_announcement(*answer_);
+    const QString sentence = QString::fromStdString(text);
+    // Shown as written; told and named in words.
+    const QString spoken = QString::fromStdString(spoken_sentence(text));
     summary_->setText(sentence);
+    summary_->setAccessibleName(spoken);
     const std::size_t rows = answer_->size();
     const std::size_t shown = std::min(rows, AnswerModel::most_rows);
-    more_->setText(rows > shown ? QStringLiteral("The first %1 rows; %2 more not shown")
+    more_->setText(rows > shown ? QStringLiteral("The first %1 rows. %2 more are not shown.")
                                       .arg(shown)
                                       .arg(QString::fromStdString(
                                           grouped_whole(static_cast<double>(rows - shown))))
                                 : QString());
     show_plot();
-    announcer_->announce(sentence);
+    announcer_->announce(spoken);
     emit recomputed(sentence);
 }
 
@@ -362,7 +375,7 @@ void FinderWindow::load_motor_list(const QString& path) {
     try {
         motor_list_ = read_motor_list(path.toStdString());
         motor_list_path_ = path.toStdString();
-        motor_list_name_->setText(QStringLiteral("Motor list: %1 (%2 motors)")
+        motor_list_name_->setText(QStringLiteral("Motor list %1, %2 motors")
                                       .arg(QFileInfo(path).fileName())
                                       .arg(motor_list_.size()));
         message_->setText(catalogue_problem_);

@@ -1,5 +1,6 @@
 #include "gui/state/finder_inputs.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -15,28 +16,28 @@ namespace quorrin {
 namespace {
 
 const std::array<FinderFieldInfo, finder_field_count> infos{{
-    {"Thrust", "N", false},
-    {"Velocity", "m/s", false},
-    {"Density", "kg/m^3", false},
-    {"Altitude", "m", false},
-    {"Temperature", "°C", true},
-    {"Diameter from", "in", true},
-    {"Diameter to", "in", true},
-    {"Pitch from", "in", true},
-    {"Pitch to", "in", true},
-    {"Name holds", "", true},
-    {"Motor Kv", "RPM/V", true},
-    {"Motor Rm", "Ω", true},
-    {"Motor I0", "A", true},
-    {"Motor Imax", "A", true},
-    {"Battery cells", "", true},
-    {"Capacity", "mAh", true},
-    {"Cell resistance", "Ω", true},
-    {"Controller efficiency", "", true},
-    {"Max extrapolation", "×", true},
-    {"Max tip Mach", "", true},
-    {"Rotors", "", true},
-    {"Mass", "kg", true},
+    {"Thrust", "N", false, "newtons"},
+    {"Velocity", "m/s", false, "metres per second"},
+    {"Density", "kg/m^3", false, "kilograms per cubic metre"},
+    {"Altitude", "m", false, "metres"},
+    {"Temperature", "°C", true, "degrees Celsius"},
+    {"Diameter from", "in", true, "inches"},
+    {"Diameter to", "in", true, "inches"},
+    {"Pitch from", "in", true, "inches"},
+    {"Pitch to", "in", true, "inches"},
+    {"Name holds", "", true, ""},
+    {"Motor Kv", "RPM/V", true, "RPM per volt"},
+    {"Motor Rm", "Ω", true, "ohms"},
+    {"Motor I0", "A", true, "amperes"},
+    {"Motor Imax", "A", true, "amperes"},
+    {"Battery cells", "", true, ""},
+    {"Capacity", "mAh", true, "milliampere hours"},
+    {"Cell resistance", "Ω", true, "ohms"},
+    {"Controller efficiency", "", true, ""},
+    {"Max extrapolation", "×", true, "times"},
+    {"Max tip Mach", "", true, ""},
+    {"Rotors", "", true, ""},
+    {"Mass", "kg", true, "kilograms"},
 }};
 
 // No aircraft has anywhere near this many rotors.
@@ -292,6 +293,27 @@ FinderQuery finder_query(const FinderTexts& texts, std::size_t shown) {
         q.limits.max_tip_mach = *limit;
     }
     return out;
+}
+
+std::string spoken_sentence(const std::string& sentence) {
+    std::string out;
+    for (std::size_t i = 0; i < sentence.size(); ++i) {
+        if (sentence.compare(i, 2, "; ") == 0 && i + 2 < sentence.size()) {
+            // A new sentence, its first letter a capital.
+            out += ". ";
+            i += 2;
+            out += static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[i])));
+        } else if (sentence.compare(i, 2, " %") == 0) {
+            out += " percent";
+            ++i;
+        } else if (sentence.compare(i, 3, " W,") == 0) {
+            out += " watts,";
+            i += 2;
+        } else {
+            out += sentence[i];
+        }
+    }
+    return out + ".";
 }
 
 std::string grouped_whole(double x) {

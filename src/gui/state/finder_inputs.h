@@ -47,6 +47,7 @@ struct FinderFieldInfo {
     const char* label;
     const char* unit;  // empty for none
     bool optional;
+    const char* spoken_unit;  // the unit in words, as a screen reader says it
 };
 const FinderFieldInfo& finder_field_info(FinderField field);
 
@@ -87,6 +88,11 @@ FinderQuery finder_query(const FinderTexts& texts, std::size_t shown);
 // 2,250 RPM"), or "... ; none gives the design point" when the first row has no operating
 // point.
 std::string finder_announcement(const selection::Answer& answer);
+
+// The sentence as a screen reader is to say it, every symbol in words (speech settings that
+// read symbols aloud would say "semicolon", "percent sign"): "214 propellers. Best 14.0 X 12
+// ancf, 78.6 percent, 3,070 RPM."
+std::string spoken_sentence(const std::string& sentence);
 
 // A whole number with a comma between each three digits: 3,070.
 std::string grouped_whole(double x);
