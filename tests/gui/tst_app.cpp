@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -20,9 +21,12 @@
 #include "gui/process_state.h"
 #include "gui/quorrin_frames/frames.h"
 #include "gui/resources.h"
+#include "gui/result_announcer.h"
+#include "gui/widgets/accessible_events.h"
 #include "gui/widgets/entry.h"
 #include "gui/widgets/formkit.h"
 #include "gui/widgets/logo_canvas.h"
+#include "gui/widgets/result_value.h"
 #include "gui/widgets/switches.h"
 #include "gui/widgets/variables.h"
 #include "plots/figure_canvas.h"
@@ -335,6 +339,79 @@ class TestApp : public QObject {
         if (has_result) {
             compare_outputs(app);
         }
+    }
+
+    // A propeller measured at airspeed 0 only (an empty forward-flight block) shows no
+    // results rather than the previous propeller's, and a screen reader is told why with its
+    // name when it is stepped onto; typing while it is selected tells nothing new, and the
+    // next propeller's results come back with their name.
+    void propeller_without_forward_flight() {
+        const QString dir = resource_dir_with([](const QString& path) {
+            testwb::write_xlsx(path.toStdString(),
+                               {{"DIAMETER", {10.0, 11.0, 12.0}},
+                                {"PITCH", {std::string("6"), std::string("6"), std::string("6")}},
+                                {"STARTNUM", {1.0, 3.0, 3.0}},
+                                {"ENDNUM", {2.0, 2.0, 4.0}},
+                                {"V", {40.0, 50.0, 40.0, 50.0}},
+                                {"RPM", {6000.0, 6000.0, 7000.0, 7000.0}},
+                                {"HP", {0.1, 0.1, 0.2, 0.2}},
+                                {"EFF", {0.5, 0.6, 0.5, 0.6}}});
+        });
+        quorrin::CURRENT_DIR = dir.toStdString();
+        quorrin::treat_as_listening_for_tests(true);
+        const std::shared_ptr<void> restore(
+            nullptr, [](void*) { quorrin::treat_as_listening_for_tests(false); });
+        CapturedStream out(std::cout);
+        App app;
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QStringList said;
+        for (auto* announcer : app.findChildren<quorrin::ResultAnnouncer*>()) {
+            connect(announcer, &quorrin::ResultAnnouncer::announced, this,
+                    [&said](const QString& message) { said << message; });
+        }
+        compare_outputs(app);
+        const QString no_data = QStringLiteral("no forward flight data for this propeller");
+        const auto results = [&app] {
+            return "Efficiency " + app.closest_EFF->get() + " percent, RPM " +
+                   app.closest_RPM->get() + ", Torque " + app.closest_TORQUE->get() +
+                   " newton metres";
+        };
+        auto* down = app.propFrame->spinBox->findChild<QPushButton*>("DownButton");
+        auto* up = app.propFrame->spinBox->findChild<QPushButton*>("UpButton");
+        QVERIFY(down != nullptr && up != nullptr);
+        const auto shown_empty = [&app] {
+            for (const QLabel* value : app.findChildren<quorrin::ResultValue*>()) {
+                if (!value->text().isEmpty()) {
+                    return false;
+                }
+            }
+            return app.closest_EFF->get().isEmpty() && app.closest_RPM->get().isEmpty() &&
+                   app.closest_TORQUE->get().isEmpty() && quorrin::OPERATING_STATE.T.empty() &&
+                   quorrin::OPERATING_STATE.VELOCITY.empty();
+        };
+
+        down->click();
+        QCOMPARE(app.prop_index->get(), 1);
+        QVERIFY(shown_empty());
+        QCOMPARE(said, QStringList{"11 X 6, " + no_data});
+
+        said.clear();
+        app.Velocity_design->set("45");
+        app.calculate();
+        QVERIFY(shown_empty());
+        QCOMPARE(said, QStringList());
+
+        down->click();
+        QCOMPARE(app.prop_index->get(), 2);
+        compare_outputs(app);
+        QCOMPARE(said, QStringList{"12 X 6, " + results()});
+
+        said.clear();
+        up->click();
+        QCOMPARE(app.prop_index->get(), 1);
+        QVERIFY(shown_empty());
+        QCOMPARE(said, QStringList{"11 X 6, " + no_data});
     }
 
     // The top row splits 3 : 2 : 3 and is one third of the window's height, at the default
