@@ -11,18 +11,22 @@ own start whether to talk to a screen reader). Then the keys: Up at the first pr
 Tab once round the window, Orca's read-title key, a refused character and a pasted whole
 name in the propeller field, Down through to the last propeller and once more, "1,225"
 typed into Density, Thrust cleared and typed again, End and 6 in Velocity, Down in the
-propeller field, Tab to the first result and a flat review of its line. Checks what Orca
+propeller field, Tab to the first result and a flat review of its line; then the window
+again, on a catalogue with one more propeller measured at airspeed 0 only (an empty
+forward-flight block) second in the list, and Down onto it and off it. Checks what Orca
 said: each field with its unit and each value once on focus, without "selected" twice or
 "Text unselected."; the window's title; every refusal once, in words, and never "Selection
 deleted."; the ends of the list; the results announced once after each change, with the
 propeller's name after a step or a paste; once that the results are for the last complete
-input; and that nothing reaching the synthesiser reads a symbol of ours aloud.
+input; the name of the propeller without forward-flight data and that it has none; and that
+nothing reaching the synthesiser reads a symbol of ours aloud.
 
 usage: orca_speech.py PROGRAM RUNTIME_DIR [TRANSCRIPT]
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when Orca or what it
 needs is not installed or cannot run here. The transcript (default orca-transcript.txt in
 the working directory) lists what was said at each step.
 """
+import csv
 import os
 import re
 import shutil
@@ -43,6 +47,10 @@ PROPELLER_REFUSED = "notification The propeller field takes whole names only. Up
 DENSITY_REFUSED = "notification Density takes digits and one decimal point."
 THRUST_CLEARED = ("notification Thrust is empty, the results are for the last complete "
                   "input.")
+# The propeller measured at airspeed 0 only that static_only_tree() adds, and what is heard
+# when it is stepped onto.
+STATIC_ONLY = "6 X 2.5"
+NO_FORWARD_FLIGHT = "no forward flight data for this propeller"
 # What speech-dispatcher's symbol preprocessing makes of the symbols our texts once held.
 SYMBOL_WORDS = re.compile(r"left paren|right paren|slash|caret|\bsemi\b|\bdash\b|Ctrl plus")
 
@@ -148,6 +156,80 @@ def synthesised(root):
                 for m in SENT.finditer(f.read())]
 
 
+def static_only_tree(program, root):
+    """An install tree of a copy of program whose catalogue is its own with one more
+    propeller, STATIC_ONLY, second in the list: measured at airspeed 0 only (two static
+    points), so its forward-flight block is empty. Made by the catalogue tool beside the
+    program (export, then import csv of the edited files). Returns the copy's path, or None
+    when there is no catalogue tool beside the program."""
+    bin_dir = os.path.dirname(program)
+    tool = os.path.join(bin_dir, "quorrin-catalogue")
+    if not os.access(tool, os.X_OK):
+        return None
+    share = os.path.join(os.path.dirname(bin_dir), "share", "quorrin")
+    exported = os.path.join(root, "exported")
+    subprocess.run([tool, "export", "-q", "-o", exported, os.path.join(share, "PROP_DATA.xlsx")],
+                   check=True, capture_output=True)
+
+    def table(name):
+        with open(os.path.join(exported, name), newline="") as f:
+            return list(csv.reader(line for line in f if not line.startswith("#")))
+
+    def write(name, rows):
+        with open(os.path.join(exported, name), "w", newline="") as f:
+            csv.writer(f, lineterminator="\n").writerows(rows)
+
+    propellers = table("propellers.csv")
+    column = {name: i for i, name in enumerate(propellers[0])}
+    if any(row[column["name"]] == STATIC_ONLY for row in propellers[1:]):
+        raise RuntimeError(STATIC_ONLY + " is in the catalogue already")
+    first_last = propellers[1][column["last_point"]]
+    added = [""] * len(propellers[0])
+    for name, value in (("index", "2"), ("name", STATIC_ONLY), ("diameter", "6"),
+                        ("pitch", "2.5"), ("first_point", str(int(first_last) + 1)),
+                        ("last_point", first_last)):
+        added[column[name]] = value
+    later = [[str(int(value) + 1) if i == column["index"] else value
+              for i, value in enumerate(row)] for row in propellers[2:]]
+    write("propellers.csv", propellers[:2] + [added] + later)
+    static = table("static.csv")
+    at = static[0].index("propeller")
+    moved = [[str(int(value) + 1) if i == at and int(value) >= 2 else value
+              for i, value in enumerate(row)] for row in static[1:]]
+    write("static.csv", [static[0]] + moved + [["2", "6000", "2.5", "40"],
+                                               ["2", "9000", "5.6", "130"]])
+    points = table("points.csv")
+    write("points.csv", points)
+
+    tree = os.path.join(root, "static-only")
+    os.makedirs(os.path.join(tree, "bin"))
+    shutil.copytree(share, os.path.join(tree, "share", "quorrin"))
+    book = os.path.join(tree, "share", "quorrin", "PROP_DATA.xlsx")
+    os.remove(book)
+    subprocess.run([tool, "import", "csv", "-q", "-o", book] +
+                   [os.path.join(exported, name)
+                    for name in ("propellers.csv", "points.csv", "static.csv")],
+                   check=True, capture_output=True)
+    copy = os.path.join(tree, "bin", os.path.basename(program))
+    shutil.copy2(program, copy)
+    return copy
+
+
+def open_window(program, env, root):
+    """Starts the program; returns its process and the id of its window (None when no window
+    appears within 30 s)."""
+    process = session.start([program], env=env, stdout=subprocess.DEVNULL, cwd=root)
+    window = []
+    deadline = time.monotonic() + 30
+    while not window and time.monotonic() < deadline and process.poll() is None:
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorrin$"],
+                                capture_output=True, text=True).stdout.split()
+        time.sleep(0.2)
+    if window:
+        subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], capture_output=True)
+    return process, window[0] if window else None
+
+
 def other_orca_runs():
     return subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
                           capture_output=True).returncode == 0
@@ -228,16 +310,9 @@ def main():
     env = dict(os.environ)
     env["XDG_RUNTIME_DIR"] = runtime_dir
     start = size(debug_file)
-    quorrin = session.start([program], env=env, stdout=subprocess.DEVNULL, cwd=root)
-    window = []
-    deadline = time.monotonic() + 30
-    while not window and time.monotonic() < deadline and quorrin.poll() is None:
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorrin$"],
-                                capture_output=True, text=True).stdout.split()
-        time.sleep(0.2)
-    if not check(bool(window), "the window opened"):
+    quorrin, window = open_window(program, env, root)
+    if not check(window is not None, "the window opened"):
         return 1
-    subprocess.run(["xdotool", "windowactivate", "--sync", window[0]], capture_output=True)
     settle(debug_file, shortest=3.0)
 
     steps = [("initial", start, size(debug_file))]
@@ -291,6 +366,24 @@ def main():
     step("review-line", "KP_Up")
     running = quorrin.poll() is None
 
+    # The window again, on a catalogue with a propeller measured at airspeed 0 only second
+    # in the list: Down from the first propeller steps onto it, Down again off it.
+    subprocess.run(["xdotool", "key", "ctrl+q"])
+    try:
+        quorrin.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        check(False, "the window closed on Ctrl+Q")
+    static_program = static_only_tree(program, root)
+    if check(static_program is not None, "a catalogue tool beside the program"):
+        begin = size(debug_file)
+        again, window = open_window(static_program, env, root)
+        if check(window is not None, "the window opened on the static-only catalogue"):
+            settle(debug_file, shortest=3.0)
+            steps.append(("opened-again", begin, size(debug_file)))
+            step("down-to-static-only", "Down")
+            step("down-from-static-only", "Down")
+            running = running and again.poll() is None
+
     said = {name: utterances(debug_file, begin, end) for name, begin, end in steps}
     with open(transcript_path, "w") as f:
         for name, _, _ in steps:
@@ -338,10 +431,10 @@ def main():
           f"title: the window's title read ({said['title']})")
 
     def notifications(name):
-        return [line for line in said[name] if line.startswith("notification ")]
+        return [line for line in said.get(name, []) if line.startswith("notification ")]
 
     def results(name):
-        return [RESULT.match(line) for line in said[name] if RESULT.match(line)]
+        return [RESULT.match(line) for line in said.get(name, []) if RESULT.match(line)]
 
     check(notifications("up-at-first") == ["notification First propeller."],
           f"up-at-first: 'First propeller' once ({said['up-at-first']})")
@@ -364,6 +457,16 @@ def main():
           f"clear-thrust: the results told as stale once ({said['clear-thrust']})")
     for name in ("density-back", "type-thrust", "type-6", "down-again"):
         check(len(results(name)) == 1, f"{name}: the new results spoken once ({said[name]})")
+    # Stepped onto, the propeller without forward-flight data is named and said to have none,
+    # once; stepped off, the next propeller's results come back with its name.
+    check(notifications("down-to-static-only") == [
+              "notification " + STATIC_ONLY + ", " + NO_FORWARD_FLIGHT + "."],
+          f"down-to-static-only: '{STATIC_ONLY}' without forward-flight data told once "
+          f"({said.get('down-to-static-only')})")
+    announced = results("down-from-static-only")
+    check(len(announced) == 1 and announced[0].group("name") == "5 X 4.5",
+          f"down-from-static-only: '5 X 4.5' and its results spoken once "
+          f"({said.get('down-from-static-only')})")
     review = " ".join(said["review-line"])
     check(len(re.findall(r"\bEfficiency\b", review)) == 1 and
           re.search(r"Efficiency [0-9.]+ percent", review) is not None,
@@ -373,6 +476,8 @@ def main():
     sent = synthesised(root)
     check(any("kilograms per cubic metre" in text for text in sent),
           f"speech-dispatcher's log shows what reached the synthesiser ({len(sent)} texts)")
+    check(any(NO_FORWARD_FLIGHT in text for text in sent),
+          "the propeller without forward-flight data reached the synthesiser in words")
     symbols = [text for text in sent if SYMBOL_WORDS.search(text)]
     check(not symbols, f"no symbol read out by speech preprocessing ({symbols})")
     with open(transcript_path, "a") as f:
