@@ -203,6 +203,61 @@ QRegion FigureCanvas::exact_region(const QRegion& part) const {
     return (part & rect()) + anchor_pixels();
 }
 
+bool FigureCanvas::LabelOverhang::measures_the_same(const LabelOverhang& other) const {
+    return axis == other.axis && ticker == other.ticker && tick_count == other.tick_count &&
+           tick_step_strategy == other.tick_step_strategy && tick_origin == other.tick_origin &&
+           range == other.range && locale == other.locale && format == other.format &&
+           precision == other.precision && tick_font == other.tick_font &&
+           label_font == other.label_font && label == other.label &&
+           area_length == other.area_length;
+}
+
+int FigureCanvas::label_overhang(const QCPAxis* axis) const {
+    const bool horizontal = axis->orientation() == Qt::Horizontal;
+    const QRect area = axisRect()->rect();
+    const QCPAxisTicker* ticker = axis->ticker().data();
+    LabelOverhang asked{.axis = axis,
+                        .ticker = ticker,
+                        .tick_count = ticker->tickCount(),
+                        .tick_step_strategy = static_cast<int>(ticker->tickStepStrategy()),
+                        .tick_origin = ticker->tickOrigin(),
+                        .range = axis->range(),
+                        .locale = locale(),
+                        .format = axis->numberFormat(),
+                        .precision = axis->numberPrecision(),
+                        .tick_font = axis->tickLabelFont(),
+                        .label_font = axis->labelFont(),
+                        .label = axis->label(),
+                        .area_length = horizontal ? area.width() : area.height()};
+    for (const LabelOverhang& known : label_overhangs_) {
+        if (known.measures_the_same(asked)) {
+            return known.pixels;
+        }
+    }
+    const QFontMetrics tick_metrics(asked.tick_font);
+    // The tick labels for the axis' range as QCustomPlot makes them: the axis keeps its own
+    // list only while it shows tick labels.
+    QVector<double> ticks;
+    QVector<QString> texts;
+    axis->ticker()->generate(asked.range, asked.locale,
+                             asked.format.isEmpty() ? QChar('g') : asked.format.at(0),
+                             asked.precision, ticks, nullptr, &texts);
+    int beyond = tick_metrics.height();
+    for (const QString& text : texts) {
+        const QRect bounds = tick_metrics.boundingRect(text);
+        beyond = std::max(beyond, (horizontal ? bounds.width() : bounds.height()) / 2);
+    }
+    const int label_length = QFontMetrics(asked.label_font).boundingRect(asked.label).width();
+    asked.pixels = std::max(beyond, (label_length - asked.area_length) / 2);
+    // One measurement kept per axis: the latest.
+    label_overhangs_.erase(
+        std::remove_if(label_overhangs_.begin(), label_overhangs_.end(),
+                       [axis](const LabelOverhang& known) { return known.axis == axis; }),
+        label_overhangs_.end());
+    label_overhangs_.push_back(asked);
+    return asked.pixels;
+}
+
 QRect FigureCanvas::label_area(const QCPAxis* axis) const {
     // Across the axis: from the outer ends of the tick marks and the padding before the tick
     // labels (less two pixels for antialiased text) out to the canvas edge. Along it: the
@@ -210,23 +265,7 @@ QRect FigureCanvas::label_area(const QCPAxis* axis) const {
     // centred on ticks inside the range) or the overhang of a label longer than the plot
     // area, with a margin of a few pixels.
     const QRect area = axisRect()->rect();
-    const bool horizontal = axis->orientation() == Qt::Horizontal;
-    const QFontMetrics tick_metrics(axis->tickLabelFont());
-    // The tick labels for the axis' range as QCustomPlot makes them: the axis keeps its own
-    // list only while it shows tick labels.
-    QVector<double> ticks;
-    QVector<QString> texts;
-    const QString format = axis->numberFormat();
-    axis->ticker()->generate(axis->range(), locale(), format.isEmpty() ? QChar('g') : format.at(0),
-                             axis->numberPrecision(), ticks, nullptr, &texts);
-    int beyond = tick_metrics.height();
-    for (const QString& text : texts) {
-        const QRect bounds = tick_metrics.boundingRect(text);
-        beyond = std::max(beyond, (horizontal ? bounds.width() : bounds.height()) / 2);
-    }
-    const int label_length = QFontMetrics(axis->labelFont()).boundingRect(axis->label()).width();
-    beyond = std::max(beyond, (label_length - (horizontal ? area.width() : area.height())) / 2);
-    beyond += 4;
+    const int beyond = label_overhang(axis) + 4;
     const int from = axis->offset() + axis->tickLengthOut() + axis->tickLabelPadding() - 2;
     switch (axis->axisType()) {
         case QCPAxis::atLeft:

@@ -4,6 +4,7 @@
 
 #include <QRegion>
 #include <optional>
+#include <vector>
 
 #include "plots/picture_parts.h"
 
@@ -70,6 +71,10 @@ class FigureCanvas : public QCustomPlot {
     // True when paints draw the plot as it is, false when they show the last replot.
     bool live() const { return live_; }
 
+    // Where the tick labels and the label of an axis of the plot area can lie: a part paint
+    // that does not reach there leaves them out.
+    QRect label_area(const QCPAxis* axis) const;
+
     // While the canvas has the keyboard focus a frame of this many pixels in accent blue
     // runs along its edges, over the picture; without the focus nothing of it is drawn.
     static constexpr int focus_frame_width = 3;
@@ -92,8 +97,31 @@ class FigureCanvas : public QCustomPlot {
     // as in a paint of the whole: see paintEvent.
     QRegion anchor_pixels() const;
 
-    // Where the tick labels and the label of an axis of the plot area can lie.
-    QRect label_area(const QCPAxis* axis) const;
+    // How far the tick labels and the label of an axis reach beyond the plot area's ends
+    // along it, in pixels (at least the tick labels' height). Measuring shapes the text of
+    // every tick label, so each axis keeps its latest measurement with what it was measured
+    // from (ticker, range, number format, locale, fonts, label, the plot area's length), and
+    // measures again when any of that differs: the full plot keeps its ranges while only
+    // the design point moves.
+    int label_overhang(const QCPAxis* axis) const;
+    struct LabelOverhang {
+        const QCPAxis* axis = nullptr;
+        const QCPAxisTicker* ticker = nullptr;
+        int tick_count = 0;
+        int tick_step_strategy = 0;
+        double tick_origin = 0;
+        QCPRange range;
+        QLocale locale;
+        QString format;
+        int precision = 0;
+        QFont tick_font;
+        QFont label_font;
+        QString label;
+        int area_length = 0;
+        int pixels = 0;
+        bool measures_the_same(const LabelOverhang& other) const;
+    };
+    mutable std::vector<LabelOverhang> label_overhangs_;
 
     QCPLayer* outline_layer_ = nullptr;
     bool live_ = false;

@@ -17,6 +17,7 @@
 #include "gui/appearance.h"
 #include "plots/figure_canvas.h"
 #include "plots/picture_parts.h"
+#include "plots/plot_style.h"
 #include "plots/thrust_plots.h"
 
 using namespace quorrin;
@@ -198,6 +199,8 @@ class tst_plots : public QObject {
 
     void changed_area_data();
     void changed_area();
+    void label_area_follows_its_axis_data();
+    void label_area_follows_its_axis();
     void exact_region_painting_matches_whole_data();
     void exact_region_painting_matches_whole();
     void repainting_what_changed_matches_redrawing_data();
@@ -409,8 +412,8 @@ void tst_plots::redraw_states_data() {
     s.T.clear();
     // A propeller measured at airspeed 0 only: no curve, the design point in view.
     QTest::newRow("empty curve: axes to the far side of the zoom window")
-        << s << not_a_number << not_a_number << false << 1 << 1 << QCPRange(0, 30)
-        << QCPRange(0, 2) << false << QCPRange(20, 30) << QCPRange(0, 2);
+        << s << not_a_number << not_a_number << false << 1 << 1 << QCPRange(0, 30) << QCPRange(0, 2)
+        << false << QCPRange(20, 30) << QCPRange(0, 2);
 
     s = base;
     for (double& t : s.T) {
@@ -932,6 +935,67 @@ void tst_plots::changed_area() {
     if (part_by_part) {
         QCOMPARE(*got, changed);
     }
+}
+
+void tst_plots::label_area_follows_its_axis_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a range with longer tick labels") << "range";
+    QTest::newRow("a label longer than the plot area") << "label";
+    QTest::newRow("a larger tick label font") << "tick font";
+    QTest::newRow("more decimals") << "precision";
+    QTest::newRow("more ticks") << "tick count";
+    QTest::newRow("a narrower canvas") << "size";
+}
+
+// Where an axis' labels can lie is measured again whenever what it depends on changes: after
+// a change, a canvas that measured before agrees with one that measures for the first time.
+void tst_plots::label_area_follows_its_axis() {
+    QFETCH(QString, change);
+    // A label that fits the plot area, but not a narrower one's, where the canvas narrows.
+    const QString label = change == "size" ? QString(40, QLatin1Char('W')) : QStringLiteral("V");
+    const auto set_up = [&label](FigureCanvas* fig) {
+        fig->resize(775, 613);
+        fig->place_plot_area(fig->size());
+        for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+            axis->setRange(0, 10);
+            axis->setLabel(label);
+            axis->setTickLabelFont(plot_style::sans_serif_font(10.0, false));
+        }
+        fig->lay_out();
+    };
+    const auto apply = [&change](FigureCanvas* fig) {
+        for (QCPAxis* axis : {fig->xAxis, fig->yAxis}) {
+            if (change == "range") {
+                axis->setRange(0, 123456789);
+            } else if (change == "label") {
+                axis->setLabel(QString(200, QLatin1Char('W')));
+            } else if (change == "tick font") {
+                axis->setTickLabelFont(plot_style::sans_serif_font(30.0, false));
+            } else if (change == "precision") {
+                axis->setNumberFormat(QStringLiteral("f"));
+                axis->setNumberPrecision(6);
+            } else if (change == "tick count") {
+                axis->ticker()->setTickCount(400);
+            }
+        }
+        if (change == "size") {
+            fig->resize(300, 613);
+            fig->place_plot_area(fig->size());
+        }
+        fig->lay_out();
+    };
+    FigureCanvas measured;
+    set_up(&measured);
+    const QRect x_before = measured.label_area(measured.xAxis);
+    const QRect y_before = measured.label_area(measured.yAxis);
+    apply(&measured);
+    FigureCanvas fresh;
+    set_up(&fresh);
+    apply(&fresh);
+    QCOMPARE(measured.label_area(measured.xAxis), fresh.label_area(fresh.xAxis));
+    QCOMPARE(measured.label_area(measured.yAxis), fresh.label_area(fresh.yAxis));
+    // Each change moves the area of at least one axis: the rows test what they say.
+    QVERIFY(x_before != fresh.label_area(fresh.xAxis) || y_before != fresh.label_area(fresh.yAxis));
 }
 
 void tst_plots::exact_region_painting_matches_whole_data() {
