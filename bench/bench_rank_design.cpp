@@ -107,11 +107,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < std::max(1, runs / 5); ++i) {
         drives.push_back(seconds_of([&] {
             const quorrin::DesignRanking r = quorrin::rank_by_design(bands, design);
-            pairs = quorrin::rank_drives(tables, r, motors, no_source).order.size();
+            pairs = quorrin::rank_drives(bands, r, motors, no_source).order.size();
         }));
         batteries.push_back(seconds_of([&] {
             const quorrin::DesignRanking r = quorrin::rank_by_design(bands, design);
-            const quorrin::DriveRanking d = quorrin::rank_drives(tables, r, motors, supply);
+            const quorrin::DriveRanking d = quorrin::rank_drives(bands, r, motors, supply);
             full_throttle = static_cast<std::size_t>(std::count_if(
                 d.max_thrust.begin(), d.max_thrust.end(), [](double t) { return !std::isnan(t); }));
         }));

@@ -1,7 +1,8 @@
 // The order of many propeller and motor pairs against the order rule applied pair by pair
-// (a stable sort by group, then system efficiency highest first), the first rows alone
-// asked for, and each pair's full-throttle thrust against the curve solved for that motor
-// alone: with keys spread, piled into runs of equal efficiency, and all in one group.
+// (a stable sort by group, then system efficiency highest first), the same over the speed
+// bands built once, the first rows alone asked for, and each pair's full-throttle thrust
+// against the curve solved for that motor alone: with keys spread, piled into runs of
+// equal efficiency, and all in one group.
 
 #include <QtTest>
 #include <algorithm>
@@ -141,6 +142,20 @@ void tst_drive_ranking::order_and_full_throttle() {
                                 .arg(got.motor)
                                 .arg(want.propeller)
                                 .arg(want.motor)));
+    }
+
+    // Over the speed bands built once for the catalogue: the same order and thrusts.
+    const DesignBands bands(tables);
+    const DriveRanking from_bands = rank_drives(bands, design, list, supply);
+    QCOMPARE(from_bands.order.size(), ranking.order.size());
+    for (std::size_t i = 0; i < ranking.order.size(); ++i) {
+        QVERIFY(from_bands.order[i].propeller == ranking.order[i].propeller &&
+                from_bands.order[i].motor == ranking.order[i].motor);
+    }
+    QCOMPARE(from_bands.max_thrust.size(), ranking.max_thrust.size());
+    for (std::size_t i = 0; i < ranking.max_thrust.size(); ++i) {
+        QVERIFY(from_bands.max_thrust[i] == ranking.max_thrust[i] ||
+                (std::isnan(from_bands.max_thrust[i]) && std::isnan(ranking.max_thrust[i])));
     }
 
     // Only the first rows asked for: the same rows, every pair still counted.

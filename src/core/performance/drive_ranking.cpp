@@ -206,9 +206,14 @@ void check_drive_pairs(std::size_t propellers, std::size_t motors, std::size_t m
     }
 }
 
-DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
-                         const std::vector<Motor>& motors, const Supply& supply,
-                         const DesignLimits& limits, std::size_t most_pairs, std::size_t ordered) {
+namespace {
+
+// rank_drives() over the propellers' point rows (PropTables) or their speed bands built
+// before (DesignBands): either prepares the solver of the full-throttle curves.
+template <typename Propellers>
+DriveRanking rank_pairs(const Propellers& propellers, const DesignRanking& design,
+                        const std::vector<Motor>& motors, const Supply& supply,
+                        const DesignLimits& limits, std::size_t most_pairs, std::size_t ordered) {
     check_drive_pairs(design.order.size(), motors.size(), most_pairs);
     DriveRanking ranking;
     std::vector<std::uint32_t> kept;
@@ -249,7 +254,7 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
             continue;
         }
         if (supply.voltage) {
-            solver.prepare(tables, kept[k]);
+            solver.prepare(propellers, kept[k]);
             curve.prepare(solver, design.points[0].velocity, design.points[0].density,
                           limits.max_extrapolation);
         }
@@ -288,6 +293,20 @@ DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
         ranking.order[i] = {ranking.propellers[sorted[i].propeller], sorted[i].motor()};
     }
     return ranking;
+}
+
+}  // namespace
+
+DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits, std::size_t most_pairs, std::size_t ordered) {
+    return rank_pairs(tables, design, motors, supply, limits, most_pairs, ordered);
+}
+
+DriveRanking rank_drives(const DesignBands& bands, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits, std::size_t most_pairs, std::size_t ordered) {
+    return rank_pairs(bands, design, motors, supply, limits, most_pairs, ordered);
 }
 
 }  // namespace quorrin

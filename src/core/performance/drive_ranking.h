@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/performance/design_bands.h"
 #include "core/performance/design_ranking.h"
 #include "core/performance/motor.h"
 
@@ -54,6 +55,13 @@ void check_drive_pairs(std::size_t propellers, std::size_t motors,
 // found without sorting the rest (a window showing the first rows needs no more); every
 // pair is still counted and its full-throttle thrust kept.
 DriveRanking rank_drives(const PropTables& tables, const DesignRanking& design,
+                         const std::vector<Motor>& motors, const Supply& supply,
+                         const DesignLimits& limits = {}, std::size_t most_pairs = max_drive_pairs,
+                         std::size_t ordered = std::numeric_limits<std::size_t>::max());
+
+// The same over the catalogue's speed bands built once (a DesignBands of its tables), which
+// the full-throttle curves then read instead of each propeller's point rows.
+DriveRanking rank_drives(const DesignBands& bands, const DesignRanking& design,
                          const std::vector<Motor>& motors, const Supply& supply,
                          const DesignLimits& limits = {}, std::size_t most_pairs = max_drive_pairs,
                          std::size_t ordered = std::numeric_limits<std::size_t>::max());

@@ -71,8 +71,8 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
         counts.extrapolated += s == DesignStatus::extrapolated ? 1 : 0;
     }
     if (query.with_motors()) {
-        drives = rank_drives(catalogue.tables, ranking, query.drive.motors, query.drive.supply,
-                             query.limits, max_drive_pairs, query.ordered);
+        drives = rank_drives(catalogue.design_bands(), ranking, query.drive.motors,
+                             query.drive.supply, query.limits, max_drive_pairs, query.ordered);
         counts.rows = drives.pairs;
         counts.feasible = drives.feasible;
     } else {
