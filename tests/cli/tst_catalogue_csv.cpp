@@ -13,6 +13,7 @@
 
 #include "core/catalogue/importers/csv.h"
 #include "core/catalogue/importers/exported_csv.h"
+#include "core/catalogue/importers/text_lines.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/reader/workbook.h"
 #include "core/catalogue/source_sheet.h"
@@ -125,7 +126,8 @@ void write_crafted_book(const std::string& path) {
     t.V = numbers({10, 0.1 + 0.2, nan, 30.5, 1e-7, 40});
     t.RPM = numbers({5000, 5000, 6000.5, nan, 7000, 8000});
     t.HP = numbers({0.1, 1.0 / 3.0, 0.3, 0.4, 0.5});
-    t.EFF = numbers({0.5, 0.6, 0.7, 1.7976931348623157e308, 0.65, 0.7});
+    // The largest double within the bound of a measured ratio: 16 digits of shortest text.
+    t.EFF = numbers({0.5, 0.6, 0.7, std::nextafter(quorrin::max_table_value, 0.0), 0.65, 0.7});
     t.SOURCE = {"UIUC propeller data, measured (a.csv, b.csv)", "said \"so\"", "", "12",
                 "test-stand export, measured"};
     write_catalogue(t, path);

@@ -167,6 +167,136 @@ void tst_input_messages::message_table_data() {
                "abc_10x7_0001xx_4000.txt:2: column eta: \"1e300\" is beyond any measured "
                "value (at most 1000000 in size)");
 
+    // A stand's and an exported table's values, held to one bound per quantity after their
+    // unit: a value just past a bound is refused at its line, a real one in a small unit
+    // whose number is large is read.
+    const QByteArray head = "Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n";
+    const QString sized = " --diameter 12 --pitch 6";
+    // A message with status 0 is a warning that must be there (a rotor 100 m across is
+    // doubtful, yet no value beyond a measurement).
+    const struct {
+        const char* name;
+        QByteArray csv;
+        const char* message;
+        int status = 1;
+    } stand_rows[] = {
+        {"airspeed 1000.001 m/s", head + "15,6000,8,0.3\n1000.001,6000,8,0.3\n",
+         "s.csv:3: column \"Airspeed (m/s)\": \"1000.001\" is beyond any measured value (at "
+         "most 1000 m/s in size)"},
+        {"airspeed 3601 km/h", "Airspeed (km/h),RPM,Thrust (N),Torque (N·m)\n3601,6000,8,0.3\n",
+         "s.csv:2: column \"Airspeed (km/h)\": \"3601\" is beyond any measured value (at most "
+         "1000 m/s in size)"},
+        {"rotation 1000001 RPM", head + "15,1000001,8,0.3\n",
+         "s.csv:2: column \"RPM\": \"1000001\" is beyond any measured value (at most 1000000 "
+         "RPM in size)"},
+        {"rotation 16667 rev/s",
+         "Airspeed (m/s),RPM (rev/s),Thrust (N),Torque (N·m)\n15,16667,8,0.3\n",
+         "s.csv:2: column \"RPM (rev/s)\": \"16667\" is beyond any measured value (at most "
+         "1000000 RPM in size)"},
+        {"thrust 10197163 kgf",
+         "Airspeed (m/s),RPM,Thrust (kgf),Torque (N·m)\n15,6000,10197163,0.3\n",
+         "s.csv:2: column \"Thrust (kgf)\": \"10197163\" is beyond any measured value (at most "
+         "100000000 N in size)"},
+        {"static thrust 100000001 N", "RPM,Thrust (N),Torque (N·m)\n6000,100000001,0.3\n",
+         "s.csv:2: column \"Thrust (N)\": \"100000001\" is beyond any measured value (at most "
+         "100000000 N in size)"},
+        {"torque 100000001 N·m", head + "15,6000,8,100000001\n",
+         "s.csv:2: column \"Torque (N·m)\": \"100000001\" is beyond any measured value (at most "
+         "100000000 N·m in size)"},
+        {"shaft power 1000001 kW",
+         "Airspeed (m/s),RPM,Thrust (N),Shaft power (kW)\n15,6000,8,1000001\n",
+         "s.csv:2: column \"Shaft power (kW)\": \"1000001\" is beyond any measured value (at "
+         "most 1000000000 W in size)"},
+        {"a propeller of 3938 inches",
+         "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
+         "3938x6,15,6000,8,0.3\n",
+         "s.csv:3: column \"Propeller\": \"3938x6\" is beyond any measured value (at most 100 m "
+         "in size)"},
+        {"density 100001 kg/m3",
+         "Airspeed (m/s),RPM,Thrust (N),Torque (N·m),Density (kg/m3)\n"
+         "15,6000,8,0.3,100001\n",
+         "s.csv:2: column \"Density (kg/m3)\": \"100001\" is beyond any measured value (at most "
+         "100000 kg/m^3 in size)"},
+        {"temperature 9741 °C",
+         "Airspeed (m/s),RPM,Thrust (N),Torque (N·m),Temperature (C),Pressure (Pa)\n"
+         "15,6000,8,0.3,9741,101325\n",
+         "s.csv:2: column \"Temperature (C)\": \"9741\" is beyond any measured value (at most "
+         "10000 K in size)"},
+        // A turboprop's thrust in grams-force and its power in watts, a rotor 3937 inches
+        // (99.9998 m) across: numbers above a million, values within their bounds.
+        {"large real values read",
+         "Propeller,Airspeed (m/s),RPM,Thrust (gf),Shaft power (W)\n"
+         "3937x6,150,1000,3000000,5000000\n3937x6,160,1000,2900000,5100000\n",
+         "diameter 3937.00 in is above 100 in", 0},
+    };
+    for (const auto& row : stand_rows) {
+        const QString command =
+            QString("import csv s.csv -o o.xlsx") + (row.csv.startsWith("Propeller,") ? "" : sized);
+        QTest::addRow("csv: stand %s", row.name)
+            << Files{{"s.csv", row.csv}} << command << row.status << QByteArray(row.message);
+    }
+
+    const QByteArray propellers =
+        "index,name,diameter,pitch,first_point,last_point,source\n1,,10,\"5\",1,2,\n";
+    const QByteArray points_head = "row,v_mph,rpm,hp,eff\n";
+    const QByteArray static_head = "propeller,rpm,thrust,power\n";
+    const struct {
+        const char* name;
+        QByteArray propellers;
+        QByteArray points;
+        QByteArray statics;
+        const char* message;
+        int status = 1;
+    } exported_rows[] = {
+        {"v_mph 2237", propellers, points_head + "1,10,5000,0.1,0.5\n2,2237,5000,0.12,0.6\n", "",
+         "points.csv:3: column \"v_mph\": \"2237\" is beyond any measured value (at most 1000 "
+         "m/s in size)"},
+        {"rpm 1000001", propellers, points_head + "1,10,1000001,0.1,0.5\n2,20,5000,0.12,0.6\n", "",
+         "points.csv:2: column \"rpm\": \"1000001\" is beyond any measured value (at most "
+         "1000000 RPM in size)"},
+        {"hp 1341022", propellers, points_head + "1,10,5000,1341022,0.5\n2,20,5000,0.12,0.6\n", "",
+         "points.csv:2: column \"hp\": \"1341022\" is beyond any measured value (at most "
+         "1000000000 W in size)"},
+        {"eff 1000001", propellers, points_head + "1,10,5000,0.1,1000001\n2,20,5000,0.12,0.6\n", "",
+         "points.csv:2: column \"eff\": \"1000001\" is beyond any measured value (at most "
+         "1000000 in size)"},
+        {"diameter 3938",
+         "index,name,diameter,pitch,first_point,last_point,source\n1,,3938,\"5\",1,2,\n",
+         points_head + "1,10,5000,0.1,0.5\n2,20,5000,0.12,0.6\n", "",
+         "propellers.csv:2: column \"diameter\": \"3938\" is beyond any measured value (at most "
+         "100 m in size)"},
+        {"static rpm 1000001", propellers, points_head + "1,10,5000,0.1,0.5\n2,20,5000,0.12,0.6\n",
+         static_head + "1,1000001,5,100\n",
+         "static.csv:2: column \"rpm\": \"1000001\" is beyond any measured value (at most "
+         "1000000 RPM in size)"},
+        {"static thrust 100000001", propellers,
+         points_head + "1,10,5000,0.1,0.5\n2,20,5000,0.12,0.6\n",
+         static_head + "1,5000,100000001,100\n",
+         "static.csv:2: column \"thrust\": \"100000001\" is beyond any measured value (at most "
+         "100000000 N in size)"},
+        {"static power 1000000001", propellers,
+         points_head + "1,10,5000,0.1,0.5\n2,20,5000,0.12,0.6\n",
+         static_head + "1,5000,5,1000000001\n",
+         "static.csv:2: column \"power\": \"1000000001\" is beyond any measured value (at most "
+         "1000000000 W in size)"},
+        // A turboprop's 6000 hp at 2236 mph (999.6 m/s), 4 MW static: within the bounds.
+        {"large real values read",
+         "index,name,diameter,pitch,first_point,last_point,source\n1,,3937,\"5\",1,2,\n",
+         points_head + "1,300,1000,6000,0.8\n2,2236,1000,6100,0.85\n",
+         static_head + "1,1000,90000,4000000\n1,1100,95000,4200000\n",
+         "diameter 3937.00 in is above 100 in", 0},
+    };
+    for (const auto& row : exported_rows) {
+        Files files{{"propellers.csv", row.propellers}, {"points.csv", row.points}};
+        QString command = "import csv propellers.csv points.csv -o o.xlsx";
+        if (!row.statics.isEmpty()) {
+            files.insert("static.csv", row.statics);
+            command = "import csv propellers.csv points.csv static.csv -o o.xlsx";
+        }
+        QTest::addRow("csv: exported %s", row.name)
+            << files << command << row.status << QByteArray(row.message);
+    }
+
     // The sheet's row limit, at the input line that passes it, counting the files before.
     QTest::newRow("apc: the row limit passed in the second file")
         << Files{{"rows", {}},

@@ -529,9 +529,16 @@ void tst_stand_csv::errors_data() {
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
            "12x6,15,fast,8,0.3\n"
         << false << QStringList{"stand.csv:3: column \"RPM\": \"fast\" is not a number"};
-    QTest::newRow("values that overflow")
+    QTest::newRow("values beyond any measurement")
         << "Propeller,Airspeed (m/s),RPM,Thrust (N),Torque (N·m)\n12x6,15,6000,8,0.3\n"
            "12x6,1e10,6000,1e308,0.3\n"
+        << false
+        << QStringList{
+               "stand.csv:3: column \"Airspeed (m/s)\": \"1e10\" is beyond any measured "
+               "value (at most 1000 m/s in size)"};
+    QTest::newRow("values that overflow")
+        << "Propeller,Airspeed (m/s),RPM,Thrust (N),Efficiency,Density (kg/m3)\n"
+           "12x6,15,6000,8,0.5,1.2\n12x6,900,6000,1e8,1e-300,1e-10\n"
         << false
         << QStringList{
                "stand.csv:3: the row's airspeed, power or efficiency comes out "

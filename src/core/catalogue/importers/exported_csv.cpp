@@ -8,9 +8,11 @@
 #include <cmath>
 #include <limits>
 
+#include "core/catalogue/importers/measurement_bounds.h"
 #include "core/errors.h"
 #include "core/quoted_field.h"
 #include "core/safe_write.h"
+#include "core/units.h"
 
 namespace quorrin {
 
@@ -120,6 +122,15 @@ class TableReader {
         return r;
     }
 
+    // A measured number field, held to its quantity's bound once in the bound's unit (si
+    // the number's factor to it); empty fields read as not-a-number.
+    double measured(const CsvRecord& r, std::size_t column, const char* name, double si,
+                    const MeasurementBound& bound) const {
+        const double x = number(r, column, name);
+        check_measured(x * si, bound, name, r.fields[column].text, table_.display_name, r.line);
+        return x;
+    }
+
     // A number field; empty fields read as not-a-number.
     double number(const CsvRecord& r, std::size_t column, const char* name) const {
         const std::string_view text = r.fields[column].text;
@@ -222,12 +233,16 @@ void read_static_rows(const CsvTable& table, PropTables& tables) {
         last = p;
         StaticPoint point;
         double* const values[] = {&point.rpm, &point.thrust, &point.power};
+        const MeasurementBound* const static_bounds[] = {&rotation_bound, &thrust_bound,
+                                                         &power_bound};
         for (std::size_t c = 1; c < static_columns.size(); ++c) {
             const std::optional<double> x = csv_number(r.fields[c].text);
             if (!x) {
                 fail(std::string("column \"") + static_columns[c] +
                      "\": " + quoted_field(r.fields[c].text) + " is not a number");
             }
+            check_measured(*x, *static_bounds[c - 1], static_columns[c], r.fields[c].text,
+                           table.display_name, r.line);
             *values[c - 1] = *x;
         }
         blocks[p - 1].push_back(point);
@@ -437,6 +452,10 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points,
     for (std::size_t k = 0; k < props.rows(); ++k) {
         const CsvRecord& r = props.record(k);
         tables.DIAMETER.push_back(diameter_cell(r.fields[2]));
+        if (tables.DIAMETER.back().kind == Cell::Kind::Number) {
+            check_measured(tables.DIAMETER.back().number * metres_per_inch, diameter_bound,
+                           "diameter", r.fields[2].text, propellers.display_name, r.line);
+        }
         tables.PITCH.push_back(pitch_cell(r.fields[3]));
         add_number(tables.STARTNUM, props.number(r, 4, "first_point"));
         add_number(tables.ENDNUM, props.number(r, 5, "last_point"));
@@ -449,10 +468,11 @@ PropTables read_exported_csv(const CsvTable& propellers, const CsvTable& points,
     const TableReader rows(points, point_columns.size(), "row");
     for (std::size_t k = 0; k < rows.rows(); ++k) {
         const CsvRecord& r = rows.record(k);
-        add_number(tables.V, rows.number(r, 1, "v_mph"));
-        add_number(tables.RPM, rows.number(r, 2, "rpm"));
-        add_number(tables.HP, rows.number(r, 3, "hp"));
-        add_number(tables.EFF, rows.number(r, 4, "eff"));
+        add_number(tables.V,
+                   rows.measured(r, 1, "v_mph", metres_per_second_per_mph, airspeed_bound));
+        add_number(tables.RPM, rows.measured(r, 2, "rpm", 1, rotation_bound));
+        add_number(tables.HP, rows.measured(r, 3, "hp", watts_per_horsepower, power_bound));
+        add_number(tables.EFF, rows.measured(r, 4, "eff", 1, ratio_bound));
     }
     for (NumberArray* column : {&tables.V, &tables.RPM, &tables.HP, &tables.EFF}) {
         trim_trailing_empty(*column);

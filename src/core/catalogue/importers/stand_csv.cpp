@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/atmosphere.h"
+#include "core/catalogue/importers/measurement_bounds.h"
 #include "core/catalogue/importers/stand_columns.h"
 #include "core/catalogue/writer.h"
 #include "core/errors.h"
@@ -20,6 +21,32 @@ namespace quorrin {
 namespace {
 
 constexpr std::size_t quantity_count = static_cast<std::size_t>(StandQuantity::Density) + 1;
+
+// The bound of a quantity's values in its own unit (the reader's, after the column's unit).
+const MeasurementBound& bound_of(StandQuantity q) {
+    switch (q) {
+        case StandQuantity::Airspeed:
+            return airspeed_bound;
+        case StandQuantity::Rotation:
+            return rotation_bound;
+        case StandQuantity::Thrust:
+            return thrust_bound;
+        case StandQuantity::Torque:
+            return torque_bound;
+        case StandQuantity::Power:
+            return power_bound;
+        case StandQuantity::Temperature:
+            return temperature_bound;
+        case StandQuantity::Pressure:
+            return pressure_bound;
+        case StandQuantity::Density:
+            return density_bound;
+        case StandQuantity::Efficiency:
+        case StandQuantity::Propeller:
+            break;
+    }
+    return ratio_bound;
+}
 
 struct Column {
     std::size_t index = 0;
@@ -249,7 +276,11 @@ std::optional<double> FileReader::value(const CsvRecord& r, StandQuantity q) con
         fail(r.line,
              "column " + quoted_field(c->header) + ": " + quoted_field(text) + " is not a number");
     }
-    return *number * c->unit.factor + c->unit.offset;
+    // Held to its quantity's bound in the reader's unit: 2,000,000 gf (19.6 N) is a real
+    // thrust where 2,000,000 N is none.
+    const double own = *number * c->unit.factor + c->unit.offset;
+    check_measured(own, bound_of(q), c->header, text, table_.display_name, r.line);
+    return own;
 }
 
 double FileReader::required_value(const CsvRecord& r, StandQuantity q) const {
@@ -296,6 +327,8 @@ StandPropeller FileReader::propeller_of(const CsvRecord& r) const {
                          " does not give the size as DIAMETERxPITCH in inches (12x6, "
                          "9x4.5E)");
     }
+    check_measured(parsed->diameter * metres_per_inch, diameter_bound, c.header, label,
+                   table_.display_name, r.line);
     last_label_.assign(label);
     last_label_propeller_ = *parsed;
     last_label_parsed_ = true;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/catalogue/importers/measurement_bounds.h"
 #include "core/errors.h"
 #include "core/number_text.h"
 #include "core/quoted_field.h"
@@ -49,8 +50,7 @@ double measured_value(std::string_view text, std::string_view lead, std::string_
     throw CatalogueError(
         line_location(file, line) + ": " + std::string(lead) + std::string(name) + ": " +
         quoted_field(text) +
-        (x ? " is beyond any measured value (at most " + whole_text(max_table_value) + " in size)"
-           : std::string(" is not a number")));
+        (x ? beyond_measurement(max_table_value, "") : std::string(" is not a number")));
 }
 
 }  // namespace quorrin
