@@ -1,6 +1,7 @@
 // rank at hover over a catalogue of 528 propellers with 40 static points each: the hover
 // ranking over tables already loaded, and the same through the query's answer (goal <= 2 ms
-// on one core).
+// on one core); and every propeller with 1,000 motors on four rotors of a 4S battery that
+// sags, with every pair's full-throttle thrust (measured, no goal set).
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "core/selection/answer.h"
 #include "core/units.h"
 #include "median.h"
+#include "motor_list.h"
 
 using quorrin::bench::median;
 
@@ -83,6 +85,25 @@ int main(int argc, char** argv) {
             seconds_of([&] { (void)quorrin::selection::answer(catalogue, query); }));
     }
 
+    const std::vector<quorrin::Motor> motors = quorrin::bench::motor_list();
+    quorrin::Battery battery;
+    battery.cells = 4;
+    battery.c_rating = 30;
+    const quorrin::Supply supply = quorrin::battery_supply(battery, 5000);
+    const std::vector<quorrin::DesignPoint> rotor{{1.2 * quorrin::standard_gravity / 4, 0, 1.225}};
+    const quorrin::DesignRanking for_drives = quorrin::rank_by_hover(tables, rotor);
+    std::size_t pairs = 0;
+    std::size_t feasible = 0;
+    std::vector<double> with_motors;
+    for (int i = 0; i < std::max(1, runs / 10); ++i) {
+        with_motors.push_back(seconds_of([&] {
+            const quorrin::DriveRanking d =
+                quorrin::rank_hover_drives(tables, for_drives, motors, supply, 4);
+            pairs = d.order.size();
+            feasible = d.feasible;
+        }));
+    }
+
     const double rank_s = median(ranked);
     const double answer_s = median(through_answer);
     std::printf("bench_rank_hover: %zu propellers, %zu static points, %d runs\n",
@@ -92,5 +113,9 @@ int main(int argc, char** argv) {
                 rank_s <= 2e-3 ? "met" : "MISSED");
     std::printf("the same through answer()       median %.3f ms  (goal <= 2 ms) %s\n",
                 answer_s * 1e3, answer_s <= 2e-3 ? "met" : "MISSED");
+    std::printf(
+        "with %zu motors on 4 rotors (%zu pairs, %zu feasible), full throttle: median "
+        "%.3f ms\n",
+        motors.size(), pairs, feasible, median(with_motors) * 1e3);
     return rank_s <= 2e-3 && answer_s <= 2e-3 ? 0 : 1;
 }

@@ -68,6 +68,7 @@ class tst_hover_drive : public QObject {
     void full_throttle_limits_data();
     void full_throttle_limits();
     void without_a_source();
+    void falling_torque_lowest_speed();
 };
 
 // 1.2 kg on 4 rotors: T = 2.941995 N a rotor at 1.225 kg/m^3. Between the first two points
@@ -222,6 +223,34 @@ void tst_hover_drive::without_a_source() {
     const HoverDrive n = hover_drive(none.solver, none.point, 1000, rho, motor, four_cells(), 4);
     QVERIFY(!n.drive.valid);
     QVERIFY(!n.full_throttle.found);
+}
+
+// Where the static torque falls between two points (a stand's odd reading: 400 W at 6000
+// RPM, 60 W at 7000), the motor takes the whole voltage below 6000 RPM, then not again until
+// far above 7000: full throttle is the lowest of those speeds, every speed below it leaving
+// some voltage over.
+void tst_hover_drive::falling_torque_lowest_speed() {
+    const PropTables t = static_books::static_book(
+        {{{4000, 2.5, 17.5}, {6000, 5.6, 400}, {7000, 7.0, 60}, {10000, 15.4, 265}}});
+    HoverSolver solver;
+    solver.prepare(t, 0);
+    QVERIFY(!solver.torque_rises());
+    QVERIFY(prepared().solver.torque_rises());
+    const Supply share = shared_supply(four_cells(), 1);
+    const double kt = 60 / (2 * std::numbers::pi * motor.kv);
+    const double resistance = motor.rm + share.resistance / 0.95;
+    const auto h = [&](double n) {
+        const double torque = solver.power_at(n, rho) / (2 * std::numbers::pi * n);
+        return 60 * n / motor.kv + resistance * (torque / kt + motor.i0) - 14.8;
+    };
+    const FullThrottle f = hover_full_throttle(solver, rho, motor, share);
+    QVERIFY(f.found);
+    const double n = f.rpm / 60;
+    QVERIFY(std::abs(h(n)) < 1e-9);
+    QVERIFY2(f.rpm > 4000 && f.rpm < 6000, qPrintable(QString::number(f.rpm)));
+    for (double below = 4000.0 / 60 / 1.5; below < n * (1 - 1e-9); below += 0.01) {
+        QVERIFY2(h(below) < 0, qPrintable(QString::number(below * 60)));
+    }
 }
 
 QTEST_APPLESS_MAIN(tst_hover_drive)

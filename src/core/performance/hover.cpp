@@ -21,7 +21,7 @@ bool positive(double x) {
 
 double ideal_hover_power(double thrust, double rho, double diameter_m) {
     const double area = std::numbers::pi * diameter_m * diameter_m / 4;
-    return std::pow(thrust, 1.5) / std::sqrt(2 * rho * area);
+    return thrust * std::sqrt(thrust) / std::sqrt(2 * rho * area);
 }
 
 double figure_of_merit(double thrust, double power, double rho, double diameter_m) {
@@ -70,6 +70,16 @@ DesignReason HoverSolver::prepare(const PropTables& tables, std::size_t p) {
         i = j;
     }
     points_.resize(kept);
+    // Between two points CP = a + b n, so (n^2 CP)' = n (2a + 3b n): linear in n, it keeps
+    // its sign over the piece where it has it at both ends. Held beyond them, n^2 CP rises.
+    torque_rises_ = true;
+    for (std::size_t i = 0; i + 1 < points_.size(); ++i) {
+        const StaticCoefficients& lo = points_[i];
+        const StaticCoefficients& hi = points_[i + 1];
+        const double b = (hi.CP - lo.CP) / (hi.n - lo.n);
+        const double a = lo.CP - b * lo.n;
+        torque_rises_ = torque_rises_ && 2 * a + 3 * b * lo.n >= 0 && 2 * a + 3 * b * hi.n >= 0;
+    }
     return prepared_ = points_.size() >= 2 ? DesignReason::found : DesignReason::no_static_data;
 }
 

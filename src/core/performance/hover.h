@@ -55,6 +55,9 @@ class HoverSolver {
     // The points of the propeller last prepared, by n; its diameter (m).
     std::span<const StaticCoefficients> points() const { return points_; }
     double diameter() const { return D_; }
+    // Whether the static torque, n^2 CP(n), never falls with the speed (as on a usual
+    // propeller): then a motor's speed at full throttle is found by halving the points.
+    bool torque_rises() const { return torque_rises_; }
 
   private:
     struct Coefficients {
@@ -66,6 +69,7 @@ class HoverSolver {
 
     DesignReason prepared_ = DesignReason::no_static_data;
     bool computed_ = false;
+    bool torque_rises_ = false;
     double D_ = 0.0;
     std::vector<StaticCoefficients> points_;
 };

@@ -43,92 +43,111 @@ FullThrottle hover_full_throttle(const HoverSolver& solver, double density, cons
     // h(n) = N / Kv + I R - U_oc with I = Q / Kt + I0 and Q = s n^2 CP(n): below 0 the motor
     // still speeds up.
     const double per_speed = seconds_per_minute / motor.kv;  // V per revolution a second
-    const double per_torque = resistance / kt;               // V per N-m
+    const double torque_scale = density * D * D * D * D * D / (2 * std::numbers::pi);
+    const double per_cp = resistance / kt * torque_scale;  // V per unit of n^2 CP
     const double offset = motor.i0 * resistance - *supply.voltage;
-    const double torque_scale = density * std::pow(D, 5) / (2 * std::numbers::pi);
-
     const double lowest = points.front().n / max_extrapolation;
     const double highest = points.back().n * max_extrapolation;
-    // In each piece between the static points CP = a + b n (held beyond them, b = 0), so h is
-    // a cubic; split at its turning points, each part is monotone and holds at most one
-    // crossing.
-    struct Line {
-        double a, b;
-    };
-    const auto h = [&](const Line& cp, double n) {
-        return per_speed * n + per_torque * torque_scale * n * n * (cp.a + cp.b * n) + offset;
-    };
-    const auto torque_at = [&](const Line& cp, double n) {
-        return torque_scale * n * n * (cp.a + cp.b * n);
-    };
-    bool first = true;
-    for (std::size_t i = 0; i <= points.size(); ++i) {
-        // Piece i: below the slowest point (i = 0), between points i-1 and i, above the
-        // fastest (i = points.size()).
-        double left = i == 0 ? lowest : points[i - 1].n;
-        double right = i == points.size() ? highest : points[i].n;
-        Line cp{};
-        if (i == 0) {
-            cp = {points.front().CP, 0};
-        } else if (i == points.size()) {
-            cp = {points.back().CP, 0};
-        } else {
-            const StaticCoefficients& lo = points[i - 1];
-            const StaticCoefficients& hi = points[i];
-            cp.b = (hi.CP - lo.CP) / (hi.n - lo.n);
-            cp.a = lo.CP - cp.b * lo.n;
+
+    // Piece i of the speeds: below the slowest point (i = 0), between points i-1 and i, above
+    // the fastest (i = points.size()); in each CP = a + b n (held beyond the points, b = 0),
+    // so h is a cubic there.
+    struct Piece {
+        double left, right, a, b;
+        double h(double n, double per_speed, double per_cp, double offset) const {
+            return per_speed * n + per_cp * n * n * (a + b * n) + offset;
         }
-        if (!(right > left)) {
+    };
+    const auto piece = [&](std::size_t i) {
+        if (i == 0) {
+            return Piece{lowest, points.front().n, points.front().CP, 0};
+        }
+        if (i == points.size()) {
+            return Piece{points.back().n, highest, points.back().CP, 0};
+        }
+        const StaticCoefficients& lo = points[i - 1];
+        const StaticCoefficients& hi = points[i];
+        const double b = (hi.CP - lo.CP) / (hi.n - lo.n);
+        return Piece{lo.n, hi.n, lo.CP - b * lo.n, b};
+    };
+    const auto h = [&](const Piece& p, double n) { return p.h(n, per_speed, per_cp, offset); };
+    // The crossing in [low, high] of a part of a piece where h rises, h(low) <= 0 <= h(high):
+    // Newton's steps, kept within the bracket by halving where a step would leave it.
+    const auto found = [&](const Piece& p, double low, double high) {
+        double n = low + (high - low) / 2;
+        for (int step = 0; step < 200; ++step) {
+            const double f = h(p, n);
+            if (f == 0) {
+                break;
+            }
+            (f < 0 ? low : high) = n;
+            const double slope = per_speed + per_cp * n * (2 * p.a + 3 * p.b * n);
+            double next = n - f / slope;
+            if (!(next > low && next < high)) {
+                next = low + (high - low) / 2;
+            }
+            // Newton's error squares with each step: after a step of 1e-10 n the speed is good
+            // to a double's precision.
+            const bool converged = std::abs(next - n) <= 1e-10 * n;
+            n = next;
+            if (converged) {
+                break;
+            }
+        }
+        out.found = true;
+        out.rpm = seconds_per_minute * n;
+        out.torque = torque_scale * n * n * (p.a + p.b * n);
+        out.thrust = solver.thrust_at(n, density);
+        out.current = out.torque / kt + motor.i0;
+        return out;
+    };
+
+    const Piece first = piece(0);
+    if (h(first, first.right > first.left ? first.left : points.front().n) > 0) {
+        return out;  // full throttle lies below the slowest speed within the limit
+    }
+    if (solver.torque_rises()) {
+        // h rises with the speed throughout: the crossing lies in the first piece whose upper
+        // end reaches 0, found by halving the points.
+        const auto at = std::partition_point(
+            points.begin(), points.end(), [&](const StaticCoefficients& point) {
+                return per_speed * point.n + per_cp * point.n * point.n * point.CP + offset < 0;
+            });
+        const Piece p = piece(static_cast<std::size_t>(at - points.begin()));
+        if (!(p.right > p.left) || h(p, p.right) < 0) {
+            return out;  // beyond the fastest speed within the limit
+        }
+        return found(p, p.left, p.right);
+    }
+    // Otherwise piece by piece, each split at the turning points of h, where h'(n) =
+    // per_speed + per_cp (2 a n + 3 b n^2) = 0, into parts of one direction.
+    for (std::size_t i = 0; i <= points.size(); ++i) {
+        const Piece p = piece(i);
+        if (!(p.right > p.left)) {
             continue;
         }
-        // h'(n) = per_speed + per_torque s (2 a n + 3 b n^2): its roots inside the piece.
-        std::array<double, 4> edges{left, right, right, right};
+        std::array<double, 4> edges{p.left, p.right, p.right, p.right};
         std::size_t count = 2;
-        const double c2 = 3 * cp.b * per_torque * torque_scale;
-        const double c1 = 2 * cp.a * per_torque * torque_scale;
-        if (c2 != 0) {
-            const double discriminant = c1 * c1 - 4 * c2 * per_speed;
-            if (discriminant > 0) {
-                const double root = std::sqrt(discriminant);
-                std::array<double, 2> turns{(-c1 - root) / (2 * c2), (-c1 + root) / (2 * c2)};
-                std::sort(turns.begin(), turns.end());
-                count = 1;
-                for (const double t : turns) {
-                    if (t > left && t < right) {
-                        edges[count++] = t;
-                    }
+        const double c2 = 3 * p.b * per_cp;
+        const double c1 = 2 * p.a * per_cp;
+        const double discriminant = c1 * c1 - 4 * c2 * per_speed;
+        if (c2 != 0 && discriminant > 0) {
+            const double root = std::sqrt(discriminant);
+            std::array<double, 2> turns{(-c1 - root) / (2 * c2), (-c1 + root) / (2 * c2)};
+            std::sort(turns.begin(), turns.end());
+            count = 1;
+            for (const double t : turns) {
+                if (t > p.left && t < p.right) {
+                    edges[count++] = t;
                 }
-                edges[count++] = right;
             }
+            edges[count++] = p.right;
         }
         for (std::size_t e = 0; e + 1 < count; ++e) {
-            double low = edges[e];
-            double high = edges[e + 1];
-            const double h_low = h(cp, low);
-            if (first && h_low > 0) {
-                return out;  // full throttle lies below the slowest speed within the limit
+            if (h(p, edges[e + 1]) >= 0) {
+                // Every part before ended below 0, so h(edges[e]) <= 0 here.
+                return found(p, edges[e], edges[e + 1]);
             }
-            first = false;
-            if (h(cp, high) < 0) {
-                continue;
-            }
-            // h(low) <= 0 <= h(high) on a monotone part: halves to the last bit.
-            if (h_low == 0) {
-                high = low;
-            }
-            while (true) {
-                const double middle = low + (high - low) / 2;
-                if (middle <= low || middle >= high) {
-                    break;
-                }
-                (h(cp, middle) < 0 ? low : high) = middle;
-            }
-            out.found = true;
-            out.rpm = seconds_per_minute * high;
-            out.torque = torque_at(cp, high);
-            out.thrust = solver.thrust_at(high, density);
-            out.current = out.torque / kt + motor.i0;
-            return out;
         }
     }
     return out;  // beyond the fastest speed within the limit
