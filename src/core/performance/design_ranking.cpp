@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/propeller_filter.h"
 
@@ -15,49 +16,40 @@ DesignStatus DesignRanking::status(std::size_t p) const {
     return points.empty() ? DesignStatus::none : s;
 }
 
-namespace {
+void limit_rpm(DesignResult& result, double max_rpm) {
+    if (result.status == DesignStatus::none || !(result.rpm > max_rpm)) {
+        return;
+    }
+    const DesignResult found = result;
+    result = DesignResult{};
+    result.reason = DesignReason::above_max_rpm;
+    result.beyond = found.beyond;
+    result.tip_mach = found.tip_mach;
+    result.limit = max_rpm;
+}
 
-// The ranking of the propellers, prepare(solver, p) giving the solver propeller p.
-template <typename Prepare>
-DesignRanking rank(std::size_t propellers, const std::vector<DesignPoint>& points,
-                   const DesignRankingOptions& options, Prepare prepare) {
-    DesignRanking ranking;
-    ranking.propellers = propellers;
-    ranking.points = points;
-    ranking.results.resize(ranking.propellers * points.size());
-    ranking.scores.assign(ranking.propellers, std::numeric_limits<double>::quiet_NaN());
-
-    DesignSolver solver;
+void finish_ranking(DesignRanking& ranking, const DesignRankingOptions& options, Better better,
+                    double (*figure)(const DesignResult&)) {
+    const std::size_t points = ranking.points.size();
+    const bool higher = better == Better::higher;
     for (std::size_t p = 0; p < ranking.propellers; ++p) {
-        if (!options.kept.empty() && p < options.kept.size() && !options.kept[p]) {
-            continue;
-        }
-        prepare(solver, p);
-        double lowest = std::numeric_limits<double>::infinity();
+        double worst = higher ? std::numeric_limits<double>::infinity()
+                              : -std::numeric_limits<double>::infinity();
         double sum = 0;
-        bool everywhere = !points.empty();
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            DesignResult& r = ranking.results[p * points.size() + k];
-            r = solver.solve(points[k], options.limits);
-            if (r.status != DesignStatus::none && r.rpm > options.max_rpm) {
-                const DesignResult found = r;
-                r = DesignResult{};
-                r.reason = DesignReason::above_max_rpm;
-                r.beyond = found.beyond;
-                r.tip_mach = found.tip_mach;
-                r.limit = options.max_rpm;
-            }
+        bool everywhere = points > 0;
+        for (std::size_t k = 0; k < points && everywhere; ++k) {
+            const DesignResult& r = ranking.result(p, k);
             if (r.status == DesignStatus::none) {
                 everywhere = false;
-                continue;
+                break;
             }
-            lowest = std::min(lowest, r.efficiency);
-            sum += r.efficiency;
+            const double x = figure(r);
+            worst = higher ? std::min(worst, x) : std::max(worst, x);
+            sum += x;
         }
-        if (everywhere) {
-            ranking.scores[p] =
-                options.score == Score::min ? lowest : sum / static_cast<double>(points.size());
-        }
+        ranking.scores[p] = !everywhere                   ? std::numeric_limits<double>::quiet_NaN()
+                            : options.score == Score::min ? worst
+                                                          : sum / static_cast<double>(points);
     }
 
     ranking.order.resize(ranking.propellers);
@@ -67,8 +59,6 @@ DesignRanking rank(std::size_t propellers, const std::vector<DesignPoint>& point
     if (!options.kept.empty()) {
         ranking.left_out = keep_only(ranking.order, options.kept);
     }
-    // Status first (measured and computed alike), then the score (highest first;
-    // not-a-number last), then catalogue order.
     std::vector<DesignStatus> status(ranking.propellers, DesignStatus::none);
     for (const std::size_t p : ranking.order) {
         status[p] = ranking.status(p);
@@ -87,12 +77,24 @@ DesignRanking rank(std::size_t propellers, const std::vector<DesignPoint>& point
                 return std::isnan(y);
             }
             if (x != y && !std::isnan(x)) {
-                return x > y;
+                return higher ? x > y : x < y;
             }
         }
         return a < b;
     });
-    return ranking;
+}
+
+namespace {
+
+// By efficiency, the highest first, prepare(solver, p) giving the solver propeller p.
+template <typename Prepare>
+DesignRanking rank(std::size_t propellers, const std::vector<DesignPoint>& points,
+                   const DesignRankingOptions& options, Prepare prepare) {
+    DesignSolver solver;
+    return rank_each(
+        propellers, points, options, solver, prepare,
+        [&](DesignSolver& s, const DesignPoint& point) { return s.solve(point, options.limits); },
+        Better::higher, [](const DesignResult& r) { return r.efficiency; });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "core/catalogue/importers/csv.h"
 #include "core/catalogue/importers/typed_fields.h"
 #include "core/errors.h"
+#include "core/performance/design_ranking.h"
 #include "core/performance/hover.h"
 #include "core/quoted_field.h"
 #include "core/radix_sort.h"
@@ -229,14 +230,7 @@ MissionRanking rank_missions(const PropTables& tables, const Mission& mission,
             r = condition.velocity == 0
                     ? hover.solve(condition.thrust, condition.density, query.limits)
                     : solver.solve(condition, query.limits);
-            if (r.status != DesignStatus::none && r.rpm > query.max_rpm) {
-                const DesignResult found = r;
-                r = DesignResult{};
-                r.reason = DesignReason::above_max_rpm;
-                r.beyond = found.beyond;
-                r.tip_mach = found.tip_mach;
-                r.limit = query.max_rpm;
-            }
+            limit_rpm(r, query.max_rpm);
         }
     }
 
