@@ -26,6 +26,7 @@
 #include "core/performance/drive_ranking.h"
 #include "core/selection/answer.h"
 #include "median.h"
+#include "motor_list.h"
 
 using quorrin::bench::median;
 
@@ -36,23 +37,6 @@ double seconds_of(F&& f) {
     const auto t0 = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// 1,000 motors over the usual range of small brushless motors.
-std::vector<quorrin::Motor> motor_list() {
-    std::vector<quorrin::Motor> motors;
-    for (int m = 0; m < 1000; ++m) {
-        quorrin::Motor motor;
-        motor.name = "motor " + std::to_string(m + 1);
-        motor.kv = 300 + 2.5 * m;
-        motor.rm = 0.02 + 0.0003 * (m % 400);
-        motor.i0 = 0.2 + 0.002 * (m % 500);
-        if (m % 3 != 0) {
-            motor.max_current = 10 + (m % 50);
-        }
-        motors.push_back(motor);
-    }
-    return motors;
 }
 
 }  // namespace
@@ -92,7 +76,7 @@ int main(int argc, char** argv) {
         extrapolated += ranking.status(p) == quorrin::DesignStatus::extrapolated ? 1 : 0;
     }
 
-    const std::vector<quorrin::Motor> motors = motor_list();
+    const std::vector<quorrin::Motor> motors = quorrin::bench::motor_list();
     // The motors alone, then on a 3S battery that sags under load, with every pair's
     // full-throttle thrust.
     const quorrin::Supply no_source;
