@@ -87,6 +87,7 @@ DriveRanking rank_hover_drives(const PropTables& tables, const DesignRanking& ho
         }
         return a.index < b.index;
     });
+    ranking.pairs = items.size();
     ranking.order.reserve(items.size());
     for (const Item& item : items) {
         ranking.order.push_back({ranking.propellers[item.index / motors.size()],
