@@ -12,6 +12,7 @@
 #include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
 #include "core/performance/hover.h"
+#include "core/performance/hover_drive.h"
 #include "core/performance/mission.h"
 #include "test_support.h"
 
@@ -226,6 +227,11 @@ void tst_mission::hover_with_a_drive() {
     QVERIFY(testsupport::close(hover.power, 14.8 * 4 * one.battery_current, 1e-12));
     QVERIFY(testsupport::close(hover.energy, 14.8 * 4 * one.battery_current * 20 / 3600, 1e-12));
     QVERIFY(testsupport::close(r.result(0).reserve, 35.52 - hover.energy, 1e-12));
+    // The hover ranking's drive of the four rotors on that battery draws the same current.
+    const HoverDrive ranked = hover_drive(solver, point, 5, rho_ref, motor, q.supply, 4);
+    QVERIFY(ranked.drive.feasible);
+    QVERIFY(testsupport::close(hover.power, 14.8 * ranked.drive.battery_current, 1e-12));
+    QCOMPARE(hover.drive.current, ranked.drive.current);
     // Sanity: the drive converts less than 90 % of the battery's power into shaft power, at
     // an RPM within the static points' 3000 to 6000.
     QVERIFY(4 * point.power / hover.power < 0.9);
