@@ -27,6 +27,7 @@
 #include "catalogue_workbooks.h"
 #include "e2e/x_session.h"
 #include "median.h"
+#include "motor_list.h"
 #include "program_tree.h"
 
 using quorrin::bench::median;
@@ -167,16 +168,7 @@ int main(int argc, char** argv) {
         if (!file.open(QIODevice::WriteOnly)) {
             return 1;
         }
-        file.write("name,kv,rm,i0,max_current\n");
-        for (int m = 0; m < 1000; ++m) {
-            file.write(QString("motor %1,%2,%3,%4,%5\n")
-                           .arg(m + 1)
-                           .arg(300 + 2.5 * m)
-                           .arg(0.02 + 0.0003 * (m % 400))
-                           .arg(0.2 + 0.002 * (m % 500))
-                           .arg(m % 3 != 0 ? QString::number(10 + m % 50) : QString())
-                           .toUtf8());
-        }
+        file.write(QByteArray::fromStdString(quorrin::bench::motor_list_csv()));
     }
     QStringList programs;
     QStringList labels;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,24 @@ inline std::vector<Motor> motor_list() {
         motors.push_back(motor);
     }
     return motors;
+}
+
+// The same motors as a motor list file reads them (name,kv,rm,i0,max_current), the
+// numbers to six significant digits.
+inline std::string motor_list_csv() {
+    std::string text = "name,kv,rm,i0,max_current\n";
+    char line[160];
+    for (const Motor& motor : motor_list()) {
+        std::snprintf(line, sizeof line, ",%g,%g,%g,", motor.kv, motor.rm, motor.i0);
+        text += motor.name;
+        text += line;
+        if (motor.max_current) {
+            std::snprintf(line, sizeof line, "%g", *motor.max_current);
+            text += line;
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace quorrin::bench
