@@ -185,14 +185,19 @@ void drive_columns(const Answer& answer, Columns& add) {
     }
 }
 
-void design_columns(const Answer& answer, Columns& add) {
-    const std::size_t points = answer.points().size();
+// rank,name[,motor],status: every order's first columns.
+void leading_columns(const Answer& answer, Columns& add) {
     add.add(rank, "rank", "", Kind::whole);
     add.add(name, "name", "", Kind::text);
     if (answer.with_motors() && answer.query().drive.motor_list) {
         add.add(motor_name, "motor", "", Kind::text);
     }
     add.add(status, "status", "", Kind::text);
+}
+
+void design_columns(const Answer& answer, Columns& add) {
+    const std::size_t points = answer.points().size();
+    leading_columns(answer, add);
     for (std::size_t k = 0; k < points; ++k) {
         add.add_point(design_efficiency, "efficiency", "%", Kind::number, k, points);
         add.add_point(design_rpm, "rpm", "RPM", Kind::number, k, points);
@@ -220,12 +225,7 @@ void design_columns(const Answer& answer, Columns& add) {
 // reason,warnings; the per-point columns suffixed with several points.
 void hover_columns(const Answer& answer, Columns& add) {
     const std::size_t points = answer.points().size();
-    add.add(rank, "rank", "", Kind::whole);
-    add.add(name, "name", "", Kind::text);
-    if (answer.with_motors() && answer.query().drive.motor_list) {
-        add.add(motor_name, "motor", "", Kind::text);
-    }
-    add.add(status, "status", "", Kind::text);
+    leading_columns(answer, add);
     for (std::size_t k = 0; k < points; ++k) {
         add.add_point(design_rpm, "rpm", "RPM", Kind::number, k, points);
         add.add_point(design_power, "power", "W", Kind::number, k, points);
@@ -249,12 +249,7 @@ void hover_columns(const Answer& answer, Columns& add) {
 }
 
 void mission_columns(const Answer& answer, Columns& add) {
-    add.add(rank, "rank", "", Kind::whole);
-    add.add(name, "name", "", Kind::text);
-    if (answer.with_motors() && answer.query().drive.motor_list) {
-        add.add(motor_name, "motor", "", Kind::text);
-    }
-    add.add(status, "status", "", Kind::text);
+    leading_columns(answer, add);
     add.add(mission_energy, "energy", "Wh", Kind::number);
     add.add(mission_duration, "duration", "s", Kind::number, in_csv | in_json);
     add.add(mission_reserve, "reserve", "Wh", Kind::number);
