@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "e2e/x_session.h"
@@ -122,6 +124,33 @@ class TestEndToEnd : public QObject {
         p.setWorkingDirectory(working_dir);
         p.start(exe, {});
         return x_->wait_for_window("Quorrin", window_timeout_ms);
+    }
+
+    // Polls until done() holds or timeout_ms pass; true when it held. A window's reply to
+    // input (a repaint, a resize) takes as long as the machine needs: never a fixed sleep.
+    static bool settles(const std::function<bool()>& done, int timeout_ms = 10000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeout_ms) {
+                return false;
+            }
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    // The window's picture once it has stopped changing (two grabs 100 ms apart agree), so
+    // that a comparison with a later picture sees the reply to input, not the first paint.
+    QImage still_picture(unsigned long window) const {
+        QImage picture;
+        settles([&] {
+            const QImage before = x_->grab(window);
+            QThread::msleep(100);
+            picture = x_->grab(window);
+            return !picture.isNull() && picture == before;
+        });
+        return picture;
     }
 
     // Closes the window as a window manager would; true when the program then exits 0.
@@ -514,24 +543,32 @@ class TestEndToEnd : public QObject {
         QVERIFY(window != 0);
         const QString id = QString::number(window);
         QVERIFY(x_->xdotool({"windowfocus", "--sync", id}));
-        QThread::msleep(500);
-        const QImage start = x_->grab(window);
+        const QImage start = still_picture(window);
 
         const QRect outputs(1550 * 5 / 8, 0, 1550 * 3 / 8, 920 / 3);
         const QRect selector(1550 * 3 / 8, 0, 1550 * 2 / 8, 920 / 3);
         const QRect plots(0, 920 / 3, 1550, 920 * 2 / 3 - 60);
 
         QVERIFY(x_->xdotool({"key", "--delay", "50", "Down"}));
-        QThread::msleep(500);
-        const QImage stepped = x_->grab(window);
+        QImage stepped;
+        settles([&] {
+            stepped = x_->grab(window);
+            return start.copy(selector) != stepped.copy(selector) &&
+                   start.copy(outputs) != stepped.copy(outputs) &&
+                   start.copy(plots) != stepped.copy(plots);
+        });
         QVERIFY2(start.copy(selector) != stepped.copy(selector), "the name did not change");
         QVERIFY2(start.copy(outputs) != stepped.copy(outputs), "the outputs did not change");
         QVERIFY2(start.copy(plots) != stepped.copy(plots), "the plots did not change");
 
         // Back through the focus chain: the selector's field, then Density, then Velocity.
         QVERIFY(x_->xdotool({"key", "--delay", "50", "shift+Tab", "shift+Tab", "End", "0"}));
-        QThread::msleep(500);
-        const QImage typed = x_->grab(window);
+        QImage typed;
+        settles([&] {
+            typed = x_->grab(window);
+            return stepped.copy(outputs) != typed.copy(outputs) &&
+                   stepped.copy(plots) != typed.copy(plots);
+        });
         QVERIFY2(stepped.copy(outputs) != typed.copy(outputs), "typing did not recompute");
         QVERIFY2(stepped.copy(plots) != typed.copy(plots), "typing did not redraw");
 
@@ -545,8 +582,7 @@ class TestEndToEnd : public QObject {
         const unsigned long window = start_window(p, program(), work_.path());
         QVERIFY(window != 0);
         const QString id = QString::number(window);
-        QThread::msleep(500);
-        const QImage dark = x_->grab(window);
+        const QImage dark = still_picture(window);
         // A point of the window background between the top panels, one inside the full
         // plot's area, and one of the footer strip.
         const QPoint background(1550 * 5 / 8 + 25, 15);
@@ -557,8 +593,11 @@ class TestEndToEnd : public QObject {
 
         // The switch: its top-right corner sits on the window's right edge at 1 % height.
         QVERIFY(x_->xdotool({"mousemove", "--window", id, "1530", "18", "click", "1"}));
-        QThread::msleep(500);
-        const QImage light = x_->grab(window);
+        QImage light;
+        settles([&] {
+            light = x_->grab(window);
+            return light.pixelColor(background).lightness() > 170;
+        });
         QVERIFY2(light.pixelColor(background).lightness() > 170,
                  qPrintable(light.pixelColor(background).name()));
         QCOMPARE(light.pixelColor(plot_area), dark.pixelColor(plot_area));
@@ -566,18 +605,44 @@ class TestEndToEnd : public QObject {
         light.save(QString(QUORRIN_TEST_OUTPUT_DIR) + "/e2e-light.png");
 
         // Moved into the screen's corner first: only a window wholly on screen can be read back.
+        // The request is repeated while the window still has its old size: on a busy display
+        // the program's own geometry can still be on its way and land after the first one.
         QVERIFY(x_->xdotool({"windowmove", "--sync", id, "0", "0"}));
-        QVERIFY(x_->xdotool({"windowsize", "--sync", id, "1850", "1040"}));
-        QThread::msleep(700);
-        const QImage large = x_->grab(window);
+        const QSize enlarged(1850, 1040);
+        const QPoint moved_background(1850 * 5 / 8 + 25, 15);
+        // The bottom-left corner has the old bottom-left corner's colour only once the
+        // enlarged window has been drawn: the X server shows the added area black until then.
+        const QPoint old_corner(5, 920 - 5);
+        const QPoint moved_corner(5, 1040 - 5);
+        QImage large;
+        for (int attempt = 0; attempt < 5 && large.size() != enlarged; ++attempt) {
+            QVERIFY(x_->xdotool({"windowsize", "--sync", id, "1850", "1040"}));
+            settles(
+                [&] {
+                    large = x_->grab(window);
+                    return large.size() == enlarged;
+                },
+                2000);
+        }
+        QVERIFY2(large.size() == enlarged,
+                 qPrintable(QString("the window is %1 x %2 after five resizes to 1850 x 1040")
+                                .arg(large.width())
+                                .arg(large.height())));
+        const bool drawn = settles([&] {
+            large = x_->grab(window);
+            return large.pixelColor(moved_corner) == light.pixelColor(old_corner);
+        });
         large.save(QString(QUORRIN_TEST_OUTPUT_DIR) + "/e2e-enlarged.png");
-        QCOMPARE(large.size(), QSize(1850, 1040));
+        QVERIFY2(drawn, "the enlarged window was not drawn");
         // Still light, and the switch again at the top right.
-        QVERIFY(large.pixelColor(1850 * 5 / 8 + 25, 15).lightness() > 170);
+        QVERIFY(large.pixelColor(moved_background).lightness() > 170);
         QVERIFY(x_->xdotool({"mousemove", "--window", id, "1830", "20", "click", "1"}));
-        QThread::msleep(500);
-        const QImage dark_again = x_->grab(window);
-        QVERIFY2(dark_again.pixelColor(1850 * 5 / 8 + 25, 15).lightness() < 80,
+        QImage dark_again;
+        settles([&] {
+            dark_again = x_->grab(window);
+            return dark_again.pixelColor(moved_background).lightness() < 80;
+        });
+        QVERIFY2(dark_again.pixelColor(moved_background).lightness() < 80,
                  "the switch did not follow the resize");
         // The logo follows: something light is drawn around its new centre.
         const QPoint logo_centre(static_cast<int>(0.46 * 1850), static_cast<int>(0.959 * 1040));
