@@ -15,7 +15,6 @@ accessibility bus can be started here.
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -98,31 +97,11 @@ def main():
         print(__doc__)
         return 2
     program, tool, runtime_dir = sys.argv[1:]
-    for name in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool"):
-        if shutil.which(name) is None:
-            session.skip(name + " is missing")
-    os.environ["DISPLAY"] = session.start_x_server(1.0)
-    session.start_buses()
-    try:
-        import pyatspi
-    except ImportError:
-        session.skip("pyatspi is missing (Debian package python3-pyatspi)")
+    pyatspi = session.start_session(1.0)
     book = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(program))),
                         "share", "quorrin", "PROP_DATA.xlsx")
-    env = dict(os.environ)
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
-                 "QT_SCREEN_SCALE_FACTORS"):
-        env.pop(name, None)
-    env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
-                "XDG_RUNTIME_DIR": runtime_dir})
-    quorrin = session.start([program], env=env, stdout=subprocess.DEVNULL)
-    objects = session.read_window(pyatspi, quorrin)
-    if objects is None and quorrin.poll() is not None:
-        # An X server that went away under the program at its start: once more on a new one.
-        print("the program could not use its X server; once more on a new one")
-        env["DISPLAY"] = os.environ["DISPLAY"] = session.start_x_server(1.0)
-        quorrin = session.start([program], env=env, stdout=subprocess.DEVNULL)
-        objects = session.read_window(pyatspi, quorrin)
+    env = session.program_environment(runtime_dir)
+    quorrin, objects = session.start_program(pyatspi, program, env, 1.0)
     if objects is None:
         check(False, "the main window did not appear on the accessibility bus within 30 s")
         return 1
@@ -218,10 +197,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        status = main()
-    finally:
-        session.stop_all()
-    if status == 0:
-        print("the Finder read, sorted, chosen from and saved over AT-SPI as expected")
-    sys.exit(status)
+    session.run(main, "the Finder read, sorted, chosen from and saved over AT-SPI as expected")

@@ -69,6 +69,59 @@ def stop_all():
             process.wait()
 
 
+def run(main, success):
+    """Runs a check's main, stops every process it started, says success when every check
+    held and exits with main's status."""
+    try:
+        status = main()
+    finally:
+        stop_all()
+    if status == 0:
+        print(success)
+    sys.exit(status)
+
+
+def start_session(scale):
+    """A private X server at scale and the buses on it; returns the pyatspi module. Skips
+    (77) where what they need is missing."""
+    for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool"):
+        if shutil.which(tool) is None:
+            skip(tool + " is missing")
+    os.environ["DISPLAY"] = start_x_server(scale)
+    start_buses()
+    try:
+        import pyatspi
+    except ImportError:
+        skip("pyatspi is missing (Debian package python3-pyatspi)")
+    return pyatspi
+
+
+def program_environment(runtime_dir):
+    """The program's environment: this session's display and buses, accessibility on, no
+    platform or scale of the caller's, runtime_dir as its runtime folder."""
+    env = dict(os.environ)
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
+                 "QT_SCREEN_SCALE_FACTORS"):
+        env.pop(name, None)
+    env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
+                "XDG_RUNTIME_DIR": runtime_dir})
+    return env
+
+
+def start_program(pyatspi, program, env, scale):
+    """Starts the program and reads its window from the bus; returns the process and the
+    objects (None when the window did not appear within 30 s)."""
+    quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
+    objects = read_window(pyatspi, quorrin)
+    if objects is None and quorrin.poll() is not None:
+        # An X server that went away under the program at its start: once more on a new one.
+        print("the program could not use its X server; once more on a new one")
+        env["DISPLAY"] = os.environ["DISPLAY"] = start_x_server(scale)
+        quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
+        objects = read_window(pyatspi, quorrin)
+    return quorrin, objects
+
+
 def read_line(fd, seconds):
     data = b""
     deadline = time.monotonic() + seconds
@@ -276,32 +329,12 @@ def main():
         return 2
     program, runtime_dir = sys.argv[1], sys.argv[2]
     scale = float(sys.argv[3]) if len(sys.argv) == 4 else 1.0
-    for tool in ("Xvfb", "dbus-daemon", "dbus-send", "xdotool"):
-        if shutil.which(tool) is None:
-            skip(tool + " is missing")
-    os.environ["DISPLAY"] = start_x_server(scale)
-    start_buses()
-    try:
-        import pyatspi
-    except ImportError:
-        skip("pyatspi is missing (Debian package python3-pyatspi)")
+    pyatspi = start_session(scale)
 
-    env = dict(os.environ)
-    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "QT_SCALE_FACTOR",
-                 "QT_SCREEN_SCALE_FACTORS"):
-        env.pop(name, None)
-    env.update({"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1",
-                "XDG_RUNTIME_DIR": runtime_dir})
+    env = program_environment(runtime_dir)
     if scale != 1.0:
         env["QT_SCALE_FACTOR"] = sys.argv[3]
-    quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
-    objects = read_window(pyatspi, quorrin)
-    if objects is None and quorrin.poll() is not None:
-        # An X server that went away under the program at its start: once more on a new one.
-        print("the program could not use its X server; once more on a new one")
-        env["DISPLAY"] = os.environ["DISPLAY"] = start_x_server(scale)
-        quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
-        objects = read_window(pyatspi, quorrin)
+    quorrin, objects = start_program(pyatspi, program, env, scale)
     if objects is None:
         check(False, "the window did not appear on the accessibility bus within 30 s "
                      f"(program running: {quorrin.poll() is None})")
@@ -404,10 +437,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        status = main()
-    finally:
-        stop_all()
-    if status == 0:
-        print("every name, label, result and plot read over AT-SPI as expected")
-    sys.exit(status)
+    run(main, "every name, label, result and plot read over AT-SPI as expected")

@@ -215,14 +215,16 @@ def static_only_tree(program, root):
     return copy
 
 
-def open_window(program, env, root):
-    """Starts the program; returns its process and the id of its window (None when no window
-    appears within 30 s)."""
-    process = session.start([program], env=env, stdout=subprocess.DEVNULL, cwd=root)
+def open_window(program, env, root, arguments=(), title="Quorrin"):
+    """Starts the program with arguments; returns its process and the id of its window
+    titled title (None when no such window appears within 30 s)."""
+    process = session.start([program, *arguments], env=env, stdout=subprocess.DEVNULL,
+                            cwd=root)
     window = []
     deadline = time.monotonic() + 30
     while not window and time.monotonic() < deadline and process.poll() is None:
-        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Quorrin$"],
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                 "^" + re.escape(title) + "$"],
                                 capture_output=True, text=True).stdout.split()
         time.sleep(0.2)
     if window:
@@ -253,17 +255,30 @@ def settle(debug_file, quiet=1.0, shortest=1.2, longest=10.0):
             return
 
 
-def main():
-    if len(sys.argv) not in (3, 4):
-        print(__doc__)
-        return 2
-    program, runtime_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
-    transcript_path = os.path.abspath(sys.argv[3] if len(sys.argv) == 4
-                                      else "orca-transcript.txt")
+def stepper(debug_file, steps):
+    """A step(name, *keys) that presses keys ("type:TEXT" types TEXT), waits for Orca to go
+    quiet and adds (name, begin, end), the debug file's offsets around it, to steps."""
+    def step(name, *keys):
+        begin = size(debug_file)
+        for key in keys:
+            if key.startswith("type:"):
+                subprocess.run(["xdotool", "type", "--delay", "120", key[5:]])
+            else:
+                subprocess.run(["xdotool", "key", "--delay", "80", key])
+        settle(debug_file)
+        steps.append((name, begin, size(debug_file)))
+    return step
+
+
+def start_orca(prefix):
+    """The private session: a folder named from prefix, a fresh home and runtime folder in
+    it, an X server, the buses, openbox, speech-dispatcher and Orca, waited for until Orca
+    has spoken and gone quiet. Skips (77) where any of it is missing or does not start.
+    Returns the folder and Orca's debug file."""
     for tool in TOOLS:
         if shutil.which(tool) is None:
             skip(tool + " is missing")
-    root = tempfile.mkdtemp(prefix="quorrin-orca-")
+    root = tempfile.mkdtemp(prefix=prefix)
     private_home(root)
     for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "AT_SPI_BUS_ADDRESS", "NO_AT_BRIDGE",
                  "QT_ACCESSIBILITY", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "QT_SCALE_FACTOR"):
@@ -306,6 +321,17 @@ def main():
     if orca.poll() is not None or not utterances(debug_file, 0):
         skip("Orca did not start speaking within 40 s")
     settle(debug_file)
+    return root, debug_file
+
+
+def main():
+    if len(sys.argv) not in (3, 4):
+        print(__doc__)
+        return 2
+    program, runtime_dir = os.path.abspath(sys.argv[1]), sys.argv[2]
+    transcript_path = os.path.abspath(sys.argv[3] if len(sys.argv) == 4
+                                      else "orca-transcript.txt")
+    root, debug_file = start_orca("quorrin-orca-")
 
     env = dict(os.environ)
     env["XDG_RUNTIME_DIR"] = runtime_dir
@@ -316,16 +342,7 @@ def main():
     settle(debug_file, shortest=3.0)
 
     steps = [("initial", start, size(debug_file))]
-
-    def step(name, *keys):
-        begin = size(debug_file)
-        for key in keys:
-            if key.startswith("type:"):
-                subprocess.run(["xdotool", "type", "--delay", "120", key[5:]])
-            else:
-                subprocess.run(["xdotool", "key", "--delay", "80", key])
-        settle(debug_file)
-        steps.append((name, begin, size(debug_file)))
+    step = stepper(debug_file, steps)
 
     # Up at the first propeller; once round the window (12 stops) back to the propeller's
     # field; its title; in the field a refused character, the name copied, Down, the name
@@ -487,10 +504,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        status = main()
-    finally:
-        session.stop_all()
-    if status == 0:
-        print("Orca spoke every field, value and result as expected")
-    sys.exit(status)
+    session.run(main, "Orca spoke every field, value and result as expected")
