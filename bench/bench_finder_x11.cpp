@@ -14,7 +14,6 @@
 // judged for each, and the exit status follows the last.
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -144,10 +143,7 @@ std::vector<double> type_once(const quorrin::e2e::XSession& x, const QString& pr
     if (main_window != 0) {
         x.close_window(main_window);
     }
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    quorrin::bench::end_program(process);
     return ms;
 }
 
@@ -170,18 +166,8 @@ int main(int argc, char** argv) {
         }
         file.write(QByteArray::fromStdString(quorrin::bench::motor_list_csv()));
     }
-    QStringList programs;
-    QStringList labels;
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i) {
-            programs << quorrin::bench::install_tree(dir, QString("program%1").arg(i), argv[i],
-                                                     book);
-            labels << QFileInfo(argv[i]).absoluteFilePath();
-        }
-    } else {
-        programs << quorrin::bench::install_tree(dir, "built", QUORRIN_PROGRAM, book);
-        labels << "built program";
-    }
+    const auto [programs, labels] =
+        quorrin::bench::programs_to_measure(dir, argc, argv, QUORRIN_PROGRAM, book);
 
     std::vector<std::vector<double>> ms(static_cast<std::size_t>(programs.size()));
     for (int round = 0; round < rounds(); ++round) {

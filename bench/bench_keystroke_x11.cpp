@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -156,10 +155,7 @@ Sample type_once(const quorrin::e2e::XSession& x, const QString& program, int pr
             static_cast<double>(after.main_thread - before.main_thread) * tick_ms / releases;
     }
     x.close_window(window);
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    quorrin::bench::end_program(process);
     return sample;
 }
 
@@ -172,19 +168,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     QTemporaryDir dir;
-    QStringList programs;
-    QStringList labels;
-    if (argc > 1) {
-        for (int i = 1; i < argc; ++i) {
-            programs << quorrin::bench::install_tree(dir, QString("program%1").arg(i), argv[i],
-                                                     quorrin::bench::shipped_workbook());
-            labels << QFileInfo(argv[i]).absoluteFilePath();
-        }
-    } else {
-        programs << quorrin::bench::install_tree(dir, "built", QUORRIN_PROGRAM,
-                                                 quorrin::bench::shipped_workbook());
-        labels << "built program";
-    }
+    const auto [programs, labels] = quorrin::bench::programs_to_measure(
+        dir, argc, argv, QUORRIN_PROGRAM, quorrin::bench::shipped_workbook());
 
     struct Case {
         const char* label;

@@ -83,10 +83,7 @@ Sample start_once(const quorrin::e2e::XSession& x, const QString& program) {
         sample.peak = quorrin::bench::peak_kib(process.processId());
         x.close_window(mapped);
     }
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
-    }
+    quorrin::bench::end_program(process);
     return sample;
 }
 

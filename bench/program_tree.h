@@ -1,11 +1,15 @@
 #pragma once
 
-// What the benchmarks that run the real program share: an install tree to run it from and
-// its peak memory as the kernel records it.
+// What the benchmarks that run the real program share: an install tree to run it from, the
+// programs a run measures, the end of a program's process and its peak memory as the kernel
+// records it.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <fstream>
 #include <string>
@@ -34,6 +38,37 @@ inline QString install_tree(const QTemporaryDir& dir, const QString& name, const
 // The shipped catalogue, from the source tree.
 inline QString shipped_workbook() {
     return QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/PROP_DATA.xlsx";
+}
+
+// The programs a benchmark measures, each in an install tree of its own with workbook: the
+// ones named on its command line (argv[1...]), labelled by their absolute paths, or else
+// built, the program of this build.
+struct Programs {
+    QStringList paths;
+    QStringList labels;
+};
+
+inline Programs programs_to_measure(const QTemporaryDir& dir, int argc, char** argv,
+                                    const QString& built, const QString& workbook) {
+    Programs programs;
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            programs.paths << install_tree(dir, QString("program%1").arg(i), argv[i], workbook);
+            programs.labels << QFileInfo(argv[i]).absoluteFilePath();
+        }
+    } else {
+        programs.paths << install_tree(dir, "built", built, workbook);
+        programs.labels << "built program";
+    }
+    return programs;
+}
+
+// Waits up to 20 s for a program asked to close to finish; kills it when it does not.
+inline void end_program(QProcess& process) {
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+    }
 }
 
 // Peak resident memory of a running process in KiB (VmHWM), -1 when unknown.
