@@ -195,6 +195,21 @@ void leading_columns(const Answer& answer, Columns& add) {
     add.add(status, "status", "", Kind::text);
 }
 
+// source,reason,warnings: the design and hover orders' last columns. The reason is the
+// propeller's for a none, else the drive's for an infeasible pair; with motors the text
+// table's note tells the two apart, without them every reason is a none's.
+void closing_columns(const Answer& answer, Columns& add) {
+    add.add(source, "source", "", Kind::text, in_csv | in_json);
+    if (!answer.with_motors()) {
+        add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
+    } else {
+        add.add(reason, "reason", "", Kind::text, in_csv | in_json);
+        add.add(none_note, "none", "", Kind::text, in_note).note = "none: ";
+        add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
+    }
+    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+}
+
 void design_columns(const Answer& answer, Columns& add) {
     const std::size_t points = answer.points().size();
     leading_columns(answer, add);
@@ -210,15 +225,7 @@ void design_columns(const Answer& answer, Columns& add) {
         add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points, "Mach");
     }
     drive_columns(answer, add);
-    add.add(source, "source", "", Kind::text, in_csv | in_json);
-    // The reason: the propeller's for a none, else the drive's for an infeasible pair; the
-    // text table tells them apart in its note.
-    add.add(reason, "reason", "", Kind::text, in_csv | in_json);
-    add.add(none_note, "none", "", Kind::text, in_note).note = "none: ";
-    if (answer.with_motors()) {
-        add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
-    }
-    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+    closing_columns(answer, add);
 }
 
 // rank,name,status,rpm,power,torque,figure_of_merit,grams_per_watt,beyond,tip_mach,source,
@@ -237,15 +244,7 @@ void hover_columns(const Answer& answer, Columns& add) {
         add.add_point(design_tip_mach, "tip_mach", "", Kind::number, k, points);
     }
     drive_columns(answer, add);
-    add.add(source, "source", "", Kind::text, in_csv | in_json);
-    if (!answer.with_motors()) {
-        add.add(reason, "reason", "", Kind::text, in_csv | in_json | in_note).note = "none: ";
-    } else {
-        add.add(reason, "reason", "", Kind::text, in_csv | in_json);
-        add.add(none_note, "none", "", Kind::text, in_note).note = "none: ";
-        add.add(infeasible_note, "infeasible", "", Kind::text, in_note).note = "infeasible: ";
-    }
-    add.add(warnings, "warnings", "", Kind::list, in_csv | in_json);
+    closing_columns(answer, add);
 }
 
 void mission_columns(const Answer& answer, Columns& add) {
