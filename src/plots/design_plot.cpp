@@ -1,11 +1,9 @@
 #include "plots/design_plot.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 #include "core/errors.h"
-#include "core/number_text.h"
 #include "plots/plot_file.h"
 #include "plots/plot_style.h"
 #include "plots/stacked_plot.h"
@@ -17,12 +15,6 @@ using namespace plot_style;
 namespace {
 
 const QString efficiency_label = QStringLiteral("Efficiency (%)");
-
-QString legend_text(const DesignPlotCandidate& c) {
-    return QString::fromStdString(c.name) + QStringLiteral("  ") +
-           QString::fromStdString(whole_text(std::round(c.rpm))) + QStringLiteral(" RPM  ") +
-           QString::fromStdString(double_text(round3(c.efficiency * 100))) + QStringLiteral(" %");
-}
 
 }  // namespace
 
@@ -53,7 +45,7 @@ DesignPlotAreas build_design_plot(QCustomPlot& fig, int width, int height, const
     plot.legend_corner = Qt::AlignTop | Qt::AlignRight;
     for (const DesignPlotCandidate& c : candidates) {
         StackedCurve curve;
-        curve.legend = legend_text(c);
+        curve.legend = curve_legend(c.name, c.rpm, c.efficiency * 100, QStringLiteral("%"));
         curve.x = c.curve.velocity;
         curve.upper = c.curve.thrust;
         for (const double e : c.curve.efficiency) {

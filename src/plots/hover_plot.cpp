@@ -1,23 +1,10 @@
 #include "plots/hover_plot.h"
 
-#include <cmath>
-
-#include "core/number_text.h"
 #include "plots/plot_style.h"
 
 namespace quorrin {
 
 using namespace plot_style;
-
-namespace {
-
-QString legend_text(const HoverPlotCandidate& c) {
-    return QString::fromStdString(c.name) + QStringLiteral("  ") +
-           QString::fromStdString(whole_text(std::round(c.hover_rpm))) + QStringLiteral(" RPM  ") +
-           QString::fromStdString(double_text(round3(c.hover_power))) + QStringLiteral(" W");
-}
-
-}  // namespace
 
 std::vector<HoverPlotCandidate> hover_plot_candidates(const selection::Answer& answer) {
     std::vector<HoverPlotCandidate> out;
@@ -45,7 +32,7 @@ StackedAreas build_hover_plot(QCustomPlot& fig, int width, int height, double ro
     plot.legend_corner = Qt::AlignTop | Qt::AlignLeft;
     for (const HoverPlotCandidate& c : candidates) {
         StackedCurve curve;
-        curve.legend = legend_text(c);
+        curve.legend = curve_legend(c.name, c.hover_rpm, c.hover_power, QStringLiteral("W"));
         curve.x = c.rpm;
         curve.upper = c.thrust;
         curve.lower = c.power;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/number_text.h"
 #include "plots/plot_items.h"
 #include "plots/plot_style.h"
 #include "plots/ranking_plot.h"
@@ -96,6 +97,12 @@ void clear_figure(QCustomPlot& fig) {
 }
 
 }  // namespace
+
+QString curve_legend(const std::string& name, double rpm, double value, const QString& unit) {
+    return QString::fromStdString(name) + QStringLiteral("  ") +
+           QString::fromStdString(whole_text(std::round(rpm))) + QStringLiteral(" RPM  ") +
+           QString::fromStdString(double_text(round3(value))) + QStringLiteral(" ") + unit;
+}
 
 StackedAreas build_stacked_plot(QCustomPlot& fig, int width, int height, const StackedPlot& plot) {
     clear_figure(fig);

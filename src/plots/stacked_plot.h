@@ -3,9 +3,14 @@
 #include <qcustomplot.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace quorrin {
+
+// A candidate's legend: "NAME  RPM RPM  VALUE UNIT", the RPM whole, the value to three
+// decimals.
+QString curve_legend(const std::string& name, double rpm, double value, const QString& unit);
 
 // One candidate of a stacked plot: its curves in the upper and the lower area over the same
 // x, and where its answer lies, marked in its colour (not-a-number: no mark).
