@@ -25,14 +25,6 @@ std::size_t shown(const AnswerTable& table, std::size_t rows) {
     return std::min(rows, table.rows());
 }
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ";") + item;
-    }
-    return text;
-}
-
 // A cell as the text table shows it.
 std::string table_text(const Column& column, const TableCell& cell) {
     switch (column.kind) {
@@ -45,7 +37,7 @@ std::string table_text(const Column& column, const TableCell& cell) {
         case Kind::flag:
             return cell.empty ? "" : cell.flag ? "yes" : "no";
         case Kind::list:
-            return cell.list ? printable(joined(*cell.list)) : "";
+            return cell.list ? printable(selection::joined_list(*cell.list)) : "";
     }
     return {};
 }

@@ -11,14 +11,6 @@ namespace quorrin::selection {
 
 namespace {
 
-std::string joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const std::string& item : items) {
-        text += (text.empty() ? "" : ";") + item;
-    }
-    return text;
-}
-
 std::string csv_text(const Column& column, const TableCell& cell) {
     switch (column.kind) {
         case Kind::text:
@@ -30,12 +22,20 @@ std::string csv_text(const Column& column, const TableCell& cell) {
         case Kind::flag:
             return cell.empty ? "" : cell.flag ? "yes" : "no";
         case Kind::list:
-            return cell.list ? csv_field(printable_name(joined(*cell.list))) : "";
+            return cell.list ? csv_field(printable_name(joined_list(*cell.list))) : "";
     }
     return {};
 }
 
 }  // namespace
+
+std::string joined_list(const std::vector<std::string>& items) {
+    std::string text;
+    for (const std::string& item : items) {
+        text += (text.empty() ? "" : ";") + item;
+    }
+    return text;
+}
 
 void write_answer_csv(std::ostream& out, const AnswerTable& table, std::size_t rows) {
     const std::vector<Column>& columns = table.columns();
