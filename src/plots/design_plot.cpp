@@ -19,8 +19,13 @@ const QString efficiency_label = QStringLiteral("Efficiency (%)");
 }  // namespace
 
 std::vector<DesignPlotCandidate> design_plot_candidates(const selection::Answer& answer) {
+    return design_plot_candidates(answer, answer.candidates());
+}
+
+std::vector<DesignPlotCandidate> design_plot_candidates(
+    const selection::Answer& answer, const std::vector<selection::Candidate>& candidates) {
     std::vector<DesignPlotCandidate> out;
-    for (const selection::Candidate& c : answer.candidates()) {
+    for (const selection::Candidate& c : candidates) {
         DesignPlotCandidate d;
         d.name = answer.catalogue().names[c.propeller];
         d.curve = c.curve;

@@ -25,6 +25,9 @@ struct DesignPlotCandidate {
 // A design-order answer's candidates as the design plot draws them: names, curves and
 // operating points as the answer holds them.
 std::vector<DesignPlotCandidate> design_plot_candidates(const selection::Answer& answer);
+// The candidates given (selection::plot_candidates of the answer) as the plot draws them.
+std::vector<DesignPlotCandidate> design_plot_candidates(
+    const selection::Answer& answer, const std::vector<selection::Candidate>& candidates);
 
 // The two plot areas of a design plot: thrust against airspeed above, efficiency against
 // airspeed below, on the same airspeed range.

@@ -7,8 +7,13 @@ namespace quorrin {
 using namespace plot_style;
 
 std::vector<HoverPlotCandidate> hover_plot_candidates(const selection::Answer& answer) {
+    return hover_plot_candidates(answer, answer.candidates());
+}
+
+std::vector<HoverPlotCandidate> hover_plot_candidates(
+    const selection::Answer& answer, const std::vector<selection::Candidate>& candidates) {
     std::vector<HoverPlotCandidate> out;
-    for (const selection::Candidate& c : answer.candidates()) {
+    for (const selection::Candidate& c : candidates) {
         HoverPlotCandidate h;
         h.name = answer.catalogue().names[c.propeller];
         h.rpm = c.static_rpm;

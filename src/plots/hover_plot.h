@@ -26,6 +26,9 @@ struct HoverPlotCandidate {
 
 // A hover answer's candidates as the hover plot draws them.
 std::vector<HoverPlotCandidate> hover_plot_candidates(const selection::Answer& answer);
+// The candidates given (selection::plot_candidates of the answer) as the plot draws them.
+std::vector<HoverPlotCandidate> hover_plot_candidates(
+    const selection::Answer& answer, const std::vector<selection::Candidate>& candidates);
 
 // Builds the hover plot into fig (sized width x height) in the window's plot style: thrust
 // against RPM above, each candidate's static curve in its colour with its hover answer

@@ -4,6 +4,7 @@
 // window's propeller; Save table writes exactly rank's csv; a refused field keeps the last
 // table and says why; a motor list that cannot be read is named in the window.
 
+#include <qcustomplot.h>
 #include <QAccessible>
 #include <QHeaderView>
 #include <QLabel>
@@ -116,9 +117,28 @@ class tst_finder : public QObject {
     void save_table_writes_ranks_csv();
     void refused_field_keeps_the_table();
     void unreadable_motor_list();
+    void plot_draws_the_selected_rows_data();
+    void plot_draws_the_selected_rows();
+    void hover_plot_draws_the_selected_rows();
 
   private:
     QTemporaryDir dir_;
+
+    // The examples' UIUC files (whose static runs give the hover answer) imported by the
+    // tool, once; empty when the import fails.
+    QString uiuc_book() {
+        const QString book = dir_.filePath("uiuc.xlsx");
+        if (!QFileInfo::exists(book)) {
+            const ToolRun import = run_program(
+                QUORRIN_CATALOGUE_EXE,
+                {"import", "uiuc", QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/../../examples/uiuc",
+                 "-o", book});
+            if (import.status != 0) {
+                return {};
+            }
+        }
+        return book;
+    }
 };
 
 void tst_finder::opens_with_the_main_windows_design_point() {
@@ -192,14 +212,8 @@ void tst_finder::hover_is_ranks_csv_data() {
 void tst_finder::hover_is_ranks_csv() {
     QFETCH(QStringList, fields);
     QFETCH(QStringList, options);
-    const QString book = dir_.filePath("uiuc.xlsx");
-    if (!QFileInfo::exists(book)) {
-        const ToolRun import = run_program(
-            QUORRIN_CATALOGUE_EXE,
-            {"import", "uiuc", QString(QUORRIN_SHIPPED_RESOURCE_DIR) + "/../../examples/uiuc", "-o",
-             book});
-        QCOMPARE(import.status, 0);
-    }
+    const QString book = uiuc_book();
+    QVERIFY(!book.isEmpty());
     FinderWindow finder(read_prop_tables(book.toStdString(), {}), book.toStdString(), {});
     finder.set_design_point("2", "0", "1.225");
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
@@ -437,6 +451,189 @@ void tst_finder::unreadable_motor_list() {
                             path, "--format", "csv"});
     QCOMPARE(r.status, 0);
     compare_with_rank(*finder.table(), r.out);
+}
+
+namespace {
+
+// The propeller names of the plot's legend, in its order.
+QStringList legend_names(QCustomPlot& plot) {
+    QStringList names;
+    for (int i = 0; i < plot.legend->itemCount(); ++i) {
+        auto* item = qobject_cast<QCPPlottableLegendItem*>(plot.legend->item(i));
+        if (item) {
+            names.append(item->plottable()->name().section("  ", 0, 0));
+        }
+    }
+    return names;
+}
+
+// The distinct names of the selected rows in the order the table shows them.
+QStringList selected_names(const QTableView& view) {
+    QModelIndexList rows = view.selectionModel()->selectedRows(1);
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    QStringList names;
+    for (const QModelIndex& index : rows) {
+        const QString name = index.data().toString();
+        if (!names.contains(name)) {
+            names.append(name);
+        }
+    }
+    return names;
+}
+
+QStringList names_of(const FinderWindow& finder, const std::vector<std::size_t>& propellers) {
+    QStringList names;
+    for (const std::size_t p : propellers) {
+        names.append(QString::fromStdString(finder.answer()->catalogue().names[p]));
+    }
+    return names;
+}
+
+void click_row(QTableView& view, int row, Qt::KeyboardModifiers keys = {}) {
+    const QRect cell = view.visualRect(view.model()->index(row, 1));
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, keys, cell.center());
+}
+
+}  // namespace
+
+void tst_finder::plot_draws_the_selected_rows_data() {
+    QTest::addColumn<QString>("velocity");
+    QTest::addColumn<bool>("motors");
+    QTest::newRow("design plot") << "15" << false;
+    // Two rows per propeller: the plot draws each propeller once.
+    QTest::newRow("pairs of a motor list") << "15" << true;
+}
+
+void tst_finder::plot_draws_the_selected_rows() {
+    QFETCH(QString, velocity);
+    QFETCH(bool, motors);
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finder));
+    if (motors) {
+        const QString path = dir_.filePath("two_motors.csv");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("name,kv,rm,i0,max_current\nA,1000,0.1,0.5,\nB,900,0.1,0.5,\n");
+        file.close();
+        finder.load_motor_list(path);
+    }
+    finder.set_design_point("2", velocity, "1.225");
+    QTableView& view = *finder.table();
+    QCustomPlot& plot = *finder.plot();
+    const QAbstractItemModel& m = *view.model();
+    QVERIFY(m.rowCount() > 12);
+    std::vector<std::size_t> best;
+    for (const selection::Candidate& c : finder.answer()->candidates()) {
+        best.push_back(c.propeller);
+    }
+    QCOMPARE(best.size(), selection::most_candidates);
+
+    // Nothing selected: the best six.
+    QCOMPARE(finder.plotted(), best);
+    QCOMPARE(legend_names(plot), names_of(finder, best));
+    QVERIFY(finder.plot_note()->isHidden());
+
+    // A row by mouse, two more by Shift+Down, one more by Control and a click: those
+    // rows' propellers in the table's order.
+    click_row(view, 7);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    click_row(view, 3, Qt::ControlModifier);
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 4);
+    QStringList chosen = selected_names(view);
+    QCOMPARE(names_of(finder, finder.plotted()), chosen);
+    QCOMPARE(legend_names(plot), chosen);
+    QVERIFY(chosen.size() >= (motors ? 2 : 4));
+    QVERIFY(plot.accessibleName().endsWith("of the selected rows"));
+
+    // Sorted by another column: the plot follows the table's new order.
+    view.sortByColumn(4, Qt::DescendingOrder);
+    QCOMPARE(legend_names(plot), selected_names(view));
+    view.sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(legend_names(plot), chosen);
+
+    // A new answer keeps the same rows selected where it shows them.
+    finder.field(FinderField::thrust)->setText("2.05");
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 4);
+    const QStringList kept = selected_names(view);
+    QCOMPARE(QSet<QString>(kept.begin(), kept.end()), QSet<QString>(chosen.begin(), chosen.end()));
+    QCOMPARE(legend_names(plot), selected_names(view));
+
+    // One that shows none of them: back to the best six of the new answer.
+    QString other;
+    for (int r = 0; r < m.rowCount() && other.isEmpty(); ++r) {
+        const QString name = m.data(m.index(r, 1)).toString();
+        if (!chosen.contains(name)) {
+            other = name;
+        }
+    }
+    finder.field(FinderField::name)->setText(other);
+    QVERIFY(m.rowCount() > 0);
+    for (int r = 0; r < m.rowCount(); ++r) {
+        QVERIFY(!chosen.contains(m.data(m.index(r, 1)).toString()));
+    }
+    QVERIFY(!view.selectionModel()->hasSelection());
+    best.clear();
+    for (const selection::Candidate& c : finder.answer()->candidates()) {
+        best.push_back(c.propeller);
+    }
+    QCOMPARE(finder.plotted(), best);
+    QVERIFY(plot.accessibleName().endsWith("of the best rows"));
+    finder.field(FinderField::name)->clear();
+    best.clear();
+    for (const selection::Candidate& c : finder.answer()->candidates()) {
+        best.push_back(c.propeller);
+    }
+
+    // Every row selected: the first six of them, and a line says so.
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    const QStringList all = selected_names(view);
+    QVERIFY(all.size() > 6);
+    QCOMPARE(legend_names(plot), all.mid(0, 6));
+    QVERIFY(!finder.plot_note()->isHidden());
+    QCOMPARE(finder.plot_note()->text(),
+             QString("The plot shows 6 of the %1 propellers selected, the first in the "
+                     "table's order.")
+                 .arg(all.size()));
+
+    // Control+Shift+A clears the selection: the best six again.
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(!view.selectionModel()->hasSelection());
+    QCOMPARE(finder.plotted(), best);
+    QVERIFY(finder.plot_note()->isHidden());
+}
+
+// At hover the hover plot follows the selection in the same way.
+void tst_finder::hover_plot_draws_the_selected_rows() {
+    const QString book = uiuc_book();
+    QVERIFY(!book.isEmpty());
+    FinderWindow finder(read_prop_tables(book.toStdString(), {}), book.toStdString(), {});
+    finder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&finder));
+    finder.set_design_point("2", "0", "1.225");
+    QCOMPARE(finder.answer()->order(), selection::Order::hover);
+    QTableView& view = *finder.table();
+    QCustomPlot& plot = *finder.plot();
+    const std::size_t best = finder.answer()->candidates().size();
+    QVERIFY(best >= 2);
+    QCOMPARE(finder.plotted().size(), best);
+    // The last of the best alone, then the first added with Control.
+    click_row(view, static_cast<int>(best) - 1);
+    QCOMPARE(legend_names(plot), selected_names(view));
+    QCOMPARE(legend_names(plot).size(), 1);
+    click_row(view, 0, Qt::ControlModifier);
+    QCOMPARE(legend_names(plot).size(), 2);
+    QCOMPARE(legend_names(plot), selected_names(view));
+    QVERIFY(plot.accessibleName().endsWith("of the selected rows"));
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(finder.plotted().size(), best);
+    QVERIFY(plot.accessibleName().endsWith("of the best rows"));
 }
 
 QTEST_MAIN(tst_finder)

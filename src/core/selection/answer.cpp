@@ -128,13 +128,24 @@ void static_curve(const HoverSolver& solver, double rho, Candidate& c) {
     }
 }
 
-// The curves of the candidates, each found once by the calculation that ranked it.
-void prepare_candidates(const Catalogue& catalogue, Answer& answer,
-                        std::vector<Candidate>& candidates) {
-    const std::vector<std::size_t> chosen = candidate_propellers(answer);
-    if (chosen.empty()) {
-        return;
+}  // namespace
+
+// The curves of the candidates, each found by the calculation that ranked it.
+std::vector<Candidate> plot_candidates(const Answer& answer,
+                                       const std::vector<std::size_t>& propellers) {
+    std::vector<Candidate> candidates;
+    std::vector<std::size_t> chosen;
+    for (const std::size_t p : propellers) {
+        if (chosen.size() < most_candidates && p < answer.catalogue().tables.STARTNUM.size() &&
+            answer.answered_first(p) &&
+            std::find(chosen.begin(), chosen.end(), p) == chosen.end()) {
+            chosen.push_back(p);
+        }
     }
+    if (chosen.empty()) {
+        return candidates;
+    }
+    const Catalogue& catalogue = answer.catalogue();
     const DesignPoint& point = answer.points().front();
     DesignSolver solver;
     HoverSolver hover;
@@ -157,7 +168,10 @@ void prepare_candidates(const Catalogue& catalogue, Answer& answer,
         }
         candidates.push_back(std::move(c));
     }
+    return candidates;
 }
+
+namespace {
 
 void rank_mission(const Catalogue& catalogue, const Query& query, MissionRanking& missions,
                   Counts& counts) {
@@ -367,7 +381,7 @@ Answer answer(const Catalogue& catalogue, const Query& query) {
         rank_design(catalogue, query, a.design_, a.drives_, a.counts_);
     }
     if (query.plot && a.order() != Order::mission) {
-        prepare_candidates(catalogue, a, a.candidates_);
+        a.candidates_ = plot_candidates(a, candidate_propellers(a));
     }
     return a;
 }

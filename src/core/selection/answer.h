@@ -159,6 +159,12 @@ class Answer {
 // The propellers chosen for a plot by the rule of Answer::candidates.
 std::vector<std::size_t> candidate_propellers(const Answer& answer);
 
+// The plot's candidates for the propellers given, in their order: the first most_candidates
+// distinct ones with a result at the first point (the rest left out), each with the curves
+// Answer::candidates() holds. Not for the mission order.
+std::vector<Candidate> plot_candidates(const Answer& answer,
+                                       const std::vector<std::size_t>& propellers);
+
 // Ranks the catalogue as the query asks. Throws std::length_error when the pairs of
 // propellers and motors exceed max_drive_pairs.
 Answer answer(const Catalogue& catalogue, const Query& query);

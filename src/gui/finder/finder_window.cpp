@@ -17,6 +17,7 @@
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -205,12 +206,25 @@ void FinderWindow::build() {
     view_->setSortingEnabled(true);
     view_->sortByColumn(-1, Qt::AscendingOrder);  // the answer's own order until asked
     view_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows selected by mouse or keyboard (Shift and Control extend it) are what the plot
+    // draws; with none selected it draws the best rows.
+    view_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->installEventFilter(this);
     connect(view_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { choose_row(index.row()); });
+    connect(view_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!reselecting_ && answer_) {
+            show_plot();
+        }
+    });
+    // Sorted by a header: a selection's plot follows the table's new order.
+    connect(proxy_, &QSortFilterProxyModel::layoutChanged, this, [this] {
+        if (!reselecting_ && answer_ && view_->selectionModel()->hasSelection()) {
+            show_plot();
+        }
+    });
     right->addWidget(view_, 1);
     more_ = new QLabel;
     right->addWidget(more_);
@@ -228,6 +242,11 @@ void FinderWindow::build() {
     save_row->addStretch();
     save_row->addWidget(save);
     right->addLayout(save_row);
+    // Said only when more rows are selected than the plot draws.
+    plot_note_ = new QLabel;
+    plot_note_->setWordWrap(true);
+    plot_note_->hide();
+    right->addWidget(plot_note_);
     // One figure, rebuilt in place for every answer: the layout stays as it is.
     plot_ = new QCustomPlot;
     plot_->setAccessibleName(QStringLiteral("Plot of the best rows"));
@@ -313,7 +332,12 @@ void FinderWindow::recompute() {
     if (motor_list_.empty() || !message_->text().startsWith(QStringLiteral("Motor list"))) {
         message_->setText(catalogue_problem_);
     }
+    // The rows selected stay selected where the new answer shows them.
+    const std::vector<RowKey> selected = selected_keys();
+    reselecting_ = true;
     model_->set_answer(answer_);
+    reselect(selected);
+    reselecting_ = false;
     const std::string text = finder_announcement(*answer_);
     const QString sentence = QString::fromStdString(text);
     // Shown as written; told and named in words.
@@ -332,21 +356,92 @@ void FinderWindow::recompute() {
     emit recomputed(sentence);
 }
 
+FinderWindow::RowKey FinderWindow::row_key(int source_row) const {
+    // Of the answer the table shows (before a new one is shown, the last one).
+    const selection::Answer& shown = *model_->answer();
+    const auto i = static_cast<std::size_t>(source_row);
+    const Motor* motor = shown.motor(i);
+    return {shown.row(i).propeller, motor ? motor->name : std::string()};
+}
+
+std::vector<FinderWindow::RowKey> FinderWindow::selected_keys() const {
+    std::vector<RowKey> keys;
+    if (model_->answer() == nullptr) {
+        return keys;
+    }
+    for (const QModelIndex& index : view_->selectionModel()->selectedRows()) {
+        keys.push_back(row_key(proxy_->mapToSource(index).row()));
+    }
+    return keys;
+}
+
+void FinderWindow::reselect(const std::vector<RowKey>& keys) {
+    QItemSelection rows;
+    if (!keys.empty()) {
+        for (int r = 0; r < model_->rowCount(); ++r) {
+            if (std::find(keys.begin(), keys.end(), row_key(r)) != keys.end()) {
+                const QModelIndex at = proxy_->mapFromSource(model_->index(r, 0));
+                rows.select(at, at);
+            }
+        }
+    }
+    view_->selectionModel()->select(
+        rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+std::vector<std::size_t> FinderWindow::selected_propellers() const {
+    QModelIndexList rows = view_->selectionModel()->selectedRows();
+    std::sort(rows.begin(), rows.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    std::vector<std::size_t> propellers;
+    for (const QModelIndex& index : rows) {
+        const std::size_t p = model_->propeller(proxy_->mapToSource(index).row());
+        if (std::find(propellers.begin(), propellers.end(), p) == propellers.end()) {
+            propellers.push_back(p);
+        }
+    }
+    return propellers;
+}
+
 void FinderWindow::show_plot() {
+    // The selected rows' propellers, or with none selected the answer's own candidates
+    // (the best rows).
+    const std::vector<std::size_t> selected = selected_propellers();
+    std::vector<selection::Candidate> chosen;
+    if (!selected.empty()) {
+        chosen = selection::plot_candidates(*answer_, selected);
+    }
+    const std::vector<selection::Candidate>& drawn =
+        selected.empty() ? answer_->candidates() : chosen;
+    plotted_.clear();
+    for (const selection::Candidate& c : drawn) {
+        plotted_.push_back(c.propeller);
+    }
+    const QString rows =
+        selected.empty() ? QStringLiteral("the best rows") : QStringLiteral("the selected rows");
+    if (selected.size() > drawn.size()) {
+        plot_note_->setText(QStringLiteral("The plot shows %1 of the %2 propellers selected, "
+                                           "the first in the table's order.")
+                                .arg(drawn.size())
+                                .arg(selected.size()));
+        plot_note_->show();
+    } else {
+        plot_note_->hide();
+        plot_note_->clear();
+    }
     // At the size the layout gave it (its least before the window is first shown); the
     // hover plot at airspeed 0, the design plot otherwise, as rank --plot draws them.
     const int width = plot_->width();
     const int height = std::max(plot_height, plot_->height());
     if (answer_->order() == selection::Order::hover) {
-        plot_->setAccessibleName(
-            QStringLiteral("Thrust and shaft power against RPM of the best rows"));
+        plot_->setAccessibleName(QStringLiteral("Thrust and shaft power against RPM of ") + rows);
         build_hover_plot(*plot_, width, height, answer_->rotor_points().front().thrust,
-                         hover_plot_candidates(*answer_));
+                         hover_plot_candidates(*answer_, drawn));
     } else {
-        plot_->setAccessibleName(
-            QStringLiteral("Thrust and efficiency against airspeed of the best rows"));
+        plot_->setAccessibleName(QStringLiteral("Thrust and efficiency against airspeed of ") +
+                                 rows);
         build_design_plot(*plot_, width, height, answer_->points().front(),
-                          design_plot_candidates(*answer_));
+                          design_plot_candidates(*answer_, drawn));
     }
 }
 
@@ -365,6 +460,14 @@ bool FinderWindow::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             choose_row(view_->currentIndex().row());
+            return true;
+        }
+        // Back to the plot of the best rows: the desktop's Deselect keys, Ctrl+Shift+A
+        // wherever the desktop has none.
+        if (key->matches(QKeySequence::Deselect) ||
+            (key->key() == Qt::Key_A &&
+             key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier))) {
+            view_->clearSelection();
             return true;
         }
     }

@@ -4,8 +4,8 @@
 // battery, as they type. Every edit of a field makes the fields' texts into one query
 // (gui/state/finder_inputs.h), answers it with the core's answer() (the call rank makes)
 // and shows the first rows of the answer's one column table, with the design plot of the
-// best rows beside it. A field that does not read leaves the last table and is marked with
-// its reason.
+// best rows beside it, or of the rows selected in the table. A field that does not read leaves the
+// last table and is marked with its reason.
 
 #include <QString>
 #include <QWidget>
@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/performance/motor.h"
@@ -60,6 +61,12 @@ class FinderWindow : public QWidget {
     const AnswerModel* model() const { return model_; }
     const selection::Answer* answer() const { return answer_.get(); }
     QLabel* message() const { return message_; }
+    QLabel* plot_note() const { return plot_note_; }
+    // The motors of the list read last (empty for the motor fields).
+    const std::vector<Motor>& motor_list() const { return motor_list_; }
+    QCustomPlot* plot() const { return plot_; }
+    // The catalogue indices of the propellers the plot draws, in its order.
+    const std::vector<std::size_t>& plotted() const { return plotted_; }
 
   signals:
     // After each new answer is shown, with the sentence announced.
@@ -75,6 +82,14 @@ class FinderWindow : public QWidget {
     void build();
     void choose_row(int proxy_row);
     void show_plot();
+    // The distinct propellers of the selected rows, in the table's order (empty when
+    // nothing is selected).
+    std::vector<std::size_t> selected_propellers() const;
+    // A row's propeller and motor, which find the same row in the next answer.
+    using RowKey = std::pair<std::size_t, std::string>;
+    RowKey row_key(int source_row) const;
+    std::vector<RowKey> selected_keys() const;
+    void reselect(const std::vector<RowKey>& keys);
     void mark(const std::vector<FieldProblem>& problems);
 
     QString catalogue_problem_;  // why the book's further sheets were not read, if so
@@ -93,7 +108,10 @@ class FinderWindow : public QWidget {
     QTableView* view_ = nullptr;
     AnswerModel* model_ = nullptr;
     QSortFilterProxyModel* proxy_ = nullptr;
+    QLabel* plot_note_ = nullptr;
     QCustomPlot* plot_ = nullptr;
+    std::vector<std::size_t> plotted_;
+    bool reselecting_ = false;  // the selection is being restored: the plot follows once
     ResultAnnouncer* announcer_ = nullptr;
     std::shared_ptr<const selection::Answer> answer_;
     QString last_problem_;
