@@ -96,9 +96,10 @@ bench: build
 fuzz: deps hooks
 	scripts/fuzz
 
-# The keystroke soak at full length (the test suite runs a shorter one).
+# The keystroke soak and the Finder's at full length (the test suite runs shorter ones).
 soak: build
 	QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$(BUILD)/xdg-runtime QUORRIN_SOAK_EVENTS=$${QUORRIN_SOAK_EVENTS:-100000} \
+		QUORRIN_SOAK_FINDER_EDITS=$${QUORRIN_SOAK_FINDER_EDITS:-10000} \
 		$(BUILD)/tests/tst_soak
 
 # The test suite once under valgrind memcheck (memory errors and definite leaks fail it).
