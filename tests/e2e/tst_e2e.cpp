@@ -349,8 +349,15 @@ class TestEndToEnd : public QObject {
 
     // With a compositor that answers at WAYLAND_DISPLAY (weston's headless backend, its
     // output at scale 2) and no DISPLAY, the check before Qt lets the program start on
-    // Wayland: it reads its catalogue and keeps running until it is stopped.
+    // Wayland: it reads its catalogue and keeps running until it is stopped; the same with
+    // the Finder opened beside the main window.
+    void live_wayland_display_starts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("main window") << QStringList{};
+        QTest::newRow("with the Finder") << QStringList{"--finder"};
+    }
     void live_wayland_display_starts() {
+        QFETCH(QStringList, arguments);
         const QString weston = QStandardPaths::findExecutable("weston");
         if (weston.isEmpty()) {
             QSKIP("weston is not installed");
@@ -381,7 +388,7 @@ class TestEndToEnd : public QObject {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work_.path());
-        p.start(program(), {});
+        p.start(program(), arguments);
         QVERIFY(p.waitForStarted());
         QByteArray out;
         for (int i = 0; i < 100 && !out.contains("done"); ++i) {
@@ -449,19 +456,31 @@ class TestEndToEnd : public QObject {
 
     // Under a window manager the whole window, its frame included, lies on the screen; where
     // the screen holds the design size the window keeps it, its frame's corner at the
-    // described position.
+    // described position. The same for the Finder as its menu entry opens it (quorrin
+    // --finder), at every scaling: its layout does not let it be made smaller than its
+    // contents need, so lying whole on the screen means nothing of it is cut off.
     void whole_on_screen_under_a_window_manager_data() {
         QTest::addColumn<double>("scale");
         QTest::addColumn<QSize>("screen");  // device pixels
         QTest::addColumn<bool>("design_size");
-        QTest::newRow("1 on 1920 x 1080") << 1.0 << QSize(1920, 1080) << true;
-        QTest::newRow("1.25 on 1920 x 1080") << 1.25 << QSize(1920, 1080) << false;
-        QTest::newRow("1 on 1366 x 768") << 1.0 << QSize(1366, 768) << false;
+        QTest::addColumn<QString>("title");  // of the window looked at
+        QTest::newRow("1 on 1920 x 1080") << 1.0 << QSize(1920, 1080) << true << "Quorrin";
+        QTest::newRow("1.25 on 1920 x 1080") << 1.25 << QSize(1920, 1080) << false << "Quorrin";
+        QTest::newRow("1 on 1366 x 768") << 1.0 << QSize(1366, 768) << false << "Quorrin";
+        const QString finder = "Quorrin Finder";
+        QTest::newRow("Finder, 1 on 1920 x 1080") << 1.0 << QSize(1920, 1080) << false << finder;
+        QTest::newRow("Finder, 1 on 1366 x 768") << 1.0 << QSize(1366, 768) << false << finder;
+        QTest::newRow("Finder, 1.5 on 2880 x 1620") << 1.5 << QSize(2880, 1620) << false << finder;
+        QTest::newRow("Finder, 1.5 on 1920 x 1080") << 1.5 << QSize(1920, 1080) << false << finder;
+        QTest::newRow("Finder, 2 on 3840 x 2160") << 2.0 << QSize(3840, 2160) << false << finder;
+        QTest::newRow("Finder, 2 on 1920 x 1080") << 2.0 << QSize(1920, 1080) << false << finder;
     }
     void whole_on_screen_under_a_window_manager() {
         QFETCH(double, scale);
         QFETCH(QSize, screen);
         QFETCH(bool, design_size);
+        QFETCH(QString, title);
+        const bool finder = title != "Quorrin";
         const QString openbox = QStandardPaths::findExecutable("openbox");
         if (openbox.isEmpty()) {
             QSKIP("openbox is not installed: no window manager to frame the window");
@@ -481,8 +500,8 @@ class TestEndToEnd : public QObject {
         QProcess p;
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(work_.path());
-        p.start(program(), {});
-        const unsigned long window = x.wait_for_window("Quorrin", window_timeout_ms);
+        p.start(program(), finder ? QStringList{"--finder"} : QStringList{});
+        const unsigned long window = x.wait_for_window(title, window_timeout_ms);
         QVERIFY2(window != 0, p.readAllStandardError().constData());
         // The frame is known only after the window is framed; the window refits then.
         QRect frame;
@@ -504,6 +523,14 @@ class TestEndToEnd : public QObject {
                                  .arg(inside.y())
                                  .arg(inside.width())
                                  .arg(inside.height());
+        if (finder) {
+            // What the screen shows of it, for a look.
+            x.grab(window).save(QString(QUORRIN_TEST_OUTPUT_DIR) +
+                                QString("/e2e-finder-%1-%2x%3.png")
+                                    .arg(scale)
+                                    .arg(screen.width())
+                                    .arg(screen.height()));
+        }
         QVERIFY2(frame != inside, qPrintable("not framed: " + seen));
         QVERIFY2(QRect(QPoint(0, 0), screen).contains(frame), qPrintable(seen));
         if (design_size) {
@@ -511,6 +538,12 @@ class TestEndToEnd : public QObject {
             QCOMPARE(frame.topLeft(), QPoint(185, 80));
         }
         x.close_window(window);
+        if (finder) {
+            // The main window is open beside it; closing that ends the program.
+            const unsigned long main = x.wait_for_window("Quorrin", window_timeout_ms);
+            QVERIFY(main != 0);
+            x.close_window(main);
+        }
         QVERIFY(p.waitForFinished(window_timeout_ms));
         manager.terminate();
         manager.waitForFinished();

@@ -187,8 +187,12 @@ void FinderWindow::build() {
     scroll->setMinimumWidth(form_holder->sizeHint().width() + 24);
     outer->addWidget(scroll, 0);
 
-    // The answer: a summary, the table, how many more rows, the plot.
-    auto* right = new QVBoxLayout;
+    // The answer: a summary, the table, how many more rows, the plot; in a column that
+    // scrolls where the screen is lower than the table and the plot need (a small screen,
+    // a large display scaling), so that the window fits the screen whole.
+    auto* answer_holder = new QWidget;
+    auto* right = new QVBoxLayout(answer_holder);
+    right->setContentsMargins(0, 0, 0, 0);
     summary_ = new QLabel;
     summary_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     right->addWidget(summary_);
@@ -252,7 +256,11 @@ void FinderWindow::build() {
     plot_->setAccessibleName(QStringLiteral("Plot of the best rows"));
     plot_->setMinimumHeight(plot_height);
     right->addWidget(plot_, 0);
-    outer->addLayout(right, 1);
+    auto* answer_scroll = new QScrollArea;
+    answer_scroll->setWidget(answer_holder);
+    answer_scroll->setWidgetResizable(true);
+    answer_scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(answer_scroll, 1);
     announcer_ = new ResultAnnouncer(this);
 
     for (const char* keys : {"Ctrl+W", "Escape"}) {
