@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -20,17 +19,7 @@
 #include "median.h"
 
 using quorrin::bench::median;
-
-namespace {
-
-template <typename F>
-double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-}  // namespace
+using quorrin::bench::seconds_of;
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
@@ -46,10 +35,10 @@ int main(int argc, char** argv) {
     std::size_t points = 0;
     // Interleaved, each first in turn, so that both see the same state of the machine.
     const auto time_load = [&] {
-        load.push_back(seconds([&] { points = quorrin::read_prop_tables(book, {}).V.size(); }));
+        load.push_back(seconds_of([&] { points = quorrin::read_prop_tables(book, {}).V.size(); }));
     };
     const auto time_check = [&] {
-        check.push_back(seconds([&] {
+        check.push_back(seconds_of([&] {
             findings =
                 quorrin::check_catalogue(book, quorrin::startup_design_point()).findings.size();
         }));

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,17 +23,12 @@
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
 #include "import_scale_inputs.h"
+#include "median.h"
 
 namespace fs = std::filesystem;
+using quorrin::bench::seconds_of;
 
 namespace {
-
-template <typename F>
-double seconds(F&& f) {
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void write_text(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
@@ -69,7 +63,7 @@ int main(int argc, char** argv) {
         quorrin::CsvImport imported;
         const double write_first = [&] {
             imported = quorrin::import_csv_files({stand}, {});
-            return seconds([&] { quorrin::write_catalogue(imported.tables, book); });
+            return seconds_of([&] { quorrin::write_catalogue(imported.tables, book); });
         }();
         double best[3] = {1e300, 1e300, 1e300};  // import csv, check, import uiuc
         std::size_t stand_propellers = 0;
@@ -77,15 +71,15 @@ int main(int argc, char** argv) {
         std::size_t uiuc_propellers = 0;
         for (int round = 0; round < rounds; ++round) {
             best[0] =
-                std::min(best[0], seconds([&] {
+                std::min(best[0], seconds_of([&] {
                              stand_propellers =
                                  quorrin::import_csv_files({stand}, {}).tables.DIAMETER.size();
                          }));
             best[1] = std::min(
-                best[1], seconds([&] {
+                best[1], seconds_of([&] {
                     findings = quorrin::check_catalogue(book, {1, 25, 1.225}).findings.size();
                 }));
-            best[2] = std::min(best[2], seconds([&] {
+            best[2] = std::min(best[2], seconds_of([&] {
                                    uiuc_propellers =
                                        quorrin::uiuc::import_uiuc({volume}).propellers;
                                }));

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -28,15 +27,9 @@
 extern char** environ;
 
 using quorrin::bench::median;
+using quorrin::bench::seconds_of;
 
 namespace {
-
-template <typename F>
-double seconds_of(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // One run of the command with its standard output discarded; false if it failed.
 bool run_command(const std::string& book) {

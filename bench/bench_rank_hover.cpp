@@ -3,7 +3,6 @@
 // on one core); and every propeller with 1,000 motors on four rotors of a 4S battery that
 // sags, with every pair's full-throttle thrust (measured, no goal set).
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,15 +17,9 @@
 #include "motor_list.h"
 
 using quorrin::bench::median;
+using quorrin::bench::seconds_of;
 
 namespace {
-
-template <typename F>
-double seconds_of(F&& f) {
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 // 528 propellers of 4 to 26 inches, each swept from 1,000 to 1,000 + 39 x 250 RPM at
 // airspeed 0 with CT and CP rising gently with the speed, as static tests show.
