@@ -133,7 +133,8 @@ catalogue: compile
 icons: compile
 	QT_QPA_PLATFORM=offscreen $(BUILD)/tools/make_icons src/gui/icons
 
-# The README's two screenshots of the window, dark and light, taken on a private X server.
+# The README's screenshots of the window, dark and light, and of the Finder, taken on a
+# private X server.
 screenshots: build
 	tools/take_screenshots.sh $(BUILD) docs
 
