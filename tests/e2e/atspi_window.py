@@ -147,7 +147,10 @@ def start_x_server(scale):
         number = random.randrange(400, 900)
         if os.path.exists("/tmp/.X%d-lock" % number):
             continue
-        server = start(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp"],
+        # -noreset: without it the server resets when its last client leaves (the probe
+        # below) and refuses the program's connection while it does.
+        server = start(["Xvfb", ":%d" % number, "-screen", "0", screen, "-nolisten", "tcp",
+                        "-noreset"],
                        stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline and server.poll() is None:
