@@ -52,8 +52,9 @@ void rank_closest(const Catalogue& catalogue, const Query& query, Ranking& ranki
     }
 }
 
-void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& ranking,
-                 DriveRanking& drives, Counts& counts) {
+// The design and hover rankings' options: the query's score, RPM limit, limits and the
+// propellers its filter keeps.
+DesignRankingOptions ranking_options(const Catalogue& catalogue, const Query& query) {
     DesignRankingOptions options;
     options.score = query.score;
     options.max_rpm = query.max_rpm;
@@ -61,6 +62,12 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
     if (!query.filter.empty()) {
         options.kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
     }
+    return options;
+}
+
+void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& ranking,
+                 DriveRanking& drives, Counts& counts) {
+    const DesignRankingOptions options = ranking_options(catalogue, query);
     ranking = rank_by_design(catalogue.design_bands(), query.points, options);
     counts.left_out = ranking.left_out;
     counts.ranked = ranking.order.size();
@@ -83,13 +90,7 @@ void rank_design(const Catalogue& catalogue, const Query& query, DesignRanking& 
 void rank_hover(const Catalogue& catalogue, const Query& query,
                 const std::vector<DesignPoint>& points, DesignRanking& ranking,
                 DriveRanking& drives, Counts& counts) {
-    DesignRankingOptions options;
-    options.score = query.score;
-    options.max_rpm = query.max_rpm;
-    options.limits = query.limits;
-    if (!query.filter.empty()) {
-        options.kept = kept_propellers(catalogue.tables, catalogue.names, query.filter);
-    }
+    const DesignRankingOptions options = ranking_options(catalogue, query);
     ranking = rank_by_hover(catalogue.tables, points, options);
     counts.left_out = ranking.left_out;
     counts.ranked = ranking.order.size();
