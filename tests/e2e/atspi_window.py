@@ -115,7 +115,12 @@ def start_program(pyatspi, program, env, scale):
     objects = read_window(pyatspi, quorrin)
     if objects is None and quorrin.poll() is not None:
         # An X server that went away under the program at its start: once more on a new one.
-        print("the program could not use its X server; once more on a new one")
+        # Whether the server still answers tells a server that died from a program that
+        # could not connect to a live one.
+        probe = subprocess.run(["xdotool", "getdisplaygeometry"], env=env, capture_output=True)
+        print("the program could not use its X server %s (%s); once more on a new one"
+              % (env["DISPLAY"], "it still answers" if probe.returncode == 0 else
+                 "it no longer answers"))
         env["DISPLAY"] = os.environ["DISPLAY"] = start_x_server(scale)
         quorrin = start([program], env=env, stdout=subprocess.DEVNULL)
         objects = read_window(pyatspi, quorrin)
