@@ -151,9 +151,16 @@ class DesignSolver::Search {
 // the band at or above the speed only moves up, and within each band the first point above
 // J only moves down: each is walked on from where the last call left it, which finds what
 // the binary searches find.
+// The places are kept in the solver, so that a walk may go on over several calls.
 class DesignSolver::Walk {
   public:
-    explicit Walk(DesignSolver& solver) : solver_(solver) {
+    // A walk from the slowest band and each band's highest J on; resumed, from where the
+    // last one left off.
+    explicit Walk(DesignSolver& solver, bool resume = false) : solver_(solver) {
+        if (resume) {
+            return;
+        }
+        solver.walk_band_ = 0;
         solver.walked_.resize(solver.bands_.size());
         for (std::size_t b = 0; b < solver.bands_.size(); ++b) {
             solver.walked_[b] = solver.bands_[b].count;
@@ -161,10 +168,11 @@ class DesignSolver::Walk {
     }
     std::size_t band(double n) {
         const std::span<const SpeedBand> bands = solver_.bands_;
-        while (band_ < bands.size() && bands[band_].n < n) {
-            ++band_;
+        std::size_t& band = solver_.walk_band_;
+        while (band < bands.size() && bands[band].n < n) {
+            ++band;
         }
-        return band_;
+        return band;
     }
     bool segment(std::size_t band, double J, std::size_t& s) const {
         const SpeedBand& b = solver_.bands_[band];
@@ -182,7 +190,6 @@ class DesignSolver::Walk {
 
   private:
     DesignSolver& solver_;
-    std::size_t band_ = 0;
 };
 
 // The speed breaks at a positive airspeed, in increasing order and each once, made as they
@@ -441,6 +448,28 @@ bool DesignSolver::coefficients(double velocity, std::span<const double> n, std:
     Piece piece;
     Search search(*this);
     if (!locate(n[0], velocity / (n[0] * D_), piece, search)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < n.size(); ++i) {
+        const Coefficients c = evaluate(piece, n[i], velocity / (n[i] * D_));
+        CT[i] = c.CT;
+        CP[i] = c.CP;
+    }
+    return true;
+}
+
+void DesignSolver::start_walk() {
+    Walk{*this};
+}
+
+bool DesignSolver::walked_coefficients(double velocity, std::span<const double> n,
+                                       std::span<double> CT, std::span<double> CP) {
+    if (prepared_ != DesignReason::found || n.empty() || !(n[0] > 0) || !std::isfinite(n[0])) {
+        return false;
+    }
+    Piece piece;
+    Walk walk(*this, true);
+    if (!locate(n[0], velocity / (n[0] * D_), piece, walk)) {
         return false;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {

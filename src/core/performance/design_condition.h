@@ -132,6 +132,14 @@ class DesignSolver {
     bool coefficients(double velocity, std::span<const double> n, std::span<double> CT,
                       std::span<double> CP) const;
 
+    // The same for stretches taken in rising speed at a positive airspeed (so their advance
+    // ratios fall), as solve() takes them: each located by walking on from where the last
+    // call since start_walk() left off, which finds what the searches of coefficients()
+    // find without searching again.
+    void start_walk();
+    bool walked_coefficients(double velocity, std::span<const double> n, std::span<double> CT,
+                             std::span<double> CP);
+
     // The diameter of the propeller last prepared, m.
     double diameter() const { return D_; }
 
@@ -208,6 +216,7 @@ class DesignSolver {
     DesignBands own_;  // the bands built by prepare(tables, p)
     std::vector<double> breaks_;
     std::vector<std::size_t> walked_;  // a Walk's place in each band
+    std::size_t walk_band_ = 0;        // and the band it reached
     // Buffers of the sort of speed_breaks() where the airspeed is not positive.
     std::vector<double> break_scratch_;
     std::vector<std::size_t> runs_;

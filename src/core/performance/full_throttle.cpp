@@ -40,6 +40,9 @@ void ThrottleCurve::prepare(DesignSolver& solver, double velocity, double densit
     // in J = V / (n D) and in n), so divided by n they are quadratics: three samples inside
     // the stretch give them exactly, whatever the rule that made them.
     constexpr std::array<double, 3> at = {0.25, 0.5, 0.75};
+    // The stretches rise in speed at a positive airspeed: the solver walks on from one to
+    // the next.
+    solver.start_walk();
     for (std::size_t i = 0; i + 1 < breaks_.size(); ++i) {
         const double a = breaks_[i];
         const double b = breaks_[i + 1];
@@ -55,7 +58,7 @@ void ThrottleCurve::prepare(DesignSolver& solver, double velocity, double densit
         if (!(x[0] < x[1] && x[1] < x[2])) {
             continue;
         }
-        if (!solver.coefficients(velocity, x, t, q)) {
+        if (!solver.walked_coefficients(velocity, x, t, q)) {
             continue;
         }
         for (std::size_t s = 0; s < at.size(); ++s) {
