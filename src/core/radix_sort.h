@@ -14,7 +14,10 @@ namespace quorrin {
 // below +0).
 inline std::uint64_t ordered_bits(double x) {
     const auto u = std::bit_cast<std::uint64_t>(x);
-    return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
+    // Negative: every bit flipped; else the sign bit set. Without a branch, so that loops
+    // over many numbers run several at a time.
+    const std::uint64_t negative = std::uint64_t{0} - (u >> 63);
+    return u ^ (negative | (std::uint64_t{1} << 63));
 }
 
 // Sorts items by key_of(item) (a std::uint64_t), lowest first, items of equal keys in the

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/performance/full_throttle.h"
+#include "core/radix_sort.h"
 
 namespace quorrin {
 
@@ -45,12 +46,6 @@ bool before(const Item& a, const Item& b) {
         return a.key < b.key;
     }
     return a.propeller != b.propeller ? a.propeller < b.propeller : a.motor() < b.motor();
-}
-
-// The bits of x as an unsigned number that orders as x does (negative below positive).
-std::uint64_t ordered_bits(double x) {
-    const auto u = std::bit_cast<std::uint64_t>(x);
-    return (u >> 63) != 0 ? ~u : u | (std::uint64_t{1} << 63);
 }
 
 // One pass of the sort by key: copies size items from `from` to `to` grouped in buckets by
@@ -228,13 +223,46 @@ DriveRanking rank_pairs(const Propellers& propellers, const DesignRanking& desig
     if (supply.voltage) {
         ranking.max_thrust.assign(pairs, std::numeric_limits<double>::quiet_NaN());
     }
-    // What a pair's figures need of each motor, worked out once a motor.
-    std::vector<double> kt(motors.size());
-    std::vector<ThrottleMotor> at_full_throttle(motors.size());
-    for (std::size_t m = 0; m < motors.size(); ++m) {
+    // What a pair's figures need of each motor, worked out once a motor, a column a figure
+    // so that drive_figures() runs over several motors at a time.
+    const std::size_t count = motors.size();
+    std::vector<double> kt(count);
+    std::vector<double> kv(count);
+    std::vector<double> rm(count);
+    std::vector<double> i0(count);
+    std::vector<double> max_current(count);
+    std::vector<ThrottleMotor> at_full_throttle(count);
+    for (std::size_t m = 0; m < count; ++m) {
         kt[m] = torque_constant(motors[m]);
+        kv[m] = motors[m].kv;
+        rm[m] = motors[m].rm;
+        i0[m] = motors[m].i0;
+        max_current[m] = motors[m].max_current.value_or(std::numeric_limits<double>::infinity());
         at_full_throttle[m] = throttle_motor(motors[m], supply);
     }
+    const DriveTerms terms = drive_terms(supply);
+    // One propeller's pairs: each motor's sort key and whether it is feasible (1, else 0: a
+    // double, which the vectorised loop writes as it writes the figures).
+    std::vector<std::uint64_t> keys(count);
+    std::vector<double> feasible(count);
+    const auto figures = [&]<bool with_source>(const DesignResult& point) {
+        const double torque = point.torque;
+        const double rpm = point.rpm;
+        const double thrust_power = point.efficiency * point.power;
+        // A copy the loop keeps in registers: the stores below cannot change it.
+        const DriveTerms supply_terms = terms;
+        for (std::size_t m = 0; m < count; ++m) {
+            const DriveFigures d =
+                drive_figures<with_source>(torque, rpm, thrust_power, kt[m], kv[m], rm[m], i0[m],
+                                           max_current[m], supply_terms);
+            feasible[m] = d.feasible() ? 1.0 : 0.0;
+            // Highest efficiency first: the complement of its ordered bits; not-a-number last.
+            const double e = std::isnan(d.system_efficiency)
+                                 ? -std::numeric_limits<double>::infinity()
+                                 : d.system_efficiency;
+            keys[m] = ~ordered_bits(e);
+        }
+    };
     DesignSolver solver;
     ThrottleCurve curve;
 
@@ -244,36 +272,34 @@ DriveRanking rank_pairs(const Propellers& propellers, const DesignRanking& desig
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const DesignResult& point = design.result(kept[k], 0);
         if (point.status == DesignStatus::none) {
-            for (std::size_t m = 0; m < motors.size(); ++m, ++index) {
+            for (std::size_t m = 0; m < count; ++m, ++index) {
                 items[index] = {
                     0, static_cast<std::uint32_t>(k),
                     (without_point << Item::group_shift) | static_cast<std::uint32_t>(m)};
             }
             ranges[without_point].low = 0;
-            ranges[without_point].count += motors.size();
+            ranges[without_point].count += count;
             continue;
         }
         if (supply.voltage) {
             solver.prepare(propellers, kept[k]);
             curve.prepare(solver, design.points[0].velocity, design.points[0].density,
                           limits.max_extrapolation);
+            figures.template operator()<true>(point);
+            for (std::size_t m = 0; m < count; ++m) {
+                ranking.max_thrust[index + m] = curve.solve(at_full_throttle[m]).thrust;
+            }
+        } else {
+            figures.template operator()<false>(point);
         }
         const std::uint32_t measured = within_data(point.status) ? 0 : 1;
-        for (std::size_t m = 0; m < motors.size(); ++m, ++index) {
-            const Drive d = drive(motors[m], kt[m], point, supply);
-            if (supply.voltage) {
-                ranking.max_thrust[index] = curve.solve(at_full_throttle[m]).thrust;
-            }
-            ranking.feasible += d.feasible ? 1 : 0;
-            // Highest efficiency first: the complement of its ordered bits; not-a-number last.
-            const double e = std::isnan(d.system_efficiency)
-                                 ? -std::numeric_limits<double>::infinity()
-                                 : d.system_efficiency;
-            const std::uint64_t key = ~ordered_bits(e);
-            const std::uint32_t group = (d.feasible ? 0u : 2u) + measured;
-            items[index] = {key, static_cast<std::uint32_t>(k),
+        for (std::size_t m = 0; m < count; ++m, ++index) {
+            const bool within = feasible[m] != 0;
+            ranking.feasible += within ? 1 : 0;
+            const std::uint32_t group = (within ? 0u : 2u) + measured;
+            items[index] = {keys[m], static_cast<std::uint32_t>(k),
                             (group << Item::group_shift) | static_cast<std::uint32_t>(m)};
-            ranges[group].add(key);
+            ranges[group].add(keys[m]);
         }
     }
     ranking.pairs = pairs;

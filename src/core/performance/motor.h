@@ -114,54 +114,121 @@ inline double torque_constant(const Motor& motor) {
     return seconds_per_minute / (2 * std::numbers::pi * motor.kv);
 }
 
+// A supply as drive_figures() reads it, worked out once for many pairs.
+struct DriveTerms {
+    double open_voltage = 0;                                       // V, U_oc
+    double resistance = 0;                                         // ohm, R_b
+    double esc_resistance = 0;                                     // ohm, R_esc
+    double esc_efficiency = 1;                                     // eta
+    double max_current = std::numeric_limits<double>::infinity();  // A; infinite: no limit
+};
+
+inline DriveTerms drive_terms(const Supply& supply) {
+    DriveTerms t;
+    t.open_voltage = supply.voltage.value_or(0);
+    t.resistance = supply.resistance;
+    t.esc_resistance = supply.controller.resistance;
+    t.esc_efficiency = supply.controller.efficiency;
+    t.max_current = supply.max_current.value_or(std::numeric_limits<double>::infinity());
+    return t;
+}
+
+// The figures of drive() that the order of many pairs reads, by its rule, for a motor's
+// figures (Kt worked out, its current limit infinite where it has none) at an operating point
+// (its torque N-m, its RPM, and its thrust power, the propeller's efficiency times its
+// shaft power). Without branches, so that a loop over many motors runs it several motors
+// at a time; with_source: the supply has a source (without, only the motor's and the
+// controller's figures are set and the drive is within every limit).
+struct DriveFigures {
+    double current = std::numeric_limits<double>::quiet_NaN();
+    double voltage = std::numeric_limits<double>::quiet_NaN();
+    double controller_voltage = std::numeric_limits<double>::quiet_NaN();
+    double battery_power = std::numeric_limits<double>::quiet_NaN();
+    double system_efficiency = std::numeric_limits<double>::quiet_NaN();
+    double battery_current = std::numeric_limits<double>::quiet_NaN();
+    double battery_voltage = std::numeric_limits<double>::quiet_NaN();
+    double throttle = std::numeric_limits<double>::quiet_NaN();
+    // Each limit the drive is beyond.
+    bool cannot_deliver = false;
+    bool above_voltage = false;
+    bool above_motor_current = false;
+    bool above_battery_current = false;
+
+    bool feasible() const {
+        return !(cannot_deliver | above_voltage | above_motor_current | above_battery_current);
+    }
+    // The first of them in DriveLimit's order.
+    DriveLimit limit() const {
+        return cannot_deliver          ? DriveLimit::battery_power
+               : above_voltage         ? DriveLimit::voltage
+               : above_motor_current   ? DriveLimit::motor_current
+               : above_battery_current ? DriveLimit::battery_current
+                                       : DriveLimit::none;
+    }
+};
+
+template <bool with_source>
+inline DriveFigures drive_figures(double torque, double rpm, double thrust_power, double kt,
+                                  double kv, double rm, double i0, double motor_max_current,
+                                  const DriveTerms& terms) {
+    DriveFigures d;
+    d.current = torque / kt + i0;
+    d.voltage = rpm / kv + d.current * rm;
+    d.controller_voltage = d.voltage + d.current * terms.esc_resistance;
+    d.battery_power = d.controller_voltage * d.current / terms.esc_efficiency;
+    // Thrust power T V is the propeller's efficiency times its shaft power.
+    d.system_efficiency = thrust_power / d.battery_power;
+    if constexpr (with_source) {
+        const double U_oc = terms.open_voltage;
+        const double R_b = terms.resistance;
+        const double discriminant = U_oc * U_oc - 4 * R_b * d.battery_power;
+        // The smaller root without the cancellation of U_oc - sqrt(...): also exact for
+        // R_b = 0, where it is P_b / U_oc. No real root: no current, voltage or throttle.
+        d.cannot_deliver = discriminant < 0;
+        const double root = 2 * d.battery_power / (U_oc + std::sqrt(discriminant));
+        d.battery_current = d.cannot_deliver ? std::numeric_limits<double>::quiet_NaN() : root;
+        d.battery_voltage = U_oc - d.battery_current * R_b;
+        d.throttle = d.controller_voltage / d.battery_voltage;
+        // Not-a-number is beyond a limit as much as a figure above it is. An infinite limit
+        // is beyond only for a current that is not a number, whose throttle is not one
+        // either: beyond the voltage first, as without the limit.
+        d.above_voltage = !(d.throttle <= 1);
+        d.above_motor_current = !(d.current <= motor_max_current);
+        d.above_battery_current = !(d.battery_current <= terms.max_current);
+    }
+    return d;
+}
+
 // drive() with the motor's torque constant kt given. Inline, so that a ranking of many
-// pairs computes Kt once a motor and, of the figures, only those it reads.
+// pairs computes Kt once a motor.
 inline Drive drive(const Motor& motor, double kt, const DesignResult& point, const Supply& supply) {
     Drive d;
     if (point.status == DesignStatus::none) {
         return d;
     }
     d.valid = true;
-    d.current = point.torque / kt + motor.i0;
-    d.voltage = point.rpm / motor.kv + d.current * motor.rm;
+    const DriveTerms terms = drive_terms(supply);
+    const double thrust_power = point.efficiency * point.power;
+    const double max_current = motor.max_current.value_or(std::numeric_limits<double>::infinity());
+    const DriveFigures f =
+        supply.voltage ? drive_figures<true>(point.torque, point.rpm, thrust_power, kt, motor.kv,
+                                             motor.rm, motor.i0, max_current, terms)
+                       : drive_figures<false>(point.torque, point.rpm, thrust_power, kt, motor.kv,
+                                              motor.rm, motor.i0, max_current, terms);
+    d.current = f.current;
+    d.voltage = f.voltage;
     d.input_power = d.voltage * d.current;
     d.motor_efficiency = point.power / d.input_power;
-    d.controller_voltage = d.voltage + d.current * supply.controller.resistance;
-    d.battery_power = d.controller_voltage * d.current / supply.controller.efficiency;
-    // Thrust power T V is the propeller's efficiency times its shaft power.
-    d.system_efficiency = point.efficiency * point.power / d.battery_power;
+    d.controller_voltage = f.controller_voltage;
+    d.battery_power = f.battery_power;
+    d.system_efficiency = f.system_efficiency;
+    d.battery_current = f.battery_current;
+    d.battery_voltage = f.battery_voltage;
+    d.throttle = f.throttle;
+    d.limit = f.limit();
     // Without a source nothing limits the drive: the order counts it as feasible.
-    d.feasible = true;
-    if (!supply.voltage) {
-        return d;
-    }
-    {
-        const double U_oc = *supply.voltage;
-        const double R_b = supply.resistance;
-        const double discriminant = U_oc * U_oc - 4 * R_b * d.battery_power;
-        if (discriminant < 0) {
-            d.feasible = false;
-            d.limit = DriveLimit::battery_power;
-        } else {
-            // The smaller root without the cancellation of U_oc - sqrt(...): also exact
-            // for R_b = 0, where it is P_b / U_oc.
-            d.battery_current = 2 * d.battery_power / (U_oc + std::sqrt(discriminant));
-            d.battery_voltage = U_oc - d.battery_current * R_b;
-            d.throttle = d.controller_voltage / d.battery_voltage;
-            if (!(d.throttle <= 1)) {
-                d.limit = DriveLimit::voltage;
-            }
-        }
-    }
-    if (d.limit == DriveLimit::none && motor.max_current && !(d.current <= *motor.max_current)) {
-        d.limit = DriveLimit::motor_current;
-    }
-    if (d.limit == DriveLimit::none && supply.max_current &&
-        !(d.battery_current <= *supply.max_current)) {
-        d.limit = DriveLimit::battery_current;
-    }
-    d.feasible = d.limit == DriveLimit::none;
-    if (d.feasible && supply.capacity_mah) {
+    d.feasible = f.feasible();
+    if (d.feasible && supply.voltage && supply.capacity_mah) {
         constexpr double milliamp_hours_per_amp_minute = milliamps_per_amp / seconds_per_minute;
         d.endurance = *supply.capacity_mah * supply.usable / d.battery_current /
                       milliamp_hours_per_amp_minute;
