@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -286,9 +287,8 @@ DriveRanking rank_pairs(const Propellers& propellers, const DesignRanking& desig
             curve.prepare(solver, design.points[0].velocity, design.points[0].density,
                           limits.max_extrapolation);
             figures.template operator()<true>(point);
-            for (std::size_t m = 0; m < count; ++m) {
-                ranking.max_thrust[index + m] = curve.solve(at_full_throttle[m]).thrust;
-            }
+            curve.thrusts(at_full_throttle,
+                          std::span<double>(ranking.max_thrust).subspan(index, count));
         } else {
             figures.template operator()<false>(point);
         }

@@ -106,10 +106,10 @@ FullThrottle ThrottleCurve::solve(const Motor& motor, const Supply& supply) {
     return solve(throttle_motor(motor, supply));
 }
 
-FullThrottle ThrottleCurve::solve(const ThrottleMotor& motor) {
-    FullThrottle out;
+void ThrottleCurve::start(const ThrottleMotor& motor, Lane& lane) {
+    lane = Lane{};
     if (!motor.source || stretches_.empty()) {
-        return out;
+        return;
     }
     // h(n) = N / Kv + I R - U_oc with I = Q / Kt + I0: below 0 the motor still speeds up.
     const double per_speed = motor.per_speed;
@@ -167,51 +167,115 @@ FullThrottle ThrottleCurve::solve(const ThrottleMotor& motor) {
         }
     }
     if (i == stretches_.size()) {
-        return out;  // beyond the data or the limit
+        return;  // beyond the data or the limit
     }
     const Stretch& s = stretches_[i];
-    double low = s.a;
-    double high = s.b;
-    double h_low = h_of(low, s.qa);
+    const double low = s.a;
+    const double high = s.b;
+    const double h_low = h_of(low, s.qa);
     const double h_high = h_of(high, s.qb);
     if (!(h_low <= 0 && h_high >= 0)) {
-        return out;  // reached in a gap of the data, or below them
+        return;  // reached in a gap of the data, or below them
     }
-    const auto h = [&](double n) { return h_of(n, n * s.torque(n)); };
-    double n = h_low == 0    ? low
-               : h_high == 0 ? high
-                             : low - h_low * (high - low) / (h_high - h_low);
-    // Newton's steps, kept within the bracket by halving where a step would leave it.
-    for (int step = 0; step < 100 && h_low != 0; ++step) {
-        const double f = h(n);
-        if (f == 0) {
-            break;
-        }
-        if (f < 0) {
-            low = n;
-            h_low = f;
-        } else {
-            high = n;
-        }
-        const double slope = per_speed + per_torque * (s.torque(n) + n * s.torque.slope(n));
-        double next = n - f / slope;
-        if (!(next > low && next < high)) {
-            next = low + (high - low) / 2;
-        }
-        // Newton's error squares with each step: after a step of 1e-8 n the speed is good
-        // to well within a double's precision.
-        const bool converged = std::abs(next - n) <= 1e-8 * n;
-        n = next;
-        if (converged) {
-            break;
-        }
+    lane.stretch = &s;
+    lane.per_speed = per_speed;
+    lane.per_torque = per_torque;
+    lane.offset = offset;
+    lane.low = low;
+    lane.high = high;
+    lane.n = h_low == 0 ? low : h_high == 0 ? high : low - h_low * (high - low) / (h_high - h_low);
+    lane.active = h_low != 0;
+}
+
+inline void ThrottleCurve::step(Lane& lane) {
+    // Newton's steps, kept within the bracket by halving where a step would leave it. An
+    // inactive lane keeps its figures: the step is worked out and dropped, so that lanes
+    // side by side take it without branches.
+    const Quadratic& torque = lane.stretch->torque;
+    const double n = lane.n;
+    const double f = lane.per_speed * n + lane.per_torque * (n * torque(n)) + lane.offset;
+    // Where h is 0 the answer is found; below 0 the speed is a new lower end of the
+    // bracket, else a new upper end.
+    const bool zero = f == 0;
+    const bool under = f < 0;
+    const double low = under ? n : lane.low;
+    const double high = under ? lane.high : n;
+    const double slope = lane.per_speed + lane.per_torque * (torque(n) + n * torque.slope(n));
+    const double newton = n - f / slope;
+    const double next = newton > low && newton < high ? newton : low + (high - low) / 2;
+    // Newton's error squares with each step: after a step of 1e-8 n the speed is good to
+    // well within a double's precision.
+    const bool converged = std::abs(next - n) <= 1e-8 * n;
+    const bool moves = lane.active & !zero;
+    lane.low = moves ? low : lane.low;
+    lane.high = moves ? high : lane.high;
+    lane.n = moves ? next : n;
+    lane.active = moves & !converged;
+}
+
+// At most 100 of Newton's steps for one motor.
+constexpr int most_steps = 100;
+
+FullThrottle ThrottleCurve::solve(const ThrottleMotor& motor) {
+    FullThrottle out;
+    Lane lane;
+    start(motor, lane);
+    if (lane.stretch == nullptr) {
+        return out;
     }
+    for (int k = 0; k < most_steps && lane.active; ++k) {
+        step(lane);
+    }
+    const Stretch& s = *lane.stretch;
+    const double n = lane.n;
     out.found = true;
     out.rpm = seconds_per_minute * n;
     out.torque = n * s.torque(n);
     out.thrust = n * s.thrust(n);
     out.current = out.torque / motor.kt + motor.i0;
     return out;
+}
+
+void ThrottleCurve::thrusts(std::span<const ThrottleMotor> motors, std::span<double> thrust) {
+    if (stretches_.empty()) {
+        std::fill(thrust.begin(), thrust.end(), std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    // Four motors at a time: their steps depend on nothing of each other, so the processor
+    // overlaps them, where one motor's steps would each wait for the last. A lane without
+    // an answer steps over the first stretch, inactive.
+    constexpr std::size_t width = 4;
+    std::array<Lane, width> lanes;
+    std::array<bool, width> found{};
+    for (std::size_t first = 0; first < motors.size(); first += width) {
+        const std::size_t used = std::min(width, motors.size() - first);
+        bool any = false;
+        for (std::size_t l = 0; l < width; ++l) {
+            Lane& lane = lanes[l];
+            if (l < used) {
+                start(motors[first + l], lane);
+            } else {
+                lane = Lane{};
+            }
+            found[l] = lane.stretch != nullptr;
+            if (!found[l]) {
+                lane.stretch = &stretches_.front();
+                lane.active = false;
+            }
+            any = any || lane.active;
+        }
+        for (int k = 0; k < most_steps && any; ++k) {
+            for (Lane& lane : lanes) {
+                step(lane);
+            }
+            any = lanes[0].active | lanes[1].active | lanes[2].active | lanes[3].active;
+        }
+        for (std::size_t l = 0; l < used; ++l) {
+            const Lane& lane = lanes[l];
+            thrust[first + l] = found[l] ? lane.n * lane.stretch->thrust(lane.n)
+                                         : std::numeric_limits<double>::quiet_NaN();
+        }
+    }
 }
 
 }  // namespace quorrin

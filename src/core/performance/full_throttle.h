@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "core/performance/design_condition.h"
@@ -55,6 +56,10 @@ class ThrottleCurve {
     FullThrottle solve(const Motor& motor, const Supply& supply);
     FullThrottle solve(const ThrottleMotor& motor);
 
+    // The thrust of solve() for each motor in turn, not-a-number where none is found:
+    // several motors' Newton steps taken side by side, each exactly as solve() takes them.
+    void thrusts(std::span<const ThrottleMotor> motors, std::span<double> thrust);
+
   private:
     // One stretch of speeds with one rule of coefficients: there Q(n) / n and T(n) / n are
     // quadratics in n, kept in Newton form on the three speeds they were sampled at.
@@ -74,6 +79,22 @@ class ThrottleCurve {
     std::vector<double> ends_;
     std::vector<double> end_torques_;
     std::vector<double> breaks_;
+    // One motor's solve under way: the stretch found and its bracket of the answer.
+    struct Lane {
+        const Stretch* stretch = nullptr;  // none: not found
+        double per_speed = 0;
+        double per_torque = 0;
+        double offset = 0;
+        double low = 0;
+        double high = 0;
+        double n = 0;
+        bool active = false;  // Newton's steps still to take
+    };
+    // The stretch and first speed of a motor's answer; the lane's stretch stays none where
+    // there is none.
+    void start(const ThrottleMotor& motor, Lane& lane);
+    // One of Newton's steps; it leaves the lane inactive once its speed is found.
+    static void step(Lane& lane);
     bool rising_ = true;    // the torque never falls with the speed: a search by halves
     std::size_t hint_ = 0;  // the stretch of the last answer
 };
