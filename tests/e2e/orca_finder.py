@@ -6,7 +6,8 @@ Debian's stock settings into a null sound device, Orca with a fresh profile), th
 program as its menu entry starts it (`quorrin --finder`). The keys: Orca's read-title key,
 End and 5 in Thrust (a new answer), Tab to Velocity, a letter typed there (refused, the
 last table kept), BackSpace (a new answer again). Checks what Orca said: the window's
-title; Thrust and Velocity with their units in words; each new answer announced once, in
+title; Thrust and Velocity with their units in words, Velocity's value with its selection
+once; each new answer announced once, in
 words ("45 propellers. Best 8 X 8, 78.8 percent, 8,120 RPM."); the refusal's reason once;
 and that nothing reaching the synthesiser reads a symbol of ours aloud.
 
@@ -71,6 +72,14 @@ def main():
     check(any(line.startswith("Velocity, metres per second") for line in
               said["tab-to-velocity"]),
           f"tab-to-velocity: Velocity named with its unit ({said['tab-to-velocity']})")
+    # As in the main window: the value with its selection once, from the focus; not also the
+    # value and "selected" of the select-all on Tab before it.
+    velocity = [line for line in said["tab-to-velocity"]
+                if re.search(r"(^|\s)25( selected)?\.?$", line)]
+    check(velocity == ["25 selected."],
+          f"tab-to-velocity: '25 selected.' said once ({said['tab-to-velocity']})")
+    check("selected" not in said["tab-to-velocity"],
+          f"tab-to-velocity: no 'selected' of the window's own ({said['tab-to-velocity']})")
     for name in ("type-thrust", "backspace"):
         answers = [line for line in notifications(name) if ANSWER.match(line)]
         check(len(answers) == 1, f"{name}: the new answer announced once in words "

@@ -28,6 +28,7 @@
 #include "core/selection/answer_csv.h"
 #include "gui/finder/answer_model.h"
 #include "gui/result_announcer.h"
+#include "gui/widgets/quiet_line_edit.h"
 #include "gui/widgets/spoken_units.h"
 #include "plots/design_plot.h"
 #include "plots/hover_plot.h"
@@ -114,7 +115,10 @@ void FinderWindow::build() {
             const FinderFieldInfo& info = finder_field_info(f);
             const QString label = QString::fromUtf8(info.label);
             const QString unit = QString::fromUtf8(info.unit);
-            auto* edit = new QLineEdit;
+            // As the main window's fields: reached by Tab it selects its text without
+            // telling screen readers about that selection, which the focus already reads
+            // ("25 selected." once, not the value and "selected" before it as well).
+            auto* edit = new QuietLineEdit(nullptr);
             edit->setObjectName(label);
             // Names and tooltips in words, which screen readers read as they are.
             const QString spoken_unit = QString::fromUtf8(info.spoken_unit);
