@@ -6,8 +6,9 @@ program, opens the Finder with Ctrl+F in the main window and checks: the Finder 
 named by its title whose fields are named in words with their units; after typing a design
 point its table (read over AT-SPI: column headers, row headers, cells) is what
 `quorrin-catalogue rank --by design --format csv` prints for the same inputs; a click on a
-column header sorts by it and one on "rank" back; Return on a row steps the main window's
-propeller to it; Alt+S saves the table, byte for byte rank's csv.
+column header sorts by it and one on "rank" back; a click on a row selects it and the
+plot, named by what it draws, draws the selected rows, Ctrl+Shift+A the best rows again;
+Return on a row steps the main window's propeller to it; Alt+S saves the table, byte for byte rank's csv.
 
 usage: atspi_finder.py PROGRAM CATALOGUE_TOOL RUNTIME_DIR
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when no
@@ -121,6 +122,8 @@ def main():
     fields = {o.name: o for o in parts if o.getState().contains(pyatspi.STATE_EDITABLE)}
     for name in list(DESIGN) + ["Density, kilograms per cubic metre", "Mass, kilograms"]:
         check(name in fields, f"a field named '{name}' ({sorted(fields)})")
+    plots = [o for o in parts if o.name.startswith("Thrust and efficiency against airspeed")]
+    check(len(plots) == 1, f"one plot named by what it draws ({[o.name for o in parts]})")
     spoken = [o.name for o in parts if o.name] + [o.description for o in parts if o.description]
     symbols = [text for text in spoken if SYMBOLS.search(text)]
     check(not symbols, f"names and descriptions are written in words ({symbols})")
@@ -171,6 +174,10 @@ def main():
     # Choosing the third row: a click on it, then Return; the main window follows.
     name = t.getAccessibleAt(2, 1).name
     click_at(pyatspi, t.getAccessibleAt(2, 1))
+    # The selected row is what the plot draws.
+    if plots:
+        check(wait_for(lambda: plots[0].name.endswith("of the selected rows") or None, 10),
+              f"the click selects row 3 and the plot draws it ({plots[0].name!r})")
     time.sleep(0.3)
     xdotool("key", "Return")
     field = [o for o in walk(application, [])
@@ -178,6 +185,14 @@ def main():
     chosen = wait_for(lambda: field and text_of(field[0]) == name, 10)
     check(bool(chosen), f"Return on row 3 steps the main window to {name!r} "
                         f"({text_of(field[0]) if field else None!r})")
+
+    # Ctrl+Shift+A in the table clears the selection: the plot of the best rows again.
+    xdotool("windowfocus", "--sync", window_id("Quorrin Finder"))
+    if plots:
+        xdotool("key", "ctrl+shift+a")
+        check(wait_for(lambda: plots[0].name.endswith("of the best rows") or None, 10),
+              f"Ctrl+Shift+A clears the selection and the plot draws the best rows "
+              f"({plots[0].name!r})")
 
     # Saving: Alt+S, a path into the dialog's name field, Return.
     saved = os.path.join(tempfile.mkdtemp(prefix="quorrin-finder-"), "saved.csv")
