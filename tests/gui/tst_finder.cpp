@@ -112,6 +112,8 @@ class tst_finder : public QObject {
     void alt_keys_reach_the_fields();
     void a_window_for_screen_readers();
     void sorting_by_a_header();
+    void an_edit_tells_the_changed_cells_data();
+    void an_edit_tells_the_changed_cells();
     void choosing_a_row_steps_the_main_window();
     void save_table_writes_ranks_csv_data();
     void save_table_writes_ranks_csv();
@@ -338,6 +340,113 @@ void tst_finder::sorting_by_a_header() {
     view.horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
     for (int r = 0; r < m.rowCount(); ++r) {
         QCOMPARE(m.data(m.index(r, 0)).toString(), QString::number(r + 1));
+    }
+}
+
+void tst_finder::an_edit_tells_the_changed_cells_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("arguments");  // rank's for the inputs after the edit
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("sort");
+    QTest::addColumn<bool>("reset");
+    const int thrust = int(FinderField::thrust);
+    const QStringList thrust_2_5{"--thrust", "2.5", "--velocity", "15", "--density", "1.225"};
+    QTest::newRow("thrust: in place") << thrust << "2.5" << thrust_2_5 << false << false << false;
+    QTest::newRow("velocity: in place")
+        << int(FinderField::velocity) << "12"
+        << QStringList{"--thrust", "2", "--velocity", "12", "--density", "1.225"} << false << false
+        << false;
+    QTest::newRow("a row selected: reset")
+        << thrust << "2.5" << thrust_2_5 << true << false << true;
+    QTest::newRow("sorted: reset") << thrust << "2.5" << thrust_2_5 << false << true << true;
+    QTest::newRow("fewer rows: reset") << int(FinderField::diameter_max) << "9"
+                                       << QStringList{"--thrust",  "2",     "--velocity", "15",
+                                                      "--density", "1.225", "--diameter", ":9"}
+                                       << false << false << true;
+}
+
+// A new answer with the rows and columns of the shown one changes the cells that differ,
+// in place (a view repaints those alone), unless the view is sorted or has a selection:
+// then it is reset (and the selection made again), as is a table of another size. Either way the table is rank's.
+void tst_finder::an_edit_tells_the_changed_cells() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, select);
+    QFETCH(bool, sort);
+    QFETCH(bool, reset);
+    FinderWindow finder(read_prop_tables(shipped_book.toStdString(), {}),
+                        shipped_book.toStdString(), {});
+    finder.set_design_point("2", "15", "1.225");
+    QTableView& view = *finder.table();
+    const AnswerModel& model = *finder.model();
+    const int rows = model.rowCount();
+    QVERIFY(rows > 10);
+    if (select) {
+        view.selectRow(3);
+    }
+    if (sort) {
+        view.horizontalHeader()->setSortIndicator(4, Qt::AscendingOrder);
+    }
+    const auto cells = [&model] {
+        QList<QVariantList> all;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QVariantList row;
+            for (int c = 0; c < model.columnCount(); ++c) {
+                row << model.data(model.index(r, c))
+                    << model.data(model.index(r, c), AnswerModel::sort_role);
+            }
+            all << row;
+        }
+        return all;
+    };
+    const QList<QVariantList> before = cells();
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    finder.field(static_cast<FinderField>(field))->setText(text);
+    QCOMPARE(resets.count(), reset ? 1 : 0);
+    // A selected row stays selected (it is still in the table).
+    QCOMPARE(view.selectionModel()->hasSelection(), select);
+    if (reset) {
+        QCOMPARE(changes.count(), 0);
+    } else {
+        const QList<QVariantList> after = cells();
+        QCOMPARE(after.size(), before.size());
+        QVERIFY(!changes.isEmpty());
+        const auto told = [&changes](int r, int c) {
+            for (const QList<QVariant>& change : changes) {
+                const auto from = change[0].value<QModelIndex>();
+                const auto to = change[1].value<QModelIndex>();
+                if (from.row() <= r && r <= to.row() && from.column() <= c && c <= to.column()) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        int changed = 0;
+        for (int r = 0; r < after.size(); ++r) {
+            for (int c = 0; c < model.columnCount(); ++c) {
+                if (after[r][2 * c] != before[r][2 * c] ||
+                    after[r][2 * c + 1] != before[r][2 * c + 1]) {
+                    ++changed;
+                    QVERIFY2(told(r, c), qPrintable(QString("row %1 column %2").arg(r).arg(c)));
+                }
+            }
+        }
+        QVERIFY(changed > 0);
+        // The rank never changes and is not told.
+        for (int r = 0; r < after.size(); ++r) {
+            QVERIFY(!told(r, 0));
+        }
+    }
+    if (!sort) {
+        const ToolRun r = rank(arguments + QStringList{"--by", "design", "--format", "csv"});
+        QCOMPARE(r.status, 0);
+        compare_with_rank(view, r.out);
+    }
+    if (static_cast<FinderField>(field) == FinderField::diameter_max) {
+        QVERIFY(model.rowCount() < rows);
     }
 }
 

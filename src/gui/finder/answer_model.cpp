@@ -66,30 +66,111 @@ QString spoken_unit(const std::string& unit) {
     return {};
 }
 
+// Whether two tables show the same columns: keys, units and kinds (so the same headers
+// and alignments).
+bool same_columns(const selection::AnswerTable& a, const std::vector<std::size_t>& a_columns,
+                  const selection::AnswerTable& b, const std::vector<std::size_t>& b_columns) {
+    if (a_columns.size() != b_columns.size()) {
+        return false;
+    }
+    for (std::size_t c = 0; c < a_columns.size(); ++c) {
+        const Column& x = a.columns()[a_columns[c]];
+        const Column& y = b.columns()[b_columns[c]];
+        if (x.key != y.key || x.unit != y.unit || x.kind != y.kind) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool same_cell(const TableCell& a, const TableCell& b) {
+    const bool same_number = (std::isnan(a.number) && std::isnan(b.number)) || a.number == b.number;
+    const bool same_list =
+        a.list == b.list || (a.list != nullptr && b.list != nullptr && *a.list == *b.list);
+    return same_number && same_list && a.flag == b.flag && a.empty == b.empty && a.text == b.text;
+}
+
+// A block of cells, rows and columns inclusive.
+struct CellBlock {
+    int first_row = 0;
+    int first_column = 0;
+    int last_row = 0;
+    int last_column = 0;
+};
+
+// The cells that differ between two tables of the same rows and columns, as few blocks:
+// each run of neighbouring columns with a changed cell, from the first to the last row
+// where one of them changed.
+std::vector<CellBlock> changed_blocks(const std::vector<std::vector<TableCell>>& before,
+                                      const std::vector<std::vector<TableCell>>& after,
+                                      const std::vector<std::size_t>& columns) {
+    std::vector<CellBlock> blocks;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        int first = -1;
+        int last = -1;
+        for (std::size_t r = 0; r < after.size(); ++r) {
+            if (!same_cell(before[r][columns[c]], after[r][columns[c]])) {
+                first = first < 0 ? static_cast<int>(r) : first;
+                last = static_cast<int>(r);
+            }
+        }
+        if (first < 0) {
+            continue;
+        }
+        const int column = static_cast<int>(c);
+        if (!blocks.empty() && blocks.back().last_column == column - 1) {
+            CellBlock& b = blocks.back();
+            b.last_column = column;
+            b.first_row = std::min(b.first_row, first);
+            b.last_row = std::max(b.last_row, last);
+        } else {
+            blocks.push_back({first, column, last, column});
+        }
+    }
+    return blocks;
+}
+
 }  // namespace
 
 AnswerModel::AnswerModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void AnswerModel::set_answer(std::shared_ptr<const selection::Answer> answer) {
-    beginResetModel();
-    answer_ = std::move(answer);
-    table_.reset();
-    columns_.clear();
-    cells_.clear();
-    if (answer_) {
-        table_ = std::make_unique<selection::AnswerTable>(*answer_);
-        for (std::size_t c = 0; c < table_->columns().size(); ++c) {
-            if ((table_->columns()[c].outputs & selection::in_csv) != 0) {
-                columns_.push_back(c);
+void AnswerModel::set_answer(std::shared_ptr<const selection::Answer> answer, Update update) {
+    std::unique_ptr<selection::AnswerTable> table;
+    std::vector<std::size_t> columns;
+    std::vector<std::vector<TableCell>> cells;
+    if (answer) {
+        table = std::make_unique<selection::AnswerTable>(*answer);
+        for (std::size_t c = 0; c < table->columns().size(); ++c) {
+            if ((table->columns()[c].outputs & selection::in_csv) != 0) {
+                columns.push_back(c);
             }
         }
-        const std::size_t rows = std::min(most_rows, table_->rows());
-        cells_.resize(rows);
+        const std::size_t rows = std::min(most_rows, table->rows());
+        cells.resize(rows);
         for (std::size_t i = 0; i < rows; ++i) {
-            table_->cells(i, cells_[i]);
+            table->cells(i, cells[i]);
         }
     }
-    endResetModel();
+    const bool in_place = update == Update::in_place && table_ && table &&
+                          cells.size() == cells_.size() &&
+                          same_columns(*table_, columns_, *table, columns);
+    if (!in_place) {
+        beginResetModel();
+        answer_ = std::move(answer);
+        table_ = std::move(table);
+        columns_ = std::move(columns);
+        cells_ = std::move(cells);
+        endResetModel();
+        return;
+    }
+    const std::vector<CellBlock> blocks = changed_blocks(cells_, cells, columns_);
+    answer_ = std::move(answer);
+    table_ = std::move(table);
+    columns_ = std::move(columns);
+    cells_ = std::move(cells);
+    for (const CellBlock& b : blocks) {
+        emit dataChanged(index(b.first_row, b.first_column), index(b.last_row, b.last_column));
+    }
 }
 
 std::size_t AnswerModel::propeller(int row) const {

@@ -22,10 +22,16 @@ class AnswerModel : public QAbstractTableModel {
     // The most rows shown.
     static constexpr std::size_t most_rows = 200;
 
+    // How set_answer tells its views: by a reset (the views start afresh: no selection, no
+    // current cell, a sorting proxy sorts anew), or, where the new answer has the rows and
+    // columns of the shown one, by a change of the cells that differ alone, so that a view
+    // repaints only those.
+    enum class Update { reset, in_place };
+
     explicit AnswerModel(QObject* parent = nullptr);
 
     // Shows the answer (which must outlive its use here; the model keeps it alive).
-    void set_answer(std::shared_ptr<const selection::Answer> answer);
+    void set_answer(std::shared_ptr<const selection::Answer> answer, Update update = Update::reset);
     const selection::Answer* answer() const { return answer_.get(); }
     // The catalogue index of the propeller of row r.
     std::size_t propeller(int row) const;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -344,10 +345,16 @@ void FinderWindow::recompute() {
     if (motor_list_.empty() || !message_->text().startsWith(QStringLiteral("Motor list"))) {
         message_->setText(catalogue_problem_);
     }
-    // The rows selected stay selected where the new answer shows them.
+    // The rows selected stay selected where the new answer shows them. Unsorted and with
+    // nothing selected and no current cell (as a reset leaves the view) the cells that
+    // changed are told alone, and the view repaints only those; otherwise the view is reset
+    // (a sorted one sorted afresh) and the selection made again.
     const std::vector<RowKey> selected = selected_keys();
+    const bool in_place = proxy_->sortColumn() < 0 && selected.empty() &&
+                          !view_->selectionModel()->currentIndex().isValid();
     reselecting_ = true;
-    model_->set_answer(answer_);
+    model_->set_answer(answer_,
+                       in_place ? AnswerModel::Update::in_place : AnswerModel::Update::reset);
     reselect(selected);
     reselecting_ = false;
     const std::string text = finder_announcement(*answer_);
