@@ -21,6 +21,43 @@ bool is_point(const QPointF& p) {
     return !std::isnan(p.x()) && !std::isnan(p.y());
 }
 
+// Whether a painter strokes the lines of one drawLines call each on its own, exactly as it
+// strokes them one call at a time: the raster engine does for an antialiased solid pen with
+// a flat or square cap under a transform without shear or uneven scale (it rasterizes each
+// line by itself); otherwise it may stroke several lines as one outline.
+bool strokes_lines_alone(const QCPPainter& painter) {
+    const QPaintEngine* engine = painter.paintEngine();
+    const QTransform& t = painter.transform();
+    const Qt::PenCapStyle cap = painter.pen().capStyle();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster && painter.antialiasing() &&
+           (cap == Qt::FlatCap || cap == Qt::SquareCap) &&
+           (t.type() <= QTransform::TxTranslate ||
+            (t.type() == QTransform::TxScale && t.m11() == t.m22()));
+}
+
+// Strokes the line through the points segment by segment as QCustomPlot's fast polylines do
+// (a segment between two points; a NaN point leaves a gap), in one call instead of one call
+// per segment.
+void stroke_segments(QCPPainter* painter, const QVector<QPointF>& points) {
+    QVector<QLineF> segments;
+    segments.reserve(points.size());
+    int i = 0;
+    while (i < points.size() && !is_point(points[i])) {
+        ++i;
+    }
+    bool after_gap = false;
+    for (++i; i < points.size(); ++i) {
+        if (!is_point(points[i])) {
+            after_gap = true;
+        } else if (after_gap) {
+            after_gap = false;
+        } else {
+            segments.append(QLineF(points[i - 1], points[i]));
+        }
+    }
+    painter->drawLines(segments);
+}
+
 }  // namespace
 
 void PlotCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const {
@@ -32,8 +69,12 @@ void PlotCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines
                             painter->pen().style() == Qt::SolidLine &&
                             !painter->modes().testFlag(QCPPainter::pmVectorized) &&
                             !painter->modes().testFlag(QCPPainter::pmNoCaching);
-    if (part == nullptr || !by_segment) {
+    if (!by_segment) {
         QCPCurve::drawCurveLine(painter, lines);
+        return;
+    }
+    if (part == nullptr) {
+        draw_segments(painter, lines);
         return;
     }
     // A segment is stroked when both its ends are points; NaN between two kept segments
@@ -64,7 +105,20 @@ void PlotCurve::drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines
         kept.append(b);
         last_kept = i;
     }
-    QCPCurve::drawCurveLine(painter, kept);
+    draw_segments(painter, kept);
+}
+
+void PlotCurve::draw_segments(QCPPainter* painter, const QVector<QPointF>& points) const {
+    // As QCPCurve::drawCurveLine: nothing for an invisible pen, the curve's antialiasing.
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) {
+        return;
+    }
+    applyDefaultAntialiasingHint(painter);
+    if (strokes_lines_alone(*painter)) {
+        stroke_segments(painter, points);
+    } else {
+        QCPCurve::drawCurveLine(painter, points);
+    }
 }
 
 QCPCurve* add_curve(QCustomPlot* fig, const std::vector<double>& x, const std::vector<double>& y) {

@@ -15,13 +15,18 @@ double drawable(double v);
 
 // A curve that, while its canvas paints only a part of itself, strokes only the segments of
 // its line that reach into that part. QCustomPlot strokes each segment of a solid line on its
-// own (fast polylines), so the pixels inside the part are the same either way.
+// own (fast polylines), so the pixels inside the part are the same either way. Where the
+// painter strokes lines one by one anyway, the segments go to it in one call.
 class PlotCurve : public QCPCurve {
   public:
     using QCPCurve::QCPCurve;
 
   protected:
     void drawCurveLine(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+
+  private:
+    // The segments of the line through the points, as QCustomPlot strokes them.
+    void draw_segments(QCPPainter* painter, const QVector<QPointF>& points) const;
 };
 
 // A plottable joined in array order: QCPCurve keeps the data order (its parameter is the
