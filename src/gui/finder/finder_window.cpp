@@ -258,6 +258,10 @@ void FinderWindow::build() {
     right->addWidget(plot_note_);
     // One figure, rebuilt in place for every answer: the layout stays as it is.
     plot_ = new QCustomPlot;
+    // Nothing is drawn on the overlay layer; as a buffered layer it keeps a second
+    // full-size paint buffer that every replot clears and every paint blends in. As a
+    // logical layer it shares the one buffer of the others: the same picture.
+    plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     plot_->setAccessibleName(QStringLiteral("Plot of the best rows"));
     plot_->setMinimumHeight(plot_height);
     right->addWidget(plot_, 0);
