@@ -241,10 +241,10 @@ void ThrottleCurve::thrusts(std::span<const ThrottleMotor> motors, std::span<dou
         std::fill(thrust.begin(), thrust.end(), std::numeric_limits<double>::quiet_NaN());
         return;
     }
-    // Four motors at a time: their steps depend on nothing of each other, so the processor
+    // Eight motors at a time: their steps depend on nothing of each other, so the processor
     // overlaps them, where one motor's steps would each wait for the last. A lane without
     // an answer steps over the first stretch, inactive.
-    constexpr std::size_t width = 4;
+    constexpr std::size_t width = 8;
     std::array<Lane, width> lanes;
     std::array<bool, width> found{};
     for (std::size_t first = 0; first < motors.size(); first += width) {
@@ -268,7 +268,10 @@ void ThrottleCurve::thrusts(std::span<const ThrottleMotor> motors, std::span<dou
             for (Lane& lane : lanes) {
                 step(lane);
             }
-            any = lanes[0].active | lanes[1].active | lanes[2].active | lanes[3].active;
+            any = false;
+            for (const Lane& lane : lanes) {
+                any = any | lane.active;
+            }
         }
         for (std::size_t l = 0; l < used; ++l) {
             const Lane& lane = lanes[l];
