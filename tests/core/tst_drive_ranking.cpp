@@ -2,7 +2,10 @@
 // (a stable sort by group, then system efficiency highest first), the same over the speed
 // bands built once, the first rows alone asked for, and each pair's full-throttle thrust
 // against the curve solved for that motor alone: with keys spread, piled into runs of
-// equal efficiency, and all in one group.
+// equal efficiency, and all in one group; and lists of motors each exactly at its current
+// limit and just below it, on a battery whose limit is one pair's current exactly or that
+// cannot feed some propellers, of lengths that leave the loops over several motors at a
+// time a remainder.
 
 #include <QtTest>
 #include <algorithm>
@@ -69,40 +72,13 @@ int group_of(const Drive& d, const DesignResult& point) {
     return (d.feasible ? 0 : 2) + (within_data(point.status) ? 0 : 1);
 }
 
-}  // namespace
-
-class tst_drive_ranking : public QObject {
-    Q_OBJECT
-
-  private slots:
-    void order_and_full_throttle_data();
-    void order_and_full_throttle();
-};
-
-void tst_drive_ranking::order_and_full_throttle_data() {
-    QTest::addColumn<int>("motors");
-    QTest::addColumn<int>("run");
-    QTest::addColumn<bool>("battery");
-    QTest::addColumn<int>("groups");  // how many of the five groups hold pairs, at least
-    QTest::newRow("spread, on a battery") << 3000 << 1 << true << 4;
-    QTest::newRow("runs of 40 equal motors") << 4000 << 40 << true << 4;
-    QTest::newRow("one motor 2000 times") << 2000 << 2000 << true << 2;
-    QTest::newRow("spread, without a source") << 3000 << 1 << false << 3;
-    QTest::newRow("a few") << 7 << 1 << true << 2;
-}
-
-void tst_drive_ranking::order_and_full_throttle() {
-    QFETCH(int, motors);
-    QFETCH(int, run);
-    QFETCH(bool, battery);
-    QFETCH(int, groups);
-    const PropTables tables = propellers();
-    const DesignRanking design = rank_by_design(tables, {{5.0, V, rho}});
-    const std::vector<Motor> list = motor_list(motors, run);
-    Battery b;
-    b.cells = 3;
-    b.max_current = 12;
-    const Supply supply = battery ? battery_supply(b, 2200) : Supply{};
+// The ranking of every pair of the list against the order rule applied pair by pair (a
+// stable sort by group, then system efficiency highest first), over the speed bands too,
+// the first rows alone, and each pair's full-throttle thrust against the curve solved for
+// that motor alone; groups: how many of the five groups hold pairs.
+void check_against_the_rule(const PropTables& tables, const DesignRanking& design,
+                            const std::vector<Motor>& list, const Supply& supply, int& groups) {
+    const bool battery = supply.voltage.has_value();
     const DriveRanking ranking = rank_drives(tables, design, list, supply);
 
     // Every pair in catalogue order, then list order, sorted stably by the rule.
@@ -126,7 +102,7 @@ void tst_drive_ranking::order_and_full_throttle() {
             present[static_cast<std::size_t>(expected.back().group)] = true;
         }
     }
-    QVERIFY(std::count(present.begin(), present.end(), true) >= groups);
+    groups = static_cast<int>(std::count(present.begin(), present.end(), true));
     std::stable_sort(expected.begin(), expected.end(), [](const Pair& a, const Pair& b) {
         return a.group != b.group ? a.group < b.group : a.efficiency > b.efficiency;
     });
@@ -193,6 +169,119 @@ void tst_drive_ranking::order_and_full_throttle() {
         }
     }
     QVERIFY(!battery || found > 0);
+}
+
+}  // namespace
+
+class tst_drive_ranking : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void order_and_full_throttle_data();
+    void order_and_full_throttle();
+    void limits_at_their_edge_in_a_list_data();
+    void limits_at_their_edge_in_a_list();
+};
+
+void tst_drive_ranking::order_and_full_throttle_data() {
+    QTest::addColumn<int>("motors");
+    QTest::addColumn<int>("run");
+    QTest::addColumn<bool>("battery");
+    QTest::addColumn<int>("groups");  // how many of the five groups hold pairs, at least
+    QTest::newRow("spread, on a battery") << 3000 << 1 << true << 4;
+    QTest::newRow("runs of 40 equal motors") << 4000 << 40 << true << 4;
+    QTest::newRow("one motor 2000 times") << 2000 << 2000 << true << 2;
+    QTest::newRow("spread, without a source") << 3000 << 1 << false << 3;
+    QTest::newRow("a few") << 7 << 1 << true << 2;
+}
+
+void tst_drive_ranking::order_and_full_throttle() {
+    QFETCH(int, motors);
+    QFETCH(int, run);
+    QFETCH(bool, battery);
+    QFETCH(int, groups);
+    const PropTables tables = propellers();
+    const DesignRanking design = rank_by_design(tables, {{5.0, V, rho}});
+    const std::vector<Motor> list = motor_list(motors, run);
+    Battery b;
+    b.cells = 3;
+    b.max_current = 12;
+    const Supply supply = battery ? battery_supply(b, 2200) : Supply{};
+
+    int present = 0;
+    check_against_the_rule(tables, design, list, supply, present);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(present >= groups);
+}
+
+void tst_drive_ranking::limits_at_their_edge_in_a_list_data() {
+    QTest::addColumn<int>("motors");
+    QTest::addColumn<double>("resistance");  // the pack's, ohm
+    // Each motor twice: its current limit exactly its current, then just below it; the
+    // battery's limit exactly the middle motor's battery current. Lists of odd lengths
+    // leave the loops over several motors at a time a remainder.
+    QTest::newRow("one motor") << 1 << 0.03;
+    QTest::newRow("three motors") << 3 << 0.03;
+    QTest::newRow("nine motors") << 9 << 0.03;
+    QTest::newRow("some cannot be fed") << 9 << 1.3;
+}
+
+void tst_drive_ranking::limits_at_their_edge_in_a_list() {
+    QFETCH(int, motors);
+    QFETCH(double, resistance);
+    const PropTables tables = propellers();
+    const DesignRanking design = rank_by_design(tables, {{5.0, V, rho}});
+    // The edges at the second propeller's point, which every motor of the list drives within
+    // the voltage; the first needs more power than a pack of 1.3 ohm gives.
+    const DesignResult& point = design.result(1, 0);
+    QVERIFY(point.status != DesignStatus::none);
+    Battery b;
+    b.cells = 6;
+    b.pack_resistance = resistance;
+    Supply supply = battery_supply(b, 2200);
+    std::vector<Motor> list;
+    std::vector<Drive> at_point;
+    for (const Motor& m : motor_list(motors, 1)) {
+        const Drive d = drive(m, point, supply);
+        for (const double limit : {d.current, std::nextafter(d.current, 0.0)}) {
+            Motor edge = m;
+            edge.max_current = limit;
+            list.push_back(edge);
+            at_point.push_back(d);
+        }
+    }
+    supply.max_current = at_point[at_point.size() / 2].battery_current;
+    std::size_t cannot = 0;
+    std::size_t feasible = 0;
+    for (std::size_t p = 0; p < design.propellers; ++p) {
+        for (const Motor& m : list) {
+            const Drive d = drive(m, design.result(p, 0), supply);
+            cannot += d.limit == DriveLimit::battery_power ? 1 : 0;
+            feasible += d.feasible ? 1 : 0;
+        }
+    }
+    QCOMPARE(cannot > 0, resistance > 1);
+    QVERIFY(feasible > 0);
+    int groups = 0;
+    check_against_the_rule(tables, design, list, supply, groups);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // At the edge point each motor exactly at its current limit ranks among the feasible
+    // pairs (the first ones of the order) unless the battery's limit holds it, and just
+    // below its limit among the infeasible.
+    const DriveRanking ranking = rank_drives(tables, design, list, supply);
+    for (std::uint32_t m = 0; m < list.size(); ++m) {
+        const auto at = std::find_if(ranking.order.begin(), ranking.order.end(),
+                                     [&](DrivePair q) { return q.propeller == 1 && q.motor == m; });
+        QVERIFY(at != ranking.order.end());
+        const bool ranked_feasible =
+            static_cast<std::size_t>(at - ranking.order.begin()) < ranking.feasible;
+        const bool within_battery = at_point[m].battery_current <= *supply.max_current;
+        QCOMPARE(ranked_feasible, m % 2 == 0 && within_battery);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_drive_ranking)
