@@ -138,6 +138,7 @@ class tst_writer : public QObject {
     void round_trip();
     void source_sheet();
     void whole_numbers_stay_whole();
+    void package_structure();
     void same_tables_same_bytes();
     void refused_tables_data();
     void refused_tables();
@@ -166,6 +167,22 @@ void tst_writer::round_trip_data() {
     texts.STARTNUM = array({1.0, 1.0, 2.0, 2.0});
     texts.ENDNUM = array({2.0, 1.0, 2.0, 2.0});
     QTest::newRow("number and text diameters, texts with markup") << texts;
+
+    // Characters XML cannot carry or a spreadsheet string escapes: C0 controls, a carriage
+    // return, blanks at either end, and underscores that look like such an escape.
+    PropTables escapes = one_propeller({10.0, 20.0}, {5000.0, 5000.0}, {0.1, 0.2}, {0.5, 0.6});
+    escapes.DIAMETER = {number(10.0), text(" 12 "), text("a\tb\nc"), number(9.0), number(8.0),
+                        number(7.0)};
+    escapes.PITCH = {text("6\x01\x1f"),      text("cr\rhere"),      text("_x0041_"),
+                     text("a_x00zz_b_x263A_"), text("&amp; <t> \"'"), text("\ttab")};
+    escapes.STARTNUM = array({1.0, 1.0, 1.0, 1.0, 1.0, 1.0});
+    escapes.ENDNUM = array({2.0, 2.0, 2.0, 2.0, 2.0, 2.0});
+    QTest::newRow("texts with controls, blanks and escape-like underscores") << escapes;
+
+    // Whole numbers up to 2^53 as digits, beyond as the shortest text, negative zero kept.
+    QTest::newRow("whole numbers and negative zero") << one_propeller(
+        {1.0, 100000.0, 9007199254740991.0, 9007199254740992.0},
+        {-0.0, 0.0, -5000.0, 1e22}, {0.5, 1e-7, 123456.5, -1.0}, {0.0, 1.0, 2.0, 3.0});
 
     // Not-a-number is written as no cell, which reads back as not-a-number; a trailing
     // one cannot be told from the end of the column, so the gaps here sit inside.
@@ -233,6 +250,59 @@ void tst_writer::whole_numbers_stay_whole() {
     for (const char* sheet : {"DIAMETER", "PITCH", "STARTNUM", "ENDNUM", "V", "RPM", "HP", "EFF"}) {
         QVERIFY2(book.has_sheet(sheet), sheet);
     }
+}
+
+// The package holds what a spreadsheet program needs of it: content types naming every
+// part, the workbook's relationships to each sheet and to the shared strings, and the cell
+// parts in the layout the reader's fast scanner reads.
+void tst_writer::package_structure() {
+    PropTables t = one_propeller({10.0, 20.0}, {5000.0, 5000.0}, {0.1, 0.2}, {0.5, 0.6});
+    t.SOURCE = {"UIUC propeller data, measured"};
+    const std::filesystem::path target = path("structure.xlsx");
+    quorrin::write_catalogue(t, target);
+    int error = 0;
+    zip_t* archive = zip_open(target.c_str(), ZIP_RDONLY, &error);
+    QVERIFY(archive != nullptr);
+    const auto part = [&](const char* name) {
+        std::string text;
+        zip_file_t* f = zip_fopen(archive, name, 0);
+        if (f == nullptr) {
+            return text;
+        }
+        char buffer[4096];
+        zip_int64_t n = 0;
+        while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        zip_fclose(f);
+        return text;
+    };
+    const std::string types = part("[Content_Types].xml");
+    const std::string rels = part("xl/_rels/workbook.xml.rels");
+    const std::string workbook = part("xl/workbook.xml");
+    for (int s = 1; s <= 9; ++s) {
+        const std::string sheet = "worksheets/sheet" + std::to_string(s) + ".xml";
+        QVERIFY2(types.find("PartName=\"/xl/" + sheet + "\"") != std::string::npos, sheet.c_str());
+        QVERIFY2(rels.find("Target=\"" + sheet + "\"") != std::string::npos, sheet.c_str());
+        QVERIFY2(!part(("xl/" + sheet).c_str()).empty(), sheet.c_str());
+    }
+    QVERIFY(types.find("PartName=\"/xl/sharedStrings.xml\"") != std::string::npos);
+    QVERIFY(rels.find("Target=\"sharedStrings.xml\"") != std::string::npos);
+    QVERIFY(workbook.find("<sheet name=\"SOURCE\" sheetId=\"9\"") != std::string::npos);
+    // Each text once, every use counted; the first sheet selected, its rows numbered.
+    const std::string strings = part("xl/sharedStrings.xml");
+    QVERIFY2(strings.find("count=\"11\" uniqueCount=\"11\"") != std::string::npos,
+             strings.c_str());
+    const std::string first = part("xl/worksheets/sheet1.xml");
+    QVERIFY2(first.find("<dimension ref=\"A1:A2\"/><sheetViews><sheetView tabSelected=\"1\"") !=
+                 std::string::npos,
+             first.c_str());
+    QVERIFY2(first.find("<row r=\"2\"><c r=\"A2\"><v>10</v></c></row></sheetData>") !=
+                 std::string::npos,
+             first.c_str());
+    QVERIFY(part("xl/worksheets/sheet2.xml").find("tabSelected") == std::string::npos);
+    QVERIFY(!part("xl/styles.xml").empty() && !part("docProps/core.xml").empty());
+    zip_discard(archive);
 }
 
 void tst_writer::same_tables_same_bytes() {

@@ -1,27 +1,31 @@
-// Writer of catalogue workbooks: libxlsxwriter builds the package, then the number cells'
-// texts are replaced by their shortest round-trip form.
+// Writer of catalogue workbooks. libxlsxwriter builds the package: its content types,
+// relationships, properties, styles and theme, and each sheet with its header alone. The
+// cell parts (every sheet and the shared-string table) are then written here (sheet_xml.h),
+// each deflated by libdeflate on a worker thread of its own, and put into the package in
+// place of libxlsxwriter's with libzip, as already-deflated data.
 //
-// Debian's libxlsxwriter prints numbers with "%.16G" (it is not built with its dtoa
-// option): 0.1 + 0.2 comes out as 0.3, 1/3 loses its last digit, and the largest double
-// prints as 1.797693134862316E+308, which reads back as infinity. printf also follows the
-// process's locale, which writes "0,3" under a decimal-comma locale. So each sheet part is
-// reopened with libzip, and the <v> text of every number cell that does not read back as
-// its value is rewritten with std::to_chars, which is locale-free and gives the shortest
-// text that reads back as the same double. Sheets that read back already stay untouched.
+// Writing the cells through libxlsxwriter cost most of an import's time at scale: it holds
+// every cell in a tree, prints each number with printf ("%.16G", which does not read back
+// for every double and follows the process's locale, so each sheet had to be reopened and
+// rewritten) and deflates with zlib's default level. A catalogue of 160,000 propellers took
+// 5.5 to 9.5 s to write that way. Here each number is formatted once with std::to_chars
+// (locale-free, the shortest text that reads back as the same double) and each part is
+// deflated in one step at libdeflate's fastest level.
 #include "core/catalogue/writer.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/catalogue/cell_text.h"
 #include "core/catalogue/deflated_part.h"
+#include "core/catalogue/sheet_xml.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/catalogue/static_sheets.h"
 #include "core/errors.h"
@@ -47,190 +51,167 @@ std::string row_text(const std::string& sheet, std::size_t index) {
     return sheet_location(sheet, index + 2);
 }
 
-// A text cell's text as libxlsxwriter takes it: a C string put into XML as it is. A NUL
-// byte would cut the text short unseen, bytes that are not UTF-8 would make the sheet
-// improper XML and a text beyond a cell's length is refused by the library, so all three are
-// refused, naming the cell and quoting its text.
-const char* cell_text(const std::string& text, const std::filesystem::path& target,
-                      const std::string& where) {
-    if (const std::string problem = cell_text_problem(text); !problem.empty()) {
-        fail(target, where + ": the text " + problem + ", which a workbook cannot hold");
-    }
-    return text.c_str();
-}
-
-// Per sheet, the number each value row holds as a number cell, or nullptr for none.
-using NumberAt = std::vector<const double*>;
-
-struct Sheets {
-    std::vector<std::string> names;  // in the order added (sheet1.xml, sheet2.xml, ...)
-    std::vector<NumberAt> numbers;
+// What one sheet holds, checked and with its texts' places in the shared-string table, before
+// any part is written.
+struct SheetPlan {
+    std::string name;
+    std::uint32_t header = 0;  // index of the header's text
+    const std::vector<Cell>* cells = nullptr;
+    const NumberArray* numbers = nullptr;
+    const std::vector<std::string>* texts = nullptr;
+    std::vector<std::uint32_t> strings;  // each text cell's index, row by row
+    std::size_t last_row = 1;            // of the sheet, the header's included
 };
 
-class BookWriter {
+// Checks the tables sheet by sheet in the book's order, and gives the shared-string table's
+// place of each text, in the order libxlsxwriter would have met them. The first fault found
+// is thrown, naming its cell.
+class BookPlan {
   public:
-    BookWriter(lxw_workbook* book, const std::filesystem::path& target)
-        : book_(book), target_(target) {}
+    explicit BookPlan(const std::filesystem::path& target) : target_(target) {}
 
-    // DIAMETER (numbers or texts) and PITCH (texts only).
+    // DIAMETER (numbers, texts and booleans) and PITCH (texts only).
     void cells(const char* name, const char* header, const std::vector<Cell>& cells,
                bool text_only) {
-        lxw_worksheet* sheet = add_sheet(name, header, cells.size());
+        SheetPlan& sheet = add_sheet(name, header, cells.size());
+        sheet.cells = &cells;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const Cell& cell = cells[i];
-            const auto row = static_cast<lxw_row_t>(i + 1);
             if (text_only && cell.kind != Cell::Kind::Text && cell.kind != Cell::Kind::Empty) {
                 fail(target_, row_text(name, i) + ": a pitch is written as text only");
             }
             switch (cell.kind) {
                 case Cell::Kind::Empty:
-                    sheets_.numbers.back().push_back(nullptr);
                     break;
                 case Cell::Kind::Text:
-                    check(worksheet_write_string(sheet, row, 0,
-                                                 cell_text(cell.text, target_, row_text(name, i)),
-                                                 nullptr),
-                          target_, row_text(name, i));
-                    sheets_.numbers.back().push_back(nullptr);
+                    text(sheet, cell.text, i);
                     break;
                 case Cell::Kind::Boolean:
-                    check(
-                        worksheet_write_boolean(sheet, row, 0, cell.number != 0.0 ? 1 : 0, nullptr),
-                        target_, row_text(name, i));
-                    sheets_.numbers.back().push_back(nullptr);
+                    sheet.last_row = i + 2;
                     break;
                 case Cell::Kind::Number:
-                    number(sheet, name, i, cell.number);
+                    number(sheet, cell.number, i);
                     break;
             }
         }
     }
 
     void numbers(const char* name, const char* header, const NumberArray& values) {
-        lxw_worksheet* sheet = add_sheet(name, header, values.size());
+        SheetPlan& sheet = add_sheet(name, header, values.size());
+        sheet.numbers = &values;
         for (std::size_t i = 0; i < values.size(); ++i) {
-            number(sheet, name, i, values.values[i]);
+            number(sheet, values.values[i], i);
         }
     }
 
     // One text cell a row: the SOURCE sheet.
     void texts(const char* name, const char* header, const std::vector<std::string>& texts) {
-        lxw_worksheet* sheet = add_sheet(name, header, texts.size());
+        SheetPlan& sheet = add_sheet(name, header, texts.size());
+        sheet.texts = &texts;
         for (std::size_t i = 0; i < texts.size(); ++i) {
-            check(worksheet_write_string(sheet, static_cast<lxw_row_t>(i + 1), 0,
-                                         cell_text(texts[i], target_, row_text(name, i)), nullptr),
-                  target_, row_text(name, i));
-            sheets_.numbers.back().push_back(nullptr);
+            text(sheet, texts[i], i);
         }
     }
 
-    const Sheets& sheets() const { return sheets_; }
+    std::vector<SheetPlan>& sheets() { return sheets_; }
+    const SharedStrings& strings() const { return strings_; }
 
   private:
-    lxw_worksheet* add_sheet(const char* name, const char* header, std::size_t rows) {
+    SheetPlan& add_sheet(const char* name, const char* header, std::size_t rows) {
         if (rows > max_value_rows) {
             fail(target_, std::string("sheet \"") + name + "\": " + std::to_string(rows) +
                               " values do not fit in a sheet (at most " +
                               std::to_string(max_value_rows) + ")");
         }
-        lxw_worksheet* sheet = workbook_add_worksheet(book_, name);
-        if (sheet == nullptr) {
-            fail(target_, std::string("cannot add sheet \"") + name + "\"");
-        }
-        check(worksheet_write_string(sheet, 0, 0, header, nullptr), target_,
-              sheet_location(name, 1));
-        sheets_.names.emplace_back(name);
-        sheets_.numbers.emplace_back();
-        sheets_.numbers.back().reserve(rows);
+        SheetPlan& sheet = sheets_.emplace_back();
+        sheet.name = name;
+        sheet.header = strings_.add(header);
         return sheet;
     }
 
-    void number(lxw_worksheet* sheet, const char* name, std::size_t index, const double& x) {
+    // A text cell, refused when a workbook cannot hold it (a NUL byte, bytes that are not
+    // UTF-8, more than a cell's length), naming the cell and quoting its text. The empty
+    // text is no cell, as libxlsxwriter writes it.
+    void text(SheetPlan& sheet, const std::string& text, std::size_t index) {
+        if (const std::string problem = cell_text_problem(text); !problem.empty()) {
+            fail(target_, row_text(sheet.name, index) + ": the text " + problem +
+                              ", which a workbook cannot hold");
+        }
+        if (!text.empty()) {
+            sheet.strings.push_back(strings_.add(text));
+            sheet.last_row = index + 2;
+        }
+    }
+
+    // Not-a-number is no cell, which the reader reads back as not-a-number.
+    void number(SheetPlan& sheet, double x, std::size_t index) {
         if (std::isnan(x)) {
-            // No cell, which the reader reads back as not-a-number.
-            sheets_.numbers.back().push_back(nullptr);
             return;
         }
         if (!std::isfinite(x)) {
-            fail(target_, row_text(name, index) + ": an infinite value cannot be written");
+            fail(target_, row_text(sheet.name, index) + ": an infinite value cannot be written");
         }
-        check(worksheet_write_number(sheet, static_cast<lxw_row_t>(index + 1), 0, x, nullptr),
-              target_, row_text(name, index));
-        sheets_.numbers.back().push_back(&x);
+        sheet.last_row = index + 2;
     }
 
-    lxw_workbook* book_;
     const std::filesystem::path& target_;
-    Sheets sheets_;
+    std::vector<SheetPlan> sheets_;
+    SharedStrings strings_;
 };
 
-// Whether a number text reads back as exactly x.
-bool reads_back_as(const char* first, const char* last, double x) {
-    double y = 0.0;
-    const auto [end, ec] = std::from_chars(first, last, y);
-    return ec == std::errc() && end == last && std::memcmp(&x, &y, sizeof x) == 0;
-}
-
-// Rewrites the <v> text of the number cells of a sheet part, as libxlsxwriter writes
-// them (`<c r="A12"><v>...</v></c>`; other cells carry a t attribute), where it does not
-// read back as the value. Sets changed when any text was replaced.
-std::string round_trip_numbers(const std::string& xml, const NumberAt& numbers,
-                               const std::string& sheet, const std::filesystem::path& target,
-                               bool& changed) {
-    static constexpr char kCell[] = "<c r=\"A";
-    std::string out;
-    out.reserve(xml.size() + xml.size() / 8);
-    std::size_t done = 0;
-    std::size_t written = 0;
-    std::size_t at = xml.find(kCell);
-    while (at != std::string::npos) {
-        const char* digits = xml.data() + at + sizeof kCell - 1;
-        std::size_t row = 0;
-        const auto [end, ec] = std::from_chars(digits, xml.data() + xml.size(), row);
-        const auto quote = static_cast<std::size_t>(end - xml.data());
-        if (ec != std::errc() || quote + 1 >= xml.size() || xml[quote] != '"') {
-            fail(target, "sheet \"" + sheet + "\": unexpected cell layout from the writer");
-        }
-        if (xml[quote + 1] == '>' && row >= 2) {
-            const std::size_t open = quote + 2;
-            const std::size_t close = xml.find("</v>", open);
-            if (xml.compare(open, 3, "<v>") != 0 || close == std::string::npos ||
-                row - 2 >= numbers.size() || numbers[row - 2] == nullptr) {
-                fail(target, "sheet \"" + sheet + "\": unexpected number cell from the writer");
-            }
-            ++written;
-            if (!reads_back_as(xml.data() + open + 3, xml.data() + close, *numbers[row - 2])) {
-                char text[64];
-                const auto [text_end, text_ec] =
-                    std::to_chars(text, text + sizeof text, *numbers[row - 2]);
-                if (text_ec != std::errc()) {
-                    fail(target, row_text(sheet, row - 2) + ": cannot format the number");
-                }
-                out.append(xml, done, open + 3 - done);
-                out.append(text, text_end);
-                done = close;
-                changed = true;
+// A sheet's part, as planned.
+std::string sheet_part(const SheetPlan& plan, bool selected) {
+    const std::size_t rows = plan.cells != nullptr     ? plan.cells->size()
+                             : plan.numbers != nullptr ? plan.numbers->size()
+                                                       : plan.texts->size();
+    SheetXml xml(selected, plan.last_row, rows);
+    xml.shared(1, plan.header);
+    std::size_t next_string = 0;
+    if (plan.cells != nullptr) {
+        for (std::size_t i = 0; i < rows; ++i) {
+            const Cell& cell = (*plan.cells)[i];
+            switch (cell.kind) {
+                case Cell::Kind::Empty:
+                    break;
+                case Cell::Kind::Text:
+                    if (!cell.text.empty()) {
+                        xml.shared(i + 2, plan.strings[next_string++]);
+                    }
+                    break;
+                case Cell::Kind::Boolean:
+                    xml.boolean(i + 2, cell.number != 0.0);
+                    break;
+                case Cell::Kind::Number:
+                    if (!std::isnan(cell.number)) {
+                        xml.number(i + 2, cell.number);
+                    }
+                    break;
             }
         }
-        at = xml.find(kCell, quote);
+    } else if (plan.numbers != nullptr) {
+        const std::vector<double>& values = plan.numbers->values;
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (!std::isnan(values[i])) {
+                xml.number(i + 2, values[i]);
+            }
+        }
+    } else {
+        for (std::size_t i = 0; i < rows; ++i) {
+            if (!(*plan.texts)[i].empty()) {
+                xml.shared(i + 2, plan.strings[next_string++]);
+            }
+        }
     }
-    out.append(xml, done, std::string::npos);
-    std::size_t expected = 0;
-    for (const double* x : numbers) {
-        expected += x != nullptr ? 1 : 0;
-    }
-    if (written != expected) {
-        fail(target, "sheet \"" + sheet + "\": the writer left out number cells");
-    }
-    return out;
+    return xml.finish();
 }
 
 struct ZipDiscard {
     void operator()(zip_t* archive) const { zip_discard(archive); }
 };
 
-void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheets,
-                          const std::filesystem::path& target) {
+// Puts the parts in place of libxlsxwriter's of the same names in the package at file.
+void replace_parts(const std::filesystem::path& file, const std::vector<std::string>& names,
+                   const std::vector<DeflatedPart>& parts, const std::filesystem::path& target) {
     int error = 0;
     std::unique_ptr<zip_t, ZipDiscard> archive(zip_open(file.c_str(), 0, &error));
     if (!archive) {
@@ -240,11 +221,8 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
         zip_error_fini(&details);
         fail(target, "cannot reopen the written workbook: " + message);
     }
-    // The replaced parts must stay alive until the archive is closed.
-    std::vector<DeflatedPart> parts;
-    parts.reserve(sheets.names.size());
-    for (std::size_t s = 0; s < sheets.names.size(); ++s) {
-        const std::string part = "xl/worksheets/sheet" + std::to_string(s + 1) + ".xml";
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        const std::string& part = names[k];
         const zip_int64_t located = zip_name_locate(archive.get(), part.c_str(), 0);
         zip_stat_t stat;
         if (located < 0 ||
@@ -252,27 +230,7 @@ void rewrite_number_texts(const std::filesystem::path& file, const Sheets& sheet
             fail(target, "the written workbook has no part " + part);
         }
         const auto index = static_cast<zip_uint64_t>(located);
-        std::string xml(static_cast<std::size_t>(stat.size), '\0');
-        zip_file_t* entry = zip_fopen_index(archive.get(), index, 0);
-        if (entry == nullptr) {
-            fail(target, "cannot read back " + part + ": " + zip_strerror(archive.get()));
-        }
-        const zip_int64_t got = zip_fread(entry, xml.data(), xml.size());
-        zip_fclose(entry);
-        if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) {
-            fail(target, "cannot read back " + part);
-        }
-        bool changed = false;
-        std::string rewritten =
-            round_trip_numbers(xml, sheets.numbers[s], sheets.names[s], target, changed);
-        if (!changed) {
-            continue;  // every number reads back: libxlsxwriter's part stays as it is
-        }
-        // Deflated here in one step by libdeflate and handed over as compressed data: libzip's
-        // own deflate took about 0.3 s for the two rewritten sheets of a 16,000-point
-        // catalogue, which is why they were stored before, at nearly twice the file size.
-        parts.push_back(deflate_part(rewritten, target.string() + ": " + part));
-        zip_source_t* source = deflated_source(archive.get(), parts.back());
+        zip_source_t* source = deflated_source(archive.get(), parts[k]);
         if (source == nullptr) {
             fail(target, "cannot replace " + part + ": " + zip_strerror(archive.get()));
         }
@@ -294,8 +252,10 @@ struct BookClose {
     void operator()(lxw_workbook* book) const { lxw_workbook_free(book); }
 };
 
-void write_to(const PropTables& tables, const std::filesystem::path& file,
-              const std::filesystem::path& target) {
+// libxlsxwriter's package: the planned sheets, each holding its header alone (the cell
+// parts are replaced afterwards).
+void write_skeleton(const std::vector<SheetPlan>& sheets, const std::vector<const char*>& headers,
+                    const std::filesystem::path& file, const std::filesystem::path& target) {
     std::unique_ptr<lxw_workbook, BookClose> book(workbook_new(file.c_str()));
     if (!book) {
         fail(target, "cannot start the workbook");
@@ -306,34 +266,88 @@ void write_to(const PropTables& tables, const std::filesystem::path& file,
     properties.title = title;
     properties.created = 1704067200;  // 2024-01-01 00:00:00 UTC
     check(workbook_set_properties(book.get(), &properties), target, "properties");
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        lxw_worksheet* sheet = workbook_add_worksheet(book.get(), sheets[s].name.c_str());
+        if (sheet == nullptr) {
+            fail(target, "cannot add sheet \"" + sheets[s].name + "\"");
+        }
+        check(worksheet_write_string(sheet, 0, 0, headers[s], nullptr), target,
+              sheet_location(sheets[s].name, 1));
+    }
+    check(workbook_close(book.release()), target, "cannot write the workbook");
+}
 
-    BookWriter writer(book.get(), target);
-    writer.cells("DIAMETER", "Diameter (in)", tables.DIAMETER, false);
-    writer.cells("PITCH", "Pitch (in)", tables.PITCH, true);
-    writer.numbers("STARTNUM", "First point row", tables.STARTNUM);
-    writer.numbers("ENDNUM", "Last point row", tables.ENDNUM);
-    writer.numbers("V", "Airspeed (mph)", tables.V);
-    writer.numbers("RPM", "Rotational speed (rpm)", tables.RPM);
-    writer.numbers("HP", "Shaft power (hp)", tables.HP);
-    writer.numbers("EFF", "Efficiency (fraction)", tables.EFF);
+void write_to(const PropTables& tables, const std::filesystem::path& file,
+              const std::filesystem::path& target) {
+    BookPlan plan(target);
+    std::vector<const char*> headers;
+    const auto cells = [&](const char* name, const char* header, const std::vector<Cell>& c,
+                           bool text_only) {
+        headers.push_back(header);
+        plan.cells(name, header, c, text_only);
+    };
+    const auto numbers = [&](const char* name, const char* header, const NumberArray& values) {
+        headers.push_back(header);
+        plan.numbers(name, header, values);
+    };
+    cells("DIAMETER", "Diameter (in)", tables.DIAMETER, false);
+    cells("PITCH", "Pitch (in)", tables.PITCH, true);
+    numbers("STARTNUM", "First point row", tables.STARTNUM);
+    numbers("ENDNUM", "Last point row", tables.ENDNUM);
+    numbers("V", "Airspeed (mph)", tables.V);
+    numbers("RPM", "Rotational speed (rpm)", tables.RPM);
+    numbers("HP", "Shaft power (hp)", tables.HP);
+    numbers("EFF", "Efficiency (fraction)", tables.EFF);
     if (!tables.SOURCE.empty()) {
         if (tables.SOURCE.size() != tables.DIAMETER.size()) {
             fail(target, "sheet \"SOURCE\": " + std::to_string(tables.SOURCE.size()) +
                              " sources for " + std::to_string(tables.DIAMETER.size()) +
                              " propellers");
         }
-        writer.texts(source_sheet, source_header, tables.SOURCE);
+        headers.push_back(source_header);
+        plan.texts(source_sheet, source_header, tables.SOURCE);
     }
     if (has_static_sheets(tables)) {
         check_static_tables(tables, LayoutCheck::first_throws(target.string()));
         const NumberArray* const columns[] = {&tables.S_START, &tables.S_END, &tables.S_RPM,
                                               &tables.S_THRUST, &tables.S_POWER};
         for (std::size_t s = 0; s < static_sheet_order.size(); ++s) {
-            writer.numbers(static_sheet_order[s], static_sheet_order[s], *columns[s]);
+            numbers(static_sheet_order[s], static_sheet_order[s], *columns[s]);
         }
     }
-    check(workbook_close(book.release()), target, "cannot write the workbook");
-    rewrite_number_texts(file, writer.sheets(), target);
+
+    // Each cell part written and deflated on a thread of its own (or, where no thread can be
+    // had, when its result is taken), while libxlsxwriter writes the rest of the package.
+    const std::vector<SheetPlan>& sheets = plan.sheets();
+    std::vector<std::string> names;
+    std::vector<std::future<DeflatedPart>> jobs;
+    for (std::size_t s = 0; s < sheets.size(); ++s) {
+        names.push_back("xl/worksheets/sheet" + std::to_string(s + 1) + ".xml");
+        jobs.push_back(std::async(std::launch::async | std::launch::deferred,
+                                  [&sheets, s, what = target.string() + ": " + names.back()] {
+                                      return deflate_part(sheet_part(sheets[s], s == 0), what);
+                                  }));
+    }
+    names.emplace_back("xl/sharedStrings.xml");
+    jobs.push_back(std::async(std::launch::async | std::launch::deferred,
+                              [&plan, what = target.string() + ": " + names.back()] {
+                                  return deflate_part(plan.strings().xml(), what);
+                              }));
+    std::vector<DeflatedPart> parts;
+    try {
+        write_skeleton(sheets, headers, file, target);
+        for (std::future<DeflatedPart>& job : jobs) {
+            parts.push_back(job.get());
+        }
+    } catch (...) {
+        for (std::future<DeflatedPart>& job : jobs) {
+            if (job.valid()) {
+                job.wait();  // no worker outlives the tables it reads
+            }
+        }
+        throw;
+    }
+    replace_parts(file, names, parts, target);
 }
 
 }  // namespace

@@ -138,6 +138,17 @@ CatalogueSummary summarize(const PropTables& tables) {
     return summary;
 }
 
+std::string window_refusal(const std::filesystem::path& path, const DesignPoint& startup) {
+    PropTables tables;
+    std::vector<std::string> names;
+    try {
+        start_as_the_window(path, startup, tables, names);
+    } catch (const CatalogueError& error) {
+        return error.what();
+    }
+    return {};
+}
+
 CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint& startup) {
     CheckReport report;
     PropTables tables;

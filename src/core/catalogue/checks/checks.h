@@ -97,6 +97,10 @@ inline constexpr const char* source_rows = "source-rows-unequal";
 // exceptions.
 CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint& startup);
 
+// The window's message when it would refuse the book at path at start-up, empty when it
+// opens it: the refusal of check_catalogue, found without the checks that follow it.
+std::string window_refusal(const std::filesystem::path& path, const DesignPoint& startup);
+
 // The parts of the check, on tables already read; each appends its findings.
 // Point rows: corrupt cells and values out of range.
 void check_points(const PropTables& tables, std::vector<Finding>& findings);

@@ -22,10 +22,11 @@ std::string naming(std::string text, const std::string& written, const std::stri
 
 void refuse_unless_window_opens(const std::filesystem::path& written,
                                 const std::filesystem::path& target, const DesignPoint& startup) {
-    const CheckReport report = check_catalogue(written, startup);
-    if (!report.window_opens()) {
+    // The window's start-up path alone: the check's other findings do not stop a write.
+    const std::string refusal = window_refusal(written, startup);
+    if (!refusal.empty()) {
         throw CatalogueError(target.string() + ": not written; the window would refuse it: " +
-                             naming(report.refusal, written.string(), target.string()));
+                             naming(refusal, written.string(), target.string()));
     }
 }
 
