@@ -38,8 +38,12 @@ int run_work(std::string_view step, const std::filesystem::path& file) {
     try {
         if (step == "stand" || step == "static") {
             std::printf("%zu\n", quorrin::import_csv_files({file}, {}).tables.DIAMETER.size());
-        } else if (step == "volume") {
+        } else if (step == "volume" || step == "unsized") {
             std::printf("%zu\n", quorrin::uiuc::import_uiuc({file}).propellers);
+        } else if (step == "write") {
+            const quorrin::PropTables tables = quorrin::import_csv_files({file}, {}).tables;
+            quorrin::write_catalogue(tables, file.parent_path() / "written.xlsx");
+            std::printf("%zu\n", tables.DIAMETER.size());
         } else if (step == "check") {
             std::printf("%s\n", quorrin::check_catalogue(file, {1, 25, 1.225}).passed(true)
                                     ? "passed"
@@ -73,6 +77,24 @@ bool write_text(const std::filesystem::path& file, const std::string& text) {
     out << text;
     out.close();
     return out.good();
+}
+
+// A folder of a volume export of n propellers of one family and a run file for each of n / 4
+// propellers of that family whose names give no size, at RPMs the export has none of: each
+// exported propeller is looked up among the no-size runs of its family.
+bool unsized_runs_folder(const std::filesystem::path& folder, std::size_t propellers) {
+    std::filesystem::create_directories(folder);
+    if (!write_text(folder / "volume.csv", quorrin::bench::volume_csv_of(propellers))) {
+        return false;
+    }
+    for (std::size_t i = 0; i < propellers / 4; ++i) {
+        const std::string name =
+            "zz_u" + std::to_string(i) + "_0001xx_" + std::to_string(7000 + i) + ".txt";
+        if (!write_text(folder / name, "J CT CP eta\n0.2 0.09 0.05 0.36\n")) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct Count {
@@ -148,6 +170,8 @@ void tst_import_scale::linear_in_the_propellers_data() {
     QTest::newRow("import csv (test-stand file)") << "stand";
     QTest::newRow("import csv (static rows)") << "static";
     QTest::newRow("import uiuc (volume export)") << "volume";
+    QTest::newRow("import uiuc (runs whose names give no size)") << "unsized";
+    QTest::newRow("import csv and write the book") << "write";
     QTest::newRow("check") << "check";
 }
 
@@ -161,8 +185,11 @@ void tst_import_scale::linear_in_the_propellers() {
             folder / (step.toStdString() + std::to_string(propellers) + ".csv");
         std::filesystem::path worked_on = input;
         QString expected = QString::number(propellers);
-        if (step == "stand") {
+        if (step == "stand" || step == "write") {
             QVERIFY(write_text(input, quorrin::bench::stand_csv_of(propellers)));
+        } else if (step == "unsized") {
+            worked_on = folder / ("unsized" + std::to_string(propellers));
+            QVERIFY(unsized_runs_folder(worked_on, propellers));
         } else if (step == "static") {
             QVERIFY(write_text(input, stand_with_static_rows(propellers)));
         } else if (step == "volume") {

@@ -66,6 +66,58 @@ struct PropellerState {
     std::size_t counted_in = static_cast<std::size_t>(-1);
 };
 
+// Runs by their RPM (those of the propellers of one family whose file names give no size),
+// and the latest of them in the order added within 0.5 RPM of a given RPM, found by binary
+// search and a table of the latest run over each range of 2^k runs in RPM order: time
+// logarithmic in the runs, where a look at each of them made the import quadratic in the
+// runs of a family.
+class LatestNearRpm {
+  public:
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    void add(double rpm, std::size_t order) { runs_.emplace_back(rpm, order); }
+
+    // After the last add.
+    void finish() {
+        std::sort(runs_.begin(), runs_.end());
+        latest_.assign(1, {});
+        for (const auto& run : runs_) {
+            latest_[0].push_back(run.second);
+        }
+        for (std::size_t span = 2; span <= runs_.size(); span *= 2) {
+            const std::vector<std::size_t>& half = latest_.back();
+            std::vector<std::size_t> level(runs_.size() - span + 1);
+            for (std::size_t i = 0; i < level.size(); ++i) {
+                level[i] = std::max(half[i], half[i + span / 2]);
+            }
+            latest_.push_back(std::move(level));
+        }
+    }
+
+    // The largest order of the runs whose RPM lies within 0.5 of rpm, none when none does:
+    // the same runs as |run - rpm| <= 0.5 picks, the difference rising with the run's RPM.
+    std::size_t latest_near(double rpm) const {
+        const auto first = std::partition_point(
+            runs_.begin(), runs_.end(), [rpm](const auto& r) { return r.first - rpm < -0.5; });
+        const auto last = std::partition_point(
+            first, runs_.end(), [rpm](const auto& r) { return r.first - rpm <= 0.5; });
+        const auto count = static_cast<std::size_t>(last - first);
+        if (count == 0) {
+            return none;
+        }
+        std::size_t level = 0;
+        while ((std::size_t{2} << level) <= count) {
+            ++level;
+        }
+        const auto i = static_cast<std::size_t>(first - runs_.begin());
+        return std::max(latest_[level][i], latest_[level][i + count - (std::size_t{1} << level)]);
+    }
+
+  private:
+    std::vector<std::pair<double, std::size_t>> runs_;
+    std::vector<std::vector<std::size_t>> latest_;  // [k][i]: latest over runs_[i, i + 2^k)
+};
+
 class Importer {
   public:
     explicit Importer(const ImportOptions& options) : options_(options) {}
@@ -246,19 +298,23 @@ class Importer {
                 e.last_run = i;
             }
         }
-        std::unordered_map<std::string, std::vector<const NoSizeRun*>> unsized_of_family;
-        for (const NoSizeRun& n : no_size_runs_) {
-            unsized_of_family[n.family].push_back(&n);
+        std::unordered_map<std::string, LatestNearRpm> unsized_of_family;
+        for (std::size_t k = 0; k < no_size_runs_.size(); ++k) {
+            unsized_of_family[no_size_runs_[k].family].add(no_size_runs_[k].rpm, k);
+        }
+        for (auto& [family, runs] : unsized_of_family) {
+            runs.finish();
         }
         for (const Exported& e : exported) {
+            // The latest no-size run of the family at the RPM of the export's latest run that
+            // has one.
             const NoSizeRun* unsized = nullptr;
             if (const auto family = unsized_of_family.find(e.propeller->family);
                 family != unsized_of_family.end()) {
                 for (std::size_t i = e.first_run; i != kNone; i = next_run[i]) {
-                    for (const NoSizeRun* n : family->second) {
-                        if (std::abs(n->rpm - pending_[i].run.rpm) <= 0.5) {
-                            unsized = n;
-                        }
+                    const std::size_t n = family->second.latest_near(pending_[i].run.rpm);
+                    if (n != LatestNearRpm::none) {
+                        unsized = &no_size_runs_[n];
                     }
                 }
             }
