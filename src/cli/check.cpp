@@ -27,8 +27,9 @@ void add_check_command(CLI::App& tool) {
                         "the workbook to check (default: the catalogue the window reads)");
     command->add_flag("--json", options->json, "write the report as JSON");
     command->add_flag("--strict", options->strict, "fail on warnings too");
-    command->callback([options] {
-        const std::string book = catalogue_or_installed(options->book).string();
+    command->callback([options, command] {
+        const std::string book =
+            catalogue_or_installed(options->book, command->count("BOOK") > 0).string();
         const CheckReport report = check_catalogue(book, startup_design_point());
         if (options->json) {
             std::cout << check_json(book, report, options->strict);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/output_text.h"
 #include "core/number_text.h"
 
 namespace quorrin::cli {
@@ -109,7 +110,7 @@ std::string check_json(const std::string& book, const CheckReport& report, bool 
         {"sources", sources},
         {"findings", findings}};
     // Invalid UTF-8 from a workbook's texts is replaced rather than refused.
-    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
+    return json_text(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + '\n';
 }
 
 }  // namespace quorrin::cli

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
 #include "core/catalogue/checks/data_checks.h"
 #include "core/errors.h"
 #include "core/number_text.h"
@@ -29,8 +30,12 @@ std::string running_program() {
     return executable.empty() ? std::string("quorrin-catalogue") : executable.string();
 }
 
-std::filesystem::path catalogue_or_installed(const std::string& book) {
-    return book.empty() ? installed_catalogue() : std::filesystem::path(book);
+std::filesystem::path catalogue_or_installed(const std::string& book, bool given) {
+    if (!given) {
+        return installed_catalogue();
+    }
+    return file_name("BOOK", book,
+                     "a catalogue workbook, or leave BOOK out for the installed catalogue");
 }
 
 bool stdout_is_terminal() {

@@ -23,8 +23,10 @@ inline constexpr const char* shipped_catalogue_name = "PROP_DATA.shipped.xlsx";
 // This program's own resolved path, for commands shown to the user to run again.
 std::string running_program();
 
-// The catalogue a command works on: BOOK when given, else the installed one.
-std::filesystem::path catalogue_or_installed(const std::string& book);
+// The catalogue a command works on: BOOK when given, else the installed one. BOOK given
+// as the empty text names no file: BadInput ("BOOK: an empty file name; ..."), never the
+// installed catalogue in its place.
+std::filesystem::path catalogue_or_installed(const std::string& book, bool given);
 
 // Whether standard output / standard error is a terminal (progress, colour and the
 // default --top are for terminals only).

@@ -42,9 +42,10 @@ void add_export_command(CLI::App& tool) {
         ->type_name("DIR")
         ->required();
     command->add_flag("-q,--quiet", options->quiet, "No report on standard error");
-    command->callback([options] {
+    command->callback([options, command] {
         file_name("-o", options->folder, "the folder to write the tables into");
-        const std::filesystem::path book = catalogue_or_installed(options->book);
+        const std::filesystem::path book =
+            catalogue_or_installed(options->book, command->count("BOOK") > 0);
         PropTables tables = read_prop_tables(book.string(), nullptr);
         tables.SOURCE = read_source_sheet(book.string(), tables.DIAMETER.size());
         read_static_sheets(book.string(), tables);

@@ -1,6 +1,7 @@
 // import csv FILE... -o OUT.xlsx: a catalogue from test-stand exports or from the two
 // tables that `export` writes.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,12 +12,23 @@
 #include "cli/options.h"
 #include "core/catalogue/checks/written_book.h"
 #include "core/catalogue/importers/csv_import.h"
+#include "core/catalogue/importers/measurement_bounds.h"
 #include "core/catalogue/writer.h"
+#include "core/units.h"
 #include "gui/state/startup_design.h"
 
 namespace quorrin::cli {
 
 namespace {
+
+// Holds an option's value (si, in the bound's unit) to the bound the importers hold the same
+// quantity of a file to: BadInput naming the option otherwise.
+void within_bound(const std::string& option, const std::string& text, double si,
+                  const MeasurementBound& bound) {
+    if (std::abs(si) > bound.most) {
+        throw BadInput(option, "\"" + text + "\"" + beyond_measurement(bound.most, bound.unit));
+    }
+}
 
 // A motor's magnet poles come in pairs; no motor has anywhere near this many.
 constexpr std::size_t max_poles = 1000;
@@ -74,10 +86,13 @@ void add_import_csv_command(CLI::App& import) {
         stand.names = {"--diameter", "--pitch", "--density", "--poles"};
         if (diameter->count() > 0) {
             stand.diameter = positive("--diameter", options->diameter);
+            within_bound("--diameter", options->diameter, *stand.diameter * metres_per_inch,
+                         diameter_bound);
             stand.pitch = options->pitch;
         }
         if (density->count() > 0) {
             stand.density = positive("--density", options->density);
+            within_bound("--density", options->density, *stand.density, density_bound);
         }
         if (poles->count() > 0) {
             std::size_t count = 0;

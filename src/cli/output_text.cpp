@@ -11,6 +11,26 @@ std::string printable(const std::string& text) {
     return printable_name(text);
 }
 
+std::string json_text(std::string dumped) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(dumped.size());
+    for (std::size_t i = 0; i < dumped.size(); ++i) {
+        const auto c = static_cast<unsigned char>(dumped[i]);
+        const auto next = i + 1 < dumped.size() ? static_cast<unsigned char>(dumped[i + 1]) : 0;
+        if (c == 0x7F || (c == 0xC2 && next >= 0x80 && next <= 0x9F)) {
+            const unsigned code = c == 0x7F ? c : next;
+            out += "\\u00";
+            out += hex[code >> 4];
+            out += hex[code & 0xF];
+            i += c == 0x7F ? 0 : 1;
+        } else {
+            out += dumped[i];
+        }
+    }
+    return out;
+}
+
 std::size_t display_width(const std::string& text) {
     return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0) != 0x80;

@@ -15,6 +15,12 @@ namespace quorrin::cli {
 // rule the csv output follows too).
 std::string printable(const std::string& text);
 
+// A JSON document's text as nlohmann::json dumped it, with the control characters it leaves
+// raw escaped as well: DEL and C1 (U+0080 to U+009F, which a terminal may take as the start
+// of a command sequence) become \u007f and \u0080 to \u009f, as the C0 ones already are.
+// Those bytes occur only inside the document's strings, so the values read back the same.
+std::string json_text(std::string dumped);
+
 // Display width of UTF-8 text, one column per code point.
 std::size_t display_width(const std::string& text);
 

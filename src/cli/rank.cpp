@@ -503,7 +503,7 @@ void run_rank(const RankOptions& o, const CLI::App& command) {
         query.mission_density = density.value_or(0);
     }
 
-    const std::filesystem::path book = catalogue_or_installed(o.book);
+    const std::filesystem::path book = catalogue_or_installed(o.book, command.count("BOOK") > 0);
     inputs.insert(inputs.begin(), book);
     const selection::Catalogue catalogue = selection::load_catalogue(book.string());
     query.shown = top > 0 ? top : (stdout_is_terminal() ? 10 : no_limit);

@@ -320,7 +320,7 @@ void write_rank_json(std::ostream& out, const AnswerTable& table, const RankHead
     const auto dump = [](const json& value) {
         // Texts from a workbook or a path need not be valid UTF-8: such bytes are
         // replaced rather than failing the whole document.
-        return value.dump(2, ' ', false, json::error_handler_t::replace);
+        return json_text(value.dump(2, ' ', false, json::error_handler_t::replace));
     };
 
     json head;

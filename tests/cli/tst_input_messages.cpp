@@ -236,6 +236,25 @@ void tst_input_messages::message_table_data() {
             << Files{{"s.csv", row.csv}} << command << row.status << QByteArray(row.message);
     }
 
+    // The options that stand for a column, held to the same bounds.
+    QTest::newRow("csv: --diameter 3938")
+        << Files{{"s.csv", stand_csv}} << "import csv s.csv -o o.xlsx --diameter 3938 --pitch 6"
+        << 1
+        << QByteArray("--diameter: \"3938\" is beyond any measured value (at most 100 m in size)");
+    QTest::newRow("csv: --diameter of a million inches")
+        << Files{{"s.csv", stand_csv}}
+        << "import csv s.csv -o o.xlsx --diameter 1000000 --pitch 6" << 1
+        << QByteArray("--diameter: \"1000000\" is beyond any measured value");
+    QTest::newRow("csv: --diameter 3937, within the bound")
+        << Files{{"s.csv", stand_csv}} << "import csv s.csv -o o.xlsx --diameter 3937 --pitch 6"
+        << 0 << QByteArray("diameter 3937.00 in is above 100 in");
+    QTest::newRow("csv: --density 100001")
+        << Files{{"s.csv", stand_csv}}
+        << "import csv s.csv -o o.xlsx --diameter 10 --pitch 5 --density 100001" << 1
+        << QByteArray(
+               "--density: \"100001\" is beyond any measured value (at most 100000 kg/m^3 in "
+               "size)");
+
     const QByteArray propellers =
         "index,name,diameter,pitch,first_point,last_point,source\n1,,10,\"5\",1,2,\n";
     const QByteArray points_head = "row,v_mph,rpm,hp,eff\n";
@@ -424,6 +443,15 @@ void tst_input_messages::message_table_data() {
                                   << QByteArray("-o: an empty file name");
     QTest::newRow("import apc -o ''") << Files{{"t.dat", good}} << "import apc t.dat -o ''" << 1
                                       << QByteArray("-o: an empty file name");
+    // An empty catalogue argument names no file: never the installed catalogue in its place.
+    QTest::newRow("check ''") << Files{} << "check ''" << 1
+                              << QByteArray("BOOK: an empty file name; give a catalogue workbook");
+    QTest::newRow("check --json ''")
+        << Files{} << "check --json ''" << 1 << QByteArray("BOOK: an empty file name");
+    QTest::newRow("rank ''") << Files{} << "rank '' --thrust 10 --velocity 10 --density 1.2" << 1
+                             << QByteArray("BOOK: an empty file name");
+    QTest::newRow("export ''") << Files{{"out", {}}} << "export '' -o out" << 1
+                               << QByteArray("BOOK: an empty file name");
 }
 
 void tst_input_messages::message_table() {
@@ -487,8 +515,8 @@ void tst_input_messages::message_table() {
     QCOMPARE(tree(here.path()), before);
 }
 
-// A name from the book that holds control characters reaches neither the table nor the csv
-// output raw: both show each as '?'.
+// A name from the book that holds control characters reaches no output raw: the table and
+// the csv show each as '?', JSON escapes each.
 void tst_input_messages::control_characters_in_names_data() {
     QTest::addColumn<QString>("format");
     QTest::newRow("table") << "table";
@@ -510,11 +538,11 @@ void tst_input_messages::control_characters_in_names() {
                                            "--density", "1.225", "--format", format});
     QVERIFY2(r.status == 0, qPrintable(r.err));
     QVERIFY2(!r.out.contains(QChar(0x1b)), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QChar(0x9b)), qPrintable(r.out));
     if (format == "json") {
-        // JSON keeps the text whole, its C0 control characters escaped.
-        QVERIFY2(r.out.contains("6\\u001b[31m"), qPrintable(r.out));
+        // JSON keeps the text whole, its C0 and C1 control characters escaped.
+        QVERIFY2(r.out.contains("6\\u001b[31m") && r.out.contains("8\\u009b2J"), qPrintable(r.out));
     } else {
-        QVERIFY2(!r.out.contains(QChar(0x9b)), qPrintable(r.out));
         QVERIFY2(r.out.contains("6?[31m") && r.out.contains("8?2J"), qPrintable(r.out));
     }
 }
