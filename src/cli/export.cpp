@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/common.h"
 #include "cli/options.h"
+#include "core/catalogue/checks/measured_values.h"
 #include "core/catalogue/importers/exported_csv.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/catalogue/source_sheet.h"
@@ -51,6 +52,20 @@ void add_export_command(CLI::App& tool) {
         read_static_sheets(book.string(), tables);
         export_catalogue_csv(tables, options->folder);
         if (!options->quiet) {
+            // Values that `check` counts as errors are written as they are, so that they can
+            // be mended in the files; `import csv` refuses each at its line until then.
+            std::vector<Finding> beyond;
+            check_measured_values(tables, beyond);
+            constexpr std::size_t shown = 10;
+            for (std::size_t k = 0; k < beyond.size() && k < shown; ++k) {
+                std::cerr << "  warning: " << book.string() << ": " << beyond[k].message
+                          << "; `import csv` refuses it\n";
+            }
+            if (beyond.size() > shown) {
+                std::cerr << "  warning: " << book.string() << ": "
+                          << plural(beyond.size() - shown, "more value", "more values")
+                          << " beyond any measured value\n";
+            }
             const std::filesystem::path folder(options->folder);
             std::cerr << book.string() << ": "
                       << plural(tables.DIAMETER.size(), "propeller", "propellers") << ", "

@@ -34,6 +34,7 @@ class tst_catalogue_tool : public QObject {
     void check_reports_data();
     void check_reports();
     void check_without_book_reads_the_installed_one();
+    void export_warns_of_values_beyond_any_measurement();
     void usage_errors_data();
     void usage_errors();
     void messages_data();
@@ -92,6 +93,9 @@ void tst_catalogue_tool::check_reports_data() {
     QTest::newRow("a corrupt point") << write(c) << 1 << 1;
     c.RPM[3] = S("fast");
     QTest::newRow("refused") << write(c) << 1 << 1;
+    c = checkbooks::sound_catalogue();
+    c.V[3] = 1.7e308;
+    QTest::newRow("a value beyond any measurement") << write(c) << 1 << 1;
 }
 
 void tst_catalogue_tool::check_reports() {
@@ -165,6 +169,30 @@ void tst_catalogue_tool::check_without_book_reads_the_installed_one() {
     QCOMPARE(lines[0],
              QFileInfo(installed()).canonicalFilePath() + ": the window opens this catalogue");
     QVERIFY2(lines[1].startsWith("warning: sheet \"V\", row 2: airspeed 0"), qPrintable(lines[1]));
+}
+
+// A book that holds values beyond any measurement is exported whole, each value named, so
+// that it can be mended in the files; import csv refuses the files at the value's line until
+// then.
+void tst_catalogue_tool::export_warns_of_values_beyond_any_measurement() {
+    Catalogue c = checkbooks::sound_catalogue();
+    c.V[3] = 1e300;
+    c.HP[6] = 2e6;
+    const QString book = write(c);
+    const QString folder = dir_.filePath("beyond");
+    const ToolRun exported = run({"export", book, "-o", folder});
+    QVERIFY2(exported.status == 0, qPrintable(exported.err));
+    QVERIFY2(exported.err.contains("  warning: " + book +
+                                   ": sheet \"V\", row 5: 1e+300 mph is beyond any measured "
+                                   "value (at most 1000 m/s in size); `import csv` refuses it"),
+             qPrintable(exported.err));
+    QVERIFY2(exported.err.contains("sheet \"HP\", row 8: 2000000 hp is beyond"),
+             qPrintable(exported.err));
+    const ToolRun imported = run({"import", "csv", folder + "/propellers.csv",
+                                  folder + "/points.csv", "-o", dir_.filePath("again.xlsx")});
+    QCOMPARE(imported.status, 1);
+    QVERIFY2(imported.err.contains("points.csv:6: column \"v_mph\""), qPrintable(imported.err));
+    QVERIFY(!QFile::exists(dir_.filePath("again.xlsx")));
 }
 
 void tst_catalogue_tool::usage_errors_data() {
@@ -303,6 +331,10 @@ void tst_catalogue_tool::install_refuses_failing_books_data() {
     c = checkbooks::sound_catalogue();
     c.EFF[3] = std::monostate{};
     QTest::newRow("a corrupt point") << write(c) << "sheet \"EFF\", row 5";
+    c = checkbooks::sound_catalogue();
+    c.HP[1] = 1e300;
+    QTest::newRow("a value beyond any measurement")
+        << write(c) << "sheet \"HP\", row 3: 1e+300 hp is beyond any measured value";
     const QString absent = dir_.filePath("absent.xlsx");
     QTest::newRow("no such file") << absent
                                   << QString::fromStdString(

@@ -13,6 +13,7 @@
 
 #include "check_books.h"
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/checks/measured_values.h"
 #include "core/catalogue/layout.h"
 #include "core/catalogue/prop_tables.h"
 #include "core/errors.h"
@@ -337,6 +338,16 @@ void tst_checks::one_finding_each_data() {
     c = sound_catalogue();
     c.RPM[1] = 5100.0;
     add("a run's RPM varying within 2.5 %", c, "", "", 0, 0);
+    // Values beyond any measurement (those `import csv` refuses), in the book's units.
+    c = sound_catalogue();
+    c.V[3] = 2237.0;  // 1000.02 m/s
+    add("airspeed beyond any measurement", c, quorrin::finding_kind::beyond_measurement, "V", 5, 0);
+    c = sound_catalogue();
+    c.V[3] = 2236.0;
+    add("airspeed within the bound", c, "", "", 0, 0);
+    c = sound_catalogue();
+    c.HP[3] = 1.7e308;
+    add("power beyond any measurement", c, quorrin::finding_kind::beyond_measurement, "HP", 5, 0);
     c = sound_catalogue();
     c.EFF[3] = std::monostate{};
     add("empty point cell", c, kind::corrupt_point, "EFF", 5, 0);
@@ -388,7 +399,8 @@ void tst_checks::one_finding_each() {
     QVERIFY2(QString::fromStdString(f.message).startsWith(
                  QString("sheet \"%1\", row %2: ").arg(sheet).arg(row)),
              f.message.c_str());
-    const bool corrupt = kind == kind::corrupt_point;
+    const bool corrupt =
+        kind == kind::corrupt_point || kind == quorrin::finding_kind::beyond_measurement;
     QCOMPARE(f.severity, corrupt ? Finding::Severity::Error : Finding::Severity::Warning);
     QCOMPARE(report.passed(false), !corrupt);
     QVERIFY(!report.passed(true));

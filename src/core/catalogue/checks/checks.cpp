@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "core/catalogue/checks/data_checks.h"
+#include "core/catalogue/checks/measured_values.h"
 #include "core/catalogue/size_doubts.h"
 #include "core/catalogue/source_sheet.h"
 #include "core/catalogue/static_sheets.h"
@@ -185,6 +186,7 @@ CheckReport check_catalogue(const std::filesystem::path& path, const DesignPoint
 
     check_static(path, tables, report);
     check_points(tables, report.findings);
+    check_measured_values(tables, report.findings);
     check_propellers(tables, names, report.findings);
     tables.SOURCE = check_sources(path, tables.DIAMETER.size(), report);
     for (DataWarning& w : data_warnings(tables, names)) {
