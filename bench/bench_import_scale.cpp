@@ -1,11 +1,14 @@
-// Imports and checks at scale: a test-stand CSV and a UIUC volume export of 10,000, 40,000
-// and 160,000 propellers (three points each), imported as `import csv` and `import uiuc`
-// import them, written as a catalogue, and that catalogue checked as `check` checks it.
-// Goal: at 160,000 propellers each import (reading and converting) and the check within
+// Imports and checks at scale: a test-stand CSV, a UIUC volume export and a folder of the
+// maker's tables of 10,000, 40,000 and 160,000 propellers (three points each), imported as
+// `import csv`, `import uiuc` and `import apc` import them: read, converted and written as a
+// catalogue through the commands' output rules (the written book read back by the window's
+// start-up path before it replaces the target), and that catalogue checked as `check`
+// checks it. Goal: at 160,000 propellers each import, writing included, and the check within
 // 2 s; the times grow in proportion to the propellers (no lookup over all of them per
 // propeller). Each import and the check is timed in several rounds, taken in turn, and the
 // best round counts: on a loaded machine the others measure the machine more than the code.
-// The growth of each from the size before is printed beside it.
+// The growth of each from the size before is printed beside it, and each import's share
+// spent writing the book.
 //
 //   bench_import_scale [largest [rounds]]      default 160000 and 3
 #include <unistd.h>
@@ -19,9 +22,12 @@
 #include <vector>
 
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/checks/written_book.h"
+#include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
+#include "gui/state/startup_design.h"
 #include "import_scale_inputs.h"
 #include "median.h"
 
@@ -37,6 +43,27 @@ void write_text(const fs::path& file, const std::string& text) {
 
 constexpr double goal_seconds = 2.0;
 
+// One import as its command runs it: the tables read, then written through the output rules.
+struct Timing {
+    double total = 1e300;
+    double write = 0;  // of the best round
+};
+
+template <typename Read>
+void time_import(Timing& best, const fs::path& input, const fs::path& book, Read read) {
+    quorrin::PropTables tables;
+    const double reading = seconds_of([&] { tables = read(); });
+    const double writing = seconds_of([&] {
+        quorrin::write_catalogue(
+            tables, book,
+            quorrin::catalogue_output_rules(book, {input}, quorrin::startup_design_point()));
+    });
+    if (reading + writing < best.total) {
+        best.total = reading + writing;
+        best.write = writing;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,56 +75,68 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     bool missed = false;
     std::printf(
-        "bench_import_scale: propellers, seconds, best of %d rounds (goal at %zu: "
-        "each <= %.1f s); in brackets the growth from the size before\n",
+        "bench_import_scale: propellers, seconds, best of %d rounds (goal at %zu: each <= %.1f "
+        "s); each import reads and writes the book (the write's share after the slash); in "
+        "brackets the growth from the size before\n",
         rounds, largest, goal_seconds);
-    std::printf("%10s %20s %12s %20s %20s\n", "propellers", "import csv", "write", "check",
-                "import uiuc");
-    double before[3] = {0, 0, 0};
+    std::printf("%10s %24s %24s %24s %16s\n", "propellers", "import csv / write",
+                "import uiuc / write", "import apc / write", "check");
+    double before[4] = {0, 0, 0, 0};
     for (std::size_t n = largest / 16; n <= largest; n *= 4) {
         const fs::path stand = dir / "stand.csv";
         const fs::path volume = dir / "volume.csv";
+        const fs::path tables = dir / "apc";
         const fs::path book = dir / "book.xlsx";
         write_text(stand, quorrin::bench::stand_csv_of(n));
         write_text(volume, quorrin::bench::volume_csv_of(n));
-        quorrin::CsvImport imported;
-        const double write_first = [&] {
-            imported = quorrin::import_csv_files({stand}, {});
-            return seconds_of([&] { quorrin::write_catalogue(imported.tables, book); });
-        }();
-        double best[3] = {1e300, 1e300, 1e300};  // import csv, check, import uiuc
-        std::size_t stand_propellers = 0;
-        std::size_t findings = 0;
-        std::size_t uiuc_propellers = 0;
-        for (int round = 0; round < rounds; ++round) {
-            best[0] =
-                std::min(best[0], seconds_of([&] {
-                             stand_propellers =
-                                 quorrin::import_csv_files({stand}, {}).tables.DIAMETER.size();
-                         }));
-            best[1] = std::min(
-                best[1], seconds_of([&] {
-                    findings = quorrin::check_catalogue(book, {1, 25, 1.225}).findings.size();
-                }));
-            best[2] = std::min(best[2], seconds_of([&] {
-                                   uiuc_propellers =
-                                       quorrin::uiuc::import_uiuc({volume}).propellers;
-                               }));
+        fs::remove_all(tables);
+        fs::create_directories(tables);
+        for (std::size_t i = 0; i < n; ++i) {
+            write_text(tables / ("PER3_" + std::to_string(i) + ".dat"),
+                       quorrin::bench::apc_table_of(i));
         }
-        char growth[3][16] = {"", "", ""};
-        for (int k = 0; k < 3; ++k) {
+        Timing csv, uiuc, apc;
+        double check = 1e300;
+        std::size_t propellers[3] = {0, 0, 0};
+        std::size_t findings = 0;
+        for (int round = 0; round < rounds; ++round) {
+            time_import(uiuc, volume, dir / "uiuc.xlsx", [&] {
+                quorrin::uiuc::ImportResult r = quorrin::uiuc::import_uiuc({volume});
+                propellers[1] = r.propellers;
+                return std::move(r.tables);
+            });
+            time_import(apc, tables, dir / "apc.xlsx", [&] {
+                quorrin::PropTables t = quorrin::apc::import_tables({tables}, {}).tables;
+                propellers[2] = t.DIAMETER.size();
+                return t;
+            });
+            time_import(csv, stand, book, [&] {
+                quorrin::PropTables t = quorrin::import_csv_files({stand}, {}).tables;
+                propellers[0] = t.DIAMETER.size();
+                return t;
+            });
+            check = std::min(check, seconds_of([&] {
+                                 findings =
+                                     quorrin::check_catalogue(book, quorrin::startup_design_point())
+                                         .findings.size();
+                             }));
+        }
+        const double best[4] = {csv.total, uiuc.total, apc.total, check};
+        char growth[4][16] = {"", "", "", ""};
+        for (int k = 0; k < 4; ++k) {
             if (before[k] > 0) {
                 std::snprintf(growth[k], sizeof growth[k], "(%.1fx)", best[k] / before[k]);
             }
             before[k] = best[k];
         }
         std::printf(
-            "%10zu %12.3f %7s %12.3f %12.3f %7s %12.3f %7s   (%zu and %zu propellers, "
-            "%zu findings)\n",
-            n, best[0], growth[0], write_first, best[1], growth[1], best[2], growth[2],
-            stand_propellers, uiuc_propellers, findings);
-        if (n == largest &&
-            (best[0] > goal_seconds || best[1] > goal_seconds || best[2] > goal_seconds)) {
+            "%10zu %9.3f / %5.3f %7s %9.3f / %5.3f %7s %9.3f / %5.3f %7s %8.3f %7s   (%zu, %zu "
+            "and %zu propellers, %zu findings)\n",
+            n, csv.total, csv.write, growth[0], uiuc.total, uiuc.write, growth[1], apc.total,
+            apc.write, growth[2], check, growth[3], propellers[0], propellers[1], propellers[2],
+            findings);
+        if (n == largest && std::any_of(std::begin(best), std::end(best),
+                                        [](double s) { return s > goal_seconds; })) {
             missed = true;
         }
     }

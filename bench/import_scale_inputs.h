@@ -1,7 +1,8 @@
 #pragma once
 
-// Inputs of many propellers for the import and check scale measurements: a test-stand CSV
-// and a UIUC volume export of n distinct propellers with a few points each. Every size is
+// Inputs of many propellers for the import and check scale measurements: a test-stand CSV,
+// a UIUC volume export and the maker's tables (a file each) of n distinct propellers with a
+// few points each. Every size is
 // its own ("4.01x2.37"), so nothing merges and every propeller becomes a catalogue entry.
 
 #include <cstddef>
@@ -44,6 +45,17 @@ inline std::string volume_csv_of(std::size_t propellers, std::size_t points = 3)
             text += head + std::to_string(0.21 + 0.05 * k) + ",5000.0,0.100,0.058," +
                     std::to_string(0.362 + 0.01 * k) + "\n";
         }
+    }
+    return text;
+}
+
+// A maker's performance table of propeller i, of the fewest columns the layout needs: one
+// block at 6000 RPM of the given number of points.
+inline std::string apc_table_of(std::size_t i, std::size_t points = 3) {
+    std::string text = scale_size(i) + "\nPROP RPM = 6000\nV J Pe PWR\n(mph) (Adv_Ratio) - (W)\n";
+    for (std::size_t k = 0; k < points; ++k) {
+        text += std::to_string(10 + k) + ".0 0." + std::to_string(10 + k) + " 0." +
+                std::to_string(50 + k) + " " + std::to_string(100 + 5 * k) + "\n";
     }
     return text;
 }
