@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <unordered_set>
+#include <utility>
 
 #include "core/errors.h"
 
@@ -110,6 +112,14 @@ struct Inputs {
     int records = 0;
     int pauses = 0;
     std::vector<InputIdentity> files;
+    // The files' device and inode, for the lookup of each file read: a search of the list
+    // made an import of a folder of many tables quadratic (160,000 files: seconds).
+    struct Identity {
+        std::size_t operator()(const std::pair<dev_t, ino_t>& id) const {
+            return std::hash<dev_t>{}(id.first) * 1000003 ^ std::hash<ino_t>{}(id.second);
+        }
+    };
+    std::unordered_set<std::pair<dev_t, ino_t>, Identity> seen;
 };
 
 Inputs& inputs() {
@@ -123,12 +133,9 @@ void record_input(const struct stat& st, const std::string& name) {
     if (all.records == 0 || all.pauses > 0) {
         return;
     }
-    for (const InputIdentity& file : all.files) {
-        if (file.device == st.st_dev && file.inode == st.st_ino) {
-            return;
-        }
+    if (all.seen.emplace(st.st_dev, st.st_ino).second) {
+        all.files.push_back(InputIdentity{st.st_dev, st.st_ino, name});
     }
-    all.files.push_back(InputIdentity{st.st_dev, st.st_ino, name});
 }
 
 }  // namespace
@@ -144,6 +151,7 @@ InputRecord::~InputRecord() {
     const std::lock_guard<std::mutex> hold(all.lock);
     if (--all.records == 0) {
         all.files.clear();
+        all.seen.clear();
     }
 }
 

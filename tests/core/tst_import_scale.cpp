@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/catalogue/checks/checks.h"
+#include "core/catalogue/importers/apc_import.h"
 #include "core/catalogue/importers/csv_import.h"
 #include "core/catalogue/importers/uiuc_import.h"
 #include "core/catalogue/writer.h"
@@ -40,6 +41,8 @@ int run_work(std::string_view step, const std::filesystem::path& file) {
             std::printf("%zu\n", quorrin::import_csv_files({file}, {}).tables.DIAMETER.size());
         } else if (step == "volume" || step == "unsized") {
             std::printf("%zu\n", quorrin::uiuc::import_uiuc({file}).propellers);
+        } else if (step == "apc") {
+            std::printf("%zu\n", quorrin::apc::import_tables({file}, {}).tables.DIAMETER.size());
         } else if (step == "write") {
             const quorrin::PropTables tables = quorrin::import_csv_files({file}, {}).tables;
             quorrin::write_catalogue(tables, file.parent_path() / "written.xlsx");
@@ -171,6 +174,7 @@ void tst_import_scale::linear_in_the_propellers_data() {
     QTest::newRow("import csv (static rows)") << "static";
     QTest::newRow("import uiuc (volume export)") << "volume";
     QTest::newRow("import uiuc (runs whose names give no size)") << "unsized";
+    QTest::newRow("import apc (a folder of tables, a file each)") << "apc";
     QTest::newRow("import csv and write the book") << "write";
     QTest::newRow("check") << "check";
 }
@@ -187,6 +191,13 @@ void tst_import_scale::linear_in_the_propellers() {
         QString expected = QString::number(propellers);
         if (step == "stand" || step == "write") {
             QVERIFY(write_text(input, quorrin::bench::stand_csv_of(propellers)));
+        } else if (step == "apc") {
+            worked_on = folder / ("apc" + std::to_string(propellers));
+            std::filesystem::create_directories(worked_on);
+            for (std::size_t i = 0; i < propellers; ++i) {
+                QVERIFY(write_text(worked_on / ("PER3_" + std::to_string(i) + ".dat"),
+                                   quorrin::bench::apc_table_of(i)));
+            }
         } else if (step == "unsized") {
             worked_on = folder / ("unsized" + std::to_string(propellers));
             QVERIFY(unsized_runs_folder(worked_on, propellers));
