@@ -85,13 +85,24 @@ mapfile -t test_only < <(package_list test_packages)
     exit 1
 }
 # What the window needs to build and start is in the run set; what only the tests use is not.
+# in_list NAME WORD...: whether NAME is one of the words. (A pipe into grep -q would not do
+# under pipefail: grep stops reading at the first match, and the writer's broken pipe then
+# fails the whole test.)
+in_list() {
+    local name=$1 word
+    shift
+    for word in "$@"; do
+        [ "$word" = "$name" ] && return 0
+    done
+    return 1
+}
 case_name="package sets"
 for p in cmake g++ qt6-base-dev libqt6widgets6 fonts-liberation2; do
-    printf '%s\n' "${all_packages[@]}" | grep -qxF "$p" || fail "$p not in the run set"
+    in_list "$p" "${all_packages[@]}" || fail "$p not in the run set"
 done
 for p in clang valgrind orca weston lintian xvfb python3-pyte; do
-    ! printf '%s\n' "${all_packages[@]}" | grep -qxF "$p" || fail "$p in the run set"
-    printf '%s\n' "${test_only[@]}" | grep -qxF "$p" || fail "$p not in the test set"
+    ! in_list "$p" "${all_packages[@]}" || fail "$p in the run set"
+    in_list "$p" "${test_only[@]}" || fail "$p not in the test set"
 done
 
 # run_case NAME UID SUDO(ok|refuse|none) INSTALLED(all|none|some|run) APT_STATUS [ARG...]
