@@ -54,12 +54,7 @@ def main():
     step("backspace", "BackSpace")
     running = quorrin.poll() is None
 
-    said = {name: orca.utterances(debug_file, begin, end) for name, begin, end in steps}
-    with open(transcript_path, "w") as f:
-        for name, _, _ in steps:
-            f.write("## STEP %s\n" % name)
-            f.write("".join(line + "\n" for line in said[name]))
-    print("transcript: " + transcript_path)
+    said = orca.said_at_steps(debug_file, steps, transcript_path)
     check(running, "the program kept running")
 
     def notifications(name):
@@ -93,9 +88,7 @@ def main():
     symbols = [text for text in sent if orca.SYMBOL_WORDS.search(text) or
                "semicolon" in text or "percent sign" in text]
     check(not symbols, f"no symbol read out by speech preprocessing ({symbols})")
-    with open(transcript_path, "a") as f:
-        f.write("## SYNTHESISED (speech-dispatcher to espeak-ng)\n")
-        f.write("".join(text + "\n" for text in sent))
+    orca.add_synthesised(transcript_path, sent)
     return 1 if session.failures else 0
 
 

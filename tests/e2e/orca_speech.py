@@ -270,6 +270,25 @@ def stepper(debug_file, steps):
     return step
 
 
+def said_at_steps(debug_file, steps, transcript_path):
+    """What Orca said at each of steps, by step name; written to the transcript, a section
+    "## STEP name" a step."""
+    said = {name: utterances(debug_file, begin, end) for name, begin, end in steps}
+    with open(transcript_path, "w") as f:
+        for name, _, _ in steps:
+            f.write("## STEP %s\n" % name)
+            f.write("".join(line + "\n" for line in said[name]))
+    print("transcript: " + transcript_path)
+    return said
+
+
+def add_synthesised(transcript_path, sent):
+    """Adds what reached the synthesiser to the end of the transcript."""
+    with open(transcript_path, "a") as f:
+        f.write("## SYNTHESISED (speech-dispatcher to espeak-ng)\n")
+        f.write("".join(text + "\n" for text in sent))
+
+
 def start_orca(prefix):
     """The private session: a folder named from prefix, a fresh home and runtime folder in
     it, an X server, the buses, openbox, speech-dispatcher and Orca, waited for until Orca
@@ -401,12 +420,7 @@ def main():
             step("down-from-static-only", "Down")
             running = running and again.poll() is None
 
-    said = {name: utterances(debug_file, begin, end) for name, begin, end in steps}
-    with open(transcript_path, "w") as f:
-        for name, _, _ in steps:
-            f.write("## STEP %s\n" % name)
-            f.write("".join(line + "\n" for line in said[name]))
-    print("transcript: " + transcript_path)
+    said = said_at_steps(debug_file, steps, transcript_path)
     check(running, "the program kept running")
 
     everything = [line for name, _, _ in steps for line in said[name]]
@@ -497,9 +511,7 @@ def main():
           "the propeller without forward-flight data reached the synthesiser in words")
     symbols = [text for text in sent if SYMBOL_WORDS.search(text)]
     check(not symbols, f"no symbol read out by speech preprocessing ({symbols})")
-    with open(transcript_path, "a") as f:
-        f.write("## SYNTHESISED (speech-dispatcher to espeak-ng)\n")
-        f.write("".join(text + "\n" for text in sent))
+    add_synthesised(transcript_path, sent)
     return 1 if session.failures else 0
 
 
