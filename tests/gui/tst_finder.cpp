@@ -368,7 +368,8 @@ void tst_finder::an_edit_tells_the_changed_cells_data() {
 
 // A new answer with the rows and columns of the shown one changes the cells that differ,
 // in place (a view repaints those alone), unless the view is sorted or has a selection:
-// then it is reset (and the selection made again), as is a table of another size. Either way the table is rank's.
+// then it is reset (and the selection made again), as is a table of another size. Either way the
+// table is rank's.
 void tst_finder::an_edit_tells_the_changed_cells() {
     QFETCH(int, field);
     QFETCH(QString, text);
@@ -705,10 +706,37 @@ void tst_finder::plot_draws_the_selected_rows() {
     QVERIFY(all.size() > 6);
     QCOMPARE(legend_names(plot), all.mid(0, 6));
     QVERIFY(!finder.plot_note()->isHidden());
-    QCOMPARE(finder.plot_note()->text(),
-             QString("The plot shows 6 of the %1 propellers selected, the first in the "
-                     "table's order.")
-                 .arg(all.size()));
+    QVERIFY2(finder.plot_note()->text().startsWith(
+                 QString("The plot shows 6 of the %1 propellers selected, the first in the "
+                         "table's order")
+                     .arg(all.size())),
+             qPrintable(finder.plot_note()->text()));
+    if (!motors) {
+        // Those without an operating point are named apart (one at 2 N and 15 m/s).
+        int none = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            none += m.data(m.index(r, 2)).toString() == "none";
+        }
+        QVERIFY(none > 0);
+        QCOMPARE(finder.plot_note()->text(),
+                 QString("The plot shows 6 of the %1 propellers selected, the first in the "
+                         "table's order: %2 no operating point here.")
+                     .arg(all.size())
+                     .arg(none == 1 ? QString("1 has") : QString("%1 have").arg(none)));
+        // A row without an operating point alone: the plot is empty, and says why.
+        int without = -1;
+        for (int r = 0; r < m.rowCount() && without < 0; ++r) {
+            if (m.data(m.index(r, 2)).toString() == "none") {
+                without = r;
+            }
+        }
+        view.scrollTo(m.index(without, 1));
+        click_row(view, without);
+        QVERIFY(finder.plotted().empty());
+        QCOMPARE(finder.plot_note()->text(),
+                 QString("The plot shows 0 of the 1 propeller selected: 1 has no operating point "
+                         "here."));
+    }
 
     // Control+Shift+A clears the selection: the best six again.
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);

@@ -443,10 +443,24 @@ void FinderWindow::show_plot() {
     const QString rows =
         selected.empty() ? QStringLiteral("the best rows") : QStringLiteral("the selected rows");
     if (selected.size() > drawn.size()) {
-        plot_note_->setText(QStringLiteral("The plot shows %1 of the %2 propellers selected, "
-                                           "the first in the table's order.")
-                                .arg(drawn.size())
-                                .arg(selected.size()));
+        // Left out: those beyond the plot's six, and those without an operating point.
+        const auto none = std::count_if(selected.begin(), selected.end(), [this](std::size_t p) {
+            return !answer_->answered_first(p);
+        });
+        const bool beyond = selected.size() - static_cast<std::size_t>(none) > drawn.size();
+        QString note = QStringLiteral("The plot shows %1 of the %2 %3 selected")
+                           .arg(drawn.size())
+                           .arg(selected.size())
+                           .arg(selected.size() == 1 ? QStringLiteral("propeller")
+                                                     : QStringLiteral("propellers"));
+        if (beyond) {
+            note += QStringLiteral(", the first in the table's order");
+        }
+        if (none > 0) {
+            note += none == 1 ? QStringLiteral(": 1 has no operating point here")
+                              : QStringLiteral(": %1 have no operating point here").arg(none);
+        }
+        plot_note_->setText(note + QStringLiteral("."));
         plot_note_->show();
     } else {
         plot_note_->hide();
