@@ -155,19 +155,19 @@ void FigureCanvas::refresh(bool now) {
     }
 }
 
-void FigureCanvas::refresh(const PictureParts& picture, bool now) {
+QRegion FigureCanvas::refresh(const PictureParts& picture, bool now) {
     lay_out();
     const std::optional<QRegion> changed =
         shown_ ? changed_area(*shown_, picture) : std::optional<QRegion>();
     if (!changed) {
         refresh(now);
         shown_ = picture;
-        return;
+        return QRegion(rect());
     }
     shown_ = picture;
     const QRegion damage = *changed & rect();
     if (damage.isEmpty()) {
-        return;  // the same picture: the canvas, live or frozen, already shows it
+        return {};  // the same picture: the canvas, live or frozen, already shows it
     }
     live_ = true;
     const QRegion region = exact_region(damage);
@@ -176,6 +176,7 @@ void FigureCanvas::refresh(const PictureParts& picture, bool now) {
     } else {
         update(region);
     }
+    return region;
 }
 
 namespace {

@@ -51,8 +51,8 @@ class FigureCanvas : public QCustomPlot {
     // The same for a picture described part by part (its elements are in place): repaints
     // only where it differs from the picture shown now, when that was described too and
     // the fixed parts of both are the same; the whole canvas otherwise. Nothing is repainted
-    // when the two are the same.
-    void refresh(const PictureParts& picture, bool now);
+    // when the two are the same. Returns the region repainted or scheduled, empty for none.
+    QRegion refresh(const PictureParts& picture, bool now);
 
     // Runs the layout now when the canvas was resized since it last ran, so that axis
     // coordinates map to the pixels the next paint will use.

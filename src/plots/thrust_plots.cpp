@@ -352,6 +352,31 @@ PictureParts full_plot_picture(FigureCanvas* fig, const OperatingState& s, doubl
     return picture;
 }
 
+// The zoom plot as built on the canvas, described as one whole: everything it shows follows
+// its layout, its ranges, the curve, the design point and the closest point. A zoom plot
+// that changes is repainted whole (a part of it would be drawn under a clip of many
+// rectangles, which costs more than the whole), and one that stays is not repainted: a
+// keystroke that leaves the results as they are (a cursor key, a trailing zero).
+PictureParts zoom_plot_picture(FigureCanvas* fig, const OperatingState& s, double closest_V,
+                               double closest_T) {
+    fig->lay_out();
+    PictureParts picture;
+    const QRect area = fig->axisRect()->rect();
+    const QCPRange x = fig->xAxis->range();
+    const QCPRange y = fig->yAxis->range();
+    picture.fixed =
+        identity_of('Z', {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
+                          static_cast<double>(area.left()), static_cast<double>(area.top()),
+                          static_cast<double>(area.width()), static_cast<double>(area.height()),
+                          x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0, y.lower,
+                          y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0, s.V_design, s.T_design,
+                          closest_V, closest_T});
+    picture.fixed += bits_of(s.VELOCITY);
+    picture.fixed += 'T';
+    picture.fixed += bits_of(s.T);
+    return picture;
+}
+
 }  // namespace
 
 void redraw_full_plot(FigureCanvas* fig, const OperatingState& s, double closest_V,
@@ -392,15 +417,21 @@ void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& 
     // and one flush to the screen for both, and the widgets lying over both canvases
     // painted once instead of twice. Where only the design point or the closest point
     // moved, only what they cover now and covered before is repainted.
-    fig1->refresh(full_plot_picture(fig1, s, closest_V, closest_T), false);
+    const QRegion full_repaint =
+        fig1->refresh(full_plot_picture(fig1, s, closest_V, closest_T), false);
     try {
         build_zoom_plot(fig2, s, closest_V, closest_T);
     } catch (...) {
         fig1->repaint();
         throw;
     }
-    // Repainting one widget paints every pending update of the window with it.
-    fig2->refresh(true);
+    // Repainting one widget paints every pending update of the window with it. A zoom plot
+    // that stays the same repaints nothing: the full plot's part is then repainted alone.
+    const QRegion zoom_repaint =
+        fig2->refresh(zoom_plot_picture(fig2, s, closest_V, closest_T), true);
+    if (zoom_repaint.isEmpty() && !full_repaint.isEmpty()) {
+        fig1->repaint(full_repaint);
+    }
 }
 
 }  // namespace quorrin

@@ -64,6 +64,7 @@ void redraw_zoom_plot(FigureCanvas* fig, const OperatingState& s, double closest
 // full_plot_built, when given, runs once the full plot is built, before the zoom plot is.
 // When the full plot keeps its curve and ranges, only what its design point, zoom outline
 // and closest point covered and cover now is repainted, exactly as a whole repaint draws it.
+// A zoom plot that stays the same is not repainted.
 void redraw_plots(FigureCanvas* fig1, FigureCanvas* fig2, const OperatingState& s, double closest_V,
                   double closest_T, const std::function<void()>& full_plot_built = {});
 

@@ -1074,6 +1074,8 @@ void tst_plots::repainting_what_changed_matches_redrawing_data() {
         << true;
     QTest::newRow("another propeller's curve: the whole plot again")
         << QList<double>{25, 12} << QList<double>{1, 1} << true << false;
+    QTest::newRow("the same design point again: nothing repainted")
+        << QList<double>{25, 25, 25} << QList<double>{1, 1, 1} << false << false;
 }
 
 // After a run of redraws, where each repaint covers only what moved, the window shows what
@@ -1116,10 +1118,14 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
     Window typed(1550, 920);
     PaintRegions paints;
     typed.fig1->installEventFilter(&paints);
+    PaintRegions zoom_paints;
+    typed.fig2->installEventFilter(&zoom_paints);
     int part_paints = 0;
+    bool previous_drawn = false;
     for (qsizetype i = 0; i < airspeeds.size(); ++i) {
         const bool last = i + 1 == airspeeds.size();
         paints.regions.clear();
+        zoom_paints.regions.clear();
         try {
             redraw_plots(typed.fig1, typed.fig2,
                          state_at(airspeeds[i], thrusts[i], last && other_curve_last),
@@ -1128,11 +1134,25 @@ void tst_plots::repainting_what_changed_matches_redrawing() {
             // The zoom plot cannot be drawn about a design point that is not finite: the
             // full plot is repainted whole, the zoom plot keeps its picture.
             QVERIFY(!std::isfinite(airspeeds[i]) || !std::isfinite(thrusts[i]));
+            previous_drawn = false;
             continue;
         }
         // One paint at most: none when the picture stays the same (a design point moving
         // from beyond the ranges to beyond them still).
         QVERIFY(paints.regions.size() <= 1);
+        QVERIFY(zoom_paints.regions.size() <= 1);
+        // The same state as the one before, drawn in full: neither canvas is repainted. The
+        // zoom plot is repainted whole or not at all (after a failed redraw it may still show
+        // the picture asked for).
+        const bool same_state = i > 0 && previous_drawn && !(last && other_curve_last) &&
+                                airspeeds[i] == airspeeds[i - 1] && thrusts[i] == thrusts[i - 1];
+        previous_drawn = true;
+        if (same_state) {
+            QVERIFY(paints.regions.isEmpty());
+            QVERIFY(zoom_paints.regions.isEmpty());
+        } else if (!zoom_paints.regions.isEmpty()) {
+            QCOMPARE(zoom_paints.regions.first(), QRegion(typed.fig2->rect()));
+        }
         if (i > 0 && !paints.regions.isEmpty()) {
             const bool whole = paints.regions.first() == QRegion(typed.fig1->rect());
             QCOMPARE(whole, !part_by_part && last);
