@@ -285,6 +285,61 @@ QRect FigureCanvas::label_area(const QCPAxis* axis) const {
     return rect();
 }
 
+QRegion FigureCanvas::tick_marks(const QCPAxis* axis) const {
+    // A tick mark runs across the axis from tickLengthIn inside the plot area to
+    // tickLengthOut outside it (both ends' pixels drawn), as wide as the tick pen; the base
+    // line runs along the plot area's edge, as wide as its pen. Pixel p covers [p, p + 1).
+    const QRect area = axisRect()->rect();
+    const bool horizontal = axis->orientation() == Qt::Horizontal;
+    const bool outward_up = axis->axisType() == QCPAxis::atTop;
+    const bool outward_left = axis->axisType() == QCPAxis::atLeft;
+    const int origin = [&] {
+        switch (axis->axisType()) {
+            case QCPAxis::atLeft:
+                return area.left() - axis->offset();
+            case QCPAxis::atRight:
+                return area.right() + axis->offset();
+            case QCPAxis::atTop:
+                return area.top() - axis->offset();
+            case QCPAxis::atBottom:
+                break;
+        }
+        return area.bottom() + axis->offset();
+    }();
+    const QPen base = axis->basePen();
+    const QPen tick = axis->tickPen();
+    const bool hidden_by_base = axis->tickLengthIn() == 0 && base.style() == Qt::SolidLine &&
+                                base.color() == tick.color() && base.color().alpha() == 255 &&
+                                !antialiasedElements().testFlag(QCP::aeAxes);
+    const int half_base = static_cast<int>(std::floor(base.widthF() / 2));
+    // Across the axis, in pixels counted outward from the origin (one more at either end for
+    // the top and right axes' pixel correction).
+    const int from = hidden_by_base ? half_base : -axis->tickLengthIn() - 2;
+    const int to = axis->tickLengthOut() + 2;
+    const bool outward_negative = outward_up || outward_left;
+    const int across_low = outward_negative ? origin - to : origin + from;
+    const int across_high = outward_negative ? origin - from - 1 : origin + to;
+    // Along the axis, about each tick's pixel position.
+    QVector<double> ticks;
+    axis->ticker()->generate(
+        axis->range(), locale(),
+        axis->numberFormat().isEmpty() ? QChar('g') : axis->numberFormat().at(0),
+        axis->numberPrecision(), ticks, nullptr, nullptr);
+    const double half_tick = tick.widthF() / 2 + 2;
+    QRegion marks;
+    for (double t : ticks) {
+        const double at = axis->coordToPixel(t);
+        if (!std::isfinite(at)) {
+            return QRegion(rect());
+        }
+        const int low = static_cast<int>(std::floor(at - half_tick));
+        const int high = static_cast<int>(std::ceil(at + half_tick));
+        marks += horizontal ? QRect(QPoint(low, across_low), QPoint(high, across_high))
+                            : QRect(QPoint(across_low, low), QPoint(across_high, high));
+    }
+    return marks & rect();
+}
+
 QRegion FigureCanvas::anchor_pixels() const {
     // Qt's rasterizer places an antialiased line by where it enters and leaves the bounding
     // rectangle of the clip it is drawn under, and snaps those points to its grid: the same
@@ -369,26 +424,50 @@ void FigureCanvas::paint_picture(QPaintEvent* event) {
         const QRegion anchors = anchor_pixels();
         if ((region & anchors) == anchors) {
             // Tick labels and axis labels lying wholly outside the part are left out, hidden
-            // while it is painted: they are the costliest text of the canvas. The axis lines
-            // and ticks are drawn still.
+            // while it is painted: they are the costliest text of the canvas; so are tick
+            // marks lying wholly outside it (each is a wide line of its own). The axis lines
+            // are drawn still.
             struct HiddenText {
                 QCPAxis* axis;
                 QString label;
+                bool labels;
+                bool ticks;
             };
             std::vector<HiddenText> hidden;
             for (QCPAxis* axis : axisRect()->axes()) {
-                if (axis->visible() && axis->tickLabels() && !region.intersects(label_area(axis))) {
-                    hidden.push_back({axis, axis->label()});
+                if (!axis->visible()) {
+                    continue;
+                }
+                const bool labels_out = axis->tickLabels() && !region.intersects(label_area(axis));
+                // Tick labels are drawn only with the ticks, and the axis label's place
+                // follows theirs: the ticks are left out only with both, or on an axis
+                // with neither.
+                const bool ticks_out =
+                    axis->ticks() &&
+                    (labels_out || (!axis->tickLabels() && axis->label().isEmpty())) &&
+                    !region.intersects(tick_marks(axis));
+                if (labels_out || ticks_out) {
+                    hidden.push_back({axis, axis->label(), labels_out, ticks_out});
+                }
+                if (labels_out) {
                     axis->setTickLabels(false);
                     axis->setLabel(QString());
+                }
+                if (ticks_out) {
+                    axis->setTicks(false);
                 }
             }
             partial_paint_ = &region;
             draw(&painter);
             partial_paint_ = nullptr;
             for (const HiddenText& h : hidden) {
-                h.axis->setTickLabels(true);
-                h.axis->setLabel(h.label);
+                if (h.ticks) {
+                    h.axis->setTicks(true);
+                }
+                if (h.labels) {
+                    h.axis->setTickLabels(true);
+                    h.axis->setLabel(h.label);
+                }
             }
             return;
         }

@@ -75,6 +75,12 @@ class FigureCanvas : public QCustomPlot {
     // that does not reach there leaves them out.
     QRect label_area(const QCPAxis* axis) const;
 
+    // Where the tick marks of an axis of the plot area show: a part paint that does not reach
+    // there leaves them out. Drawn in the colour of an opaque base line without antialiasing,
+    // what a tick mark covers of the base line leaves its pixels as they are: only the rest
+    // counts.
+    QRegion tick_marks(const QCPAxis* axis) const;
+
     // While the canvas has the keyboard focus a frame of this many pixels in accent blue
     // runs along its edges, over the picture; without the focus nothing of it is drawn.
     static constexpr int focus_frame_width = 3;

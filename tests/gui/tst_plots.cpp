@@ -201,6 +201,8 @@ class tst_plots : public QObject {
     void changed_area();
     void label_area_follows_its_axis_data();
     void label_area_follows_its_axis();
+    void tick_marks_hold_what_ticks_draw_data();
+    void tick_marks_hold_what_ticks_draw();
     void exact_region_painting_matches_whole_data();
     void exact_region_painting_matches_whole();
     void repainting_what_changed_matches_redrawing_data();
@@ -996,6 +998,52 @@ void tst_plots::label_area_follows_its_axis() {
     QCOMPARE(measured.label_area(measured.yAxis), fresh.label_area(fresh.yAxis));
     // Each change moves the area of at least one axis: the rows test what they say.
     QVERIFY(x_before != fresh.label_area(fresh.xAxis) || y_before != fresh.label_area(fresh.yAxis));
+}
+
+void tst_plots::tick_marks_hold_what_ticks_draw_data() {
+    QTest::addColumn<bool>("zoom_plot");
+    QTest::addColumn<bool>("vertical");
+    QTest::newRow("full plot, airspeed axis") << false << false;
+    QTest::newRow("full plot, thrust axis") << false << true;
+    QTest::newRow("zoom plot, airspeed axis") << true << false;
+    QTest::newRow("zoom plot, thrust axis") << true << true;
+}
+
+// Every pixel an axis' tick marks change lies in its tick_marks(), which stays clear of
+// where the plot area's elements draw: a part paint of a design point or a closest point
+// next to the axis leaves the tick marks out.
+void tst_plots::tick_marks_hold_what_ticks_draw() {
+    QFETCH(bool, zoom_plot);
+    QFETCH(bool, vertical);
+
+    Window w(1550, 920);
+    redraw_plots(w.fig1, w.fig2, crossing_state(), 26, 0.7);
+    FigureCanvas* fig = zoom_plot ? w.fig2 : w.fig1;
+    QCPAxis* axis = vertical ? fig->yAxis : fig->xAxis;
+    QImage with_ticks(fig->size(), QImage::Format_RGB32);
+    render_part(fig, &with_ticks, QRegion(fig->rect()));
+    // Without ticks the tick labels go too: they are left as they were for the comparison.
+    axis->setTicks(false);
+    QImage without_ticks(fig->size(), QImage::Format_RGB32);
+    render_part(fig, &without_ticks, QRegion(fig->rect()));
+    axis->setTicks(true);
+
+    const QRegion marks = fig->tick_marks(axis);
+    const QRect label_area = fig->label_area(axis);
+    int tick_pixels = 0;
+    for (int y = 0; y < fig->height(); ++y) {
+        for (int x = 0; x < fig->width(); ++x) {
+            if (with_ticks.pixel(x, y) != without_ticks.pixel(x, y) && !label_area.contains(x, y)) {
+                ++tick_pixels;
+                QVERIFY2(marks.contains(QPoint(x, y)),
+                         qPrintable(QString("tick pixel %1, %2 outside").arg(x).arg(y)));
+            }
+        }
+    }
+    QVERIFY(tick_pixels > 0);
+    const QRect reach = fig->axisRect()->rect().adjusted(-1, -2, 1, 1);
+    QVERIFY(!marks.intersects(reach));
+    QVERIFY(!marks.intersects(label_area));
 }
 
 void tst_plots::exact_region_painting_matches_whole_data() {
