@@ -440,14 +440,15 @@ bool DesignSolver::coefficients(double velocity, double n, double& CT, double& C
                         std::span<double>(&CP, 1));
 }
 
-bool DesignSolver::coefficients(double velocity, std::span<const double> n, std::span<double> CT,
-                                std::span<double> CP) const {
+template <typename Finder>
+bool DesignSolver::coefficients_on_piece(double velocity, std::span<const double> n,
+                                         std::span<double> CT, std::span<double> CP,
+                                         Finder& find) const {
     if (prepared_ != DesignReason::found || n.empty() || !(n[0] > 0) || !std::isfinite(n[0])) {
         return false;
     }
     Piece piece;
-    Search search(*this);
-    if (!locate(n[0], velocity / (n[0] * D_), piece, search)) {
+    if (!locate(n[0], velocity / (n[0] * D_), piece, find)) {
         return false;
     }
     for (std::size_t i = 0; i < n.size(); ++i) {
@@ -456,6 +457,12 @@ bool DesignSolver::coefficients(double velocity, std::span<const double> n, std:
         CP[i] = c.CP;
     }
     return true;
+}
+
+bool DesignSolver::coefficients(double velocity, std::span<const double> n, std::span<double> CT,
+                                std::span<double> CP) const {
+    Search search(*this);
+    return coefficients_on_piece(velocity, n, CT, CP, search);
 }
 
 void DesignSolver::start_walk() {
@@ -464,20 +471,8 @@ void DesignSolver::start_walk() {
 
 bool DesignSolver::walked_coefficients(double velocity, std::span<const double> n,
                                        std::span<double> CT, std::span<double> CP) {
-    if (prepared_ != DesignReason::found || n.empty() || !(n[0] > 0) || !std::isfinite(n[0])) {
-        return false;
-    }
-    Piece piece;
     Walk walk(*this, true);
-    if (!locate(n[0], velocity / (n[0] * D_), piece, walk)) {
-        return false;
-    }
-    for (std::size_t i = 0; i < n.size(); ++i) {
-        const Coefficients c = evaluate(piece, n[i], velocity / (n[i] * D_));
-        CT[i] = c.CT;
-        CP[i] = c.CP;
-    }
-    return true;
+    return coefficients_on_piece(velocity, n, CT, CP, walk);
 }
 
 DesignResult DesignSolver::solve(const DesignPoint& condition, const DesignLimits& limits) {

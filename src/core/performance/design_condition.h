@@ -183,6 +183,10 @@ class DesignSolver {
     // The piece at speed n and advance ratio J.
     template <typename Finder>
     bool locate(double n, double J, Piece& piece, Finder& find) const;
+    // The coefficients at the speeds n, all on the piece that holds n[0], found by find.
+    template <typename Finder>
+    bool coefficients_on_piece(double velocity, std::span<const double> n, std::span<double> CT,
+                               std::span<double> CP, Finder& find) const;
     Coefficients evaluate(const Piece& piece, double n) const;  // at the condition's J
     Coefficients evaluate(const Piece& piece, double n, double J) const;
     // The thrust over a piece less the thrust asked for, as a cubic in n.
