@@ -302,6 +302,24 @@ QByteArray bits_of(const std::vector<double>& values) {
                       static_cast<qsizetype>(values.size() * sizeof(double)));
 }
 
+// What a plot's picture follows of its canvas: the canvas' and the plot area's sizes and
+// the axes' ranges and directions, then extra (the values the whole picture also follows).
+QByteArray layout_identity(const FigureCanvas* fig, char tag, std::initializer_list<double> extra) {
+    const QRect area = fig->axisRect()->rect();
+    const QCPRange x = fig->xAxis->range();
+    const QCPRange y = fig->yAxis->range();
+    QByteArray identity =
+        identity_of(tag, {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
+                          static_cast<double>(area.left()), static_cast<double>(area.top()),
+                          static_cast<double>(area.width()), static_cast<double>(area.height()),
+                          x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0, y.lower,
+                          y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0});
+    for (const double v : extra) {
+        identity.append(reinterpret_cast<const char*>(&v), sizeof v);
+    }
+    return identity;
+}
+
 // The full plot as built on the canvas, described part by part: everything but the design
 // point, its reference lines, the zoom window outline and the closest point is fixed. The
 // areas hold each element's pen and antialiased edge with a margin of 2 pixels or more.
@@ -309,15 +327,7 @@ PictureParts full_plot_picture(FigureCanvas* fig, const OperatingState& s, doubl
                                double closest_T) {
     fig->lay_out();
     PictureParts picture;
-    const QRect area = fig->axisRect()->rect();
-    const QCPRange x = fig->xAxis->range();
-    const QCPRange y = fig->yAxis->range();
-    picture.fixed =
-        identity_of('F', {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
-                          static_cast<double>(area.left()), static_cast<double>(area.top()),
-                          static_cast<double>(area.width()), static_cast<double>(area.height()),
-                          x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0, y.lower,
-                          y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0});
+    picture.fixed = layout_identity(fig, 'F', {});
     picture.fixed += bits_of(s.VELOCITY);
     picture.fixed += 'T';
     picture.fixed += bits_of(s.T);
@@ -361,16 +371,7 @@ PictureParts zoom_plot_picture(FigureCanvas* fig, const OperatingState& s, doubl
                                double closest_T) {
     fig->lay_out();
     PictureParts picture;
-    const QRect area = fig->axisRect()->rect();
-    const QCPRange x = fig->xAxis->range();
-    const QCPRange y = fig->yAxis->range();
-    picture.fixed =
-        identity_of('Z', {static_cast<double>(fig->width()), static_cast<double>(fig->height()),
-                          static_cast<double>(area.left()), static_cast<double>(area.top()),
-                          static_cast<double>(area.width()), static_cast<double>(area.height()),
-                          x.lower, x.upper, fig->xAxis->rangeReversed() ? 1.0 : 0.0, y.lower,
-                          y.upper, fig->yAxis->rangeReversed() ? 1.0 : 0.0, s.V_design, s.T_design,
-                          closest_V, closest_T});
+    picture.fixed = layout_identity(fig, 'Z', {s.V_design, s.T_design, closest_V, closest_T});
     picture.fixed += bits_of(s.VELOCITY);
     picture.fixed += 'T';
     picture.fixed += bits_of(s.T);
